@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/CommonDialog.h"
+#include "platform/Form.h"
+
+#include <QString>
+
+#include <vector>
+
+class CommandButton;
+class FlexGrid;
+class QAction;
+class QMenu;
+class StatusBarControl;
+class TextBox;
+
+// The main window: the contact grid edited in place, seven command buttons,
+// the File and Help menus and the status bar. Each subsystem's folder defines
+// its share of the members below.
+class frmMain : public Form
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(Runtime &runtime, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Controls, named as the window's design names them (also objectName).
+    FlexGrid *MSFlexGrid1 = nullptr;
+    TextBox *Text1 = nullptr;
+    std::vector<CommandButton *> Command1;
+    StatusBarControl *StatusBar = nullptr;
+    CommonDialog dlg1;
+
+    QMenu *mnFile = nullptr;
+    QAction *mnNew = nullptr;
+    QAction *mnOpen = nullptr;
+    QAction *mnSave = nullptr;
+    QAction *mnSaveAs = nullptr;
+    QAction *mnExit = nullptr;
+    QMenu *mnHelp = nullptr;
+    QAction *mnAbout = nullptr;
+
+    // Window-level state shared between the handlers.
+    bool ShiftDown = false;     // the last key-down had Shift alone: Tab goes left
+    int EditRow = 0;            // the cell a commit of the editor writes to
+    int EditCol = 0;
+    int StatusRow = 0;          // the one-slot position snapshot
+    int StatusCol = 0;
+    int StatusTopRow = 0;
+    int StatusLeftCol = 0;
+    int SortPending = 0;        // 1 while the next cell change picks the sort column
+    QString SavedCaption;       // the title to restore when the column choice ends
+    QString OpenFileName;       // read by the next Open without asking; empty = ask
+    bool SaveCancelled = false; // the last Save ended without a completed write
+
+    // src/app: start-up, layout, commands and closing.
+    void Form_Load();
+    void Form_Resize() override;
+    void Form_QueryUnload(bool &cancel, int unloadMode) override;
+    void Command1_Click(int index);
+    void mnNew_Click();
+    void mnExit_Click();
+    void mnAbout_Click();
+    // True once the window has been shown for the first time.
+    bool hasBeenShown() const { return m_shown; }
+
+    // src/rows: row operations, the position snapshot, sorting.
+    void Error1();
+    void AddGridLine();
+    void CopyLine();
+    void DeleteGridLine();
+    void GridStatusSave();
+    void GridStatusRestore();
+    void UnSelect();
+    void PreSort();
+    void Sort();
+    // Before rows move or go: ends a pending sort-column choice and commits an
+    // open edit to its own cell, so nothing lands in another contact.
+    void SettleBeforeRowsMove();
+
+    // src/editing: the cell editor and the grid's input handlers.
+    void ShowTextBox();
+    void Text1_KeyDown(int keyCode, int shift);
+    void Text1_KeyPress(int &keyAscii);
+    void MSFlexGrid1_KeyDown(int keyCode, int shift);
+    void MSFlexGrid1_KeyPress(int &keyAscii);
+    void MSFlexGrid1_DblClick();
+    void MSFlexGrid1_RowColChange();
+
+    // src/files: the file commands and the grid's readers and writers.
+    void StartupOpen();
+    void mnOpen_Click();
+    void mnSave_Click();
+    void mnSaveAs_Click();
+    void ReadTabRows(const QString &path);
+    void ReadCsvRows(const QString &path);
+    void WriteTabRows(const QString &path, const QString &block);
+    void WriteCsvRows(const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void connectEvents();
+
+    bool m_shown = false;
+};

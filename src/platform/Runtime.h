@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Registry;
+
+// Message box styles and answers, as the forms pass and read them.
+namespace MsgBoxStyle {
+constexpr int OkOnly = 0;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int SystemModal = 4096;
+} // namespace MsgBoxStyle
+
+namespace MsgBoxResult {
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace MsgBoxResult
+
+namespace MousePointerShape {
+constexpr int Default = 0;
+constexpr int Hourglass = 11;
+} // namespace MousePointerShape
+
+// What the file dialog was asked to do and what the user chose.
+struct FileDialogRequest
+{
+    enum Mode { Open, Save };
+    Mode mode = Open;
+    QString filter;      // "caption|patterns|caption|patterns..."
+    QString fileName;    // the name the dialog starts with
+    int filterIndex = 1; // 1-based, as the dialog reports it
+};
+
+struct FileDialogAnswer
+{
+    QString fileName; // empty when the user cancelled
+    int filterIndex = 1;
+};
+
+// The services the forms runtime gives the two windows. frmMain and frmAbout
+// receive one by reference; QtRuntime realises it on the desktop, tests use
+// ScriptedRuntime. Every modal interaction goes through here, so no logic ever
+// opens a window of its own.
+class Runtime
+{
+public:
+    virtual ~Runtime() = default;
+
+    // Modal message box; an empty title means the application title. Returns
+    // MsgBoxResult values.
+    virtual int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {}) = 0;
+
+    // Queues keystrokes ("{up}", "{down}", "{left}", "{right}") for the control
+    // that has the focus when they are processed: after the current handler
+    // returns, or at DoEvents.
+    virtual void SendKeys(const QString &keys) = 0;
+    // Processes pending input and events now, on this thread.
+    virtual void DoEvents() = 0;
+
+    // Screen size in twips and the twips in one pixel.
+    virtual double ScreenWidth() const = 0;
+    virtual double ScreenHeight() const = 0;
+    virtual double TwipsPerPixelX() const = 0;
+    virtual double TwipsPerPixelY() const = 0;
+
+    // Application-wide mouse pointer: MousePointerShape values.
+    virtual int MousePointer() const = 0;
+    virtual void setMousePointer(int shape) = 0;
+
+    // Application title and version.
+    virtual QString AppTitle() const;
+    virtual int AppMajor() const;
+    virtual int AppMinor() const;
+    virtual int AppRevision() const;
+
+    // The text after the program's name, as one string.
+    virtual QString Command() const = 0;
+
+    // True only for an existing ordinary file.
+    virtual bool FileExists(const QString &path) const = 0;
+
+    // Starts a program by path in a normal window with the focus, without
+    // waiting. Returns false when it could not be started.
+    virtual bool StartProgram(const QString &path) = 0;
+
+    // Shows the Open or Save dialog modally.
+    virtual FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) = 0;
+
+    // Read-only registry for the About box.
+    virtual const Registry &registry() const = 0;
+};

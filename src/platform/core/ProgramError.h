@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The error that a control or a runtime service raises when asked for something
+// it cannot do (an index past Rows, a file that cannot be read). Procedures that
+// trap errors catch it; the event entry points catch whatever nothing else did,
+// so it never reaches the Qt event loop.
+class ProgramError : public std::exception
+{
+public:
+    // Numbers follow the grid's classic error codes where there is one.
+    enum Code {
+        InvalidRowValue = 30009,
+        InvalidColValue = 30010,
+        SubscriptOutOfRange = 381,
+        InvalidPropertyValue = 380,
+        FileError = 75,
+        General = 5,
+    };
+
+    explicit ProgramError(Code code, QString message = {})
+        : m_code(code), m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {}
+
+    Code code() const { return m_code; }
+    QString message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    Code m_code;
+    QString m_message;
+    QByteArray m_utf8;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Placement.h"
+#include "platform/grid/model/GridModel.h"
+
+#include <QAbstractScrollArea>
+
+// The contact grid control: GridModel shown in a painted scroll area. It paints
+// only the cells in view, scrolls by whole rows and columns (the scroll bars'
+// values are TopRow and LeftCol), selects with the mouse, lets the user drag
+// column borders in the fixed row and row borders in the fixed column, and
+// moves the current cell with the arrow, page, Home and End keys among the
+// scrollable cells.
+//
+// Events, all raised synchronously on the user-interface thread:
+//  - RowColChange() after every change of the current cell, by code or user,
+//    before the call that caused it returns;
+//  - KeyDown(keyCode, shift) for every key, before the grid acts on it
+//    (keyCode as in KeyCodes.h, shift 1 Shift + 2 Ctrl + 4 Alt);
+//  - KeyPress(keyAscii) for every typed character (Tab, Enter, Esc, Backspace
+//    and input-method text included) after its KeyDown; a handler that sets
+//    keyAscii to 0 swallows it; none for navigation keys;
+//  - DblClick() after the click has made the cell under the mouse current.
+// Tab and Shift+Tab reach KeyDown/KeyPress instead of moving the focus.
+class FlexGrid : public QAbstractScrollArea, public GridModel, public Placement
+{
+    Q_OBJECT
+
+public:
+    FlexGrid(QWidget *parent, TwipScale scale);
+    ~FlexGrid() override;
+
+    bool Visible() const { return !isHidden(); }
+    void setVisible(bool visible) override;
+    void SetFocus();
+
+    bool FontBold() const;
+    void setFontBold(bool bold);
+
+Q_SIGNALS:
+    void RowColChange();
+    void KeyDown(int keyCode, int shift);
+    void KeyPress(int &keyAscii);
+    void DblClick();
+
+protected:
+    void currentCellChanged() override;
+    void contentsChanged() override;
+    void geometryChanged() override;
+    void placementChanged() override;
+
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Private;
+    Private *d;
+};

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/grid/model/RowStore.h"
+
+#include <QString>
+
+#include <vector>
+
+// The contact grid without a widget: cells, counts, the current cell and the
+// selected block, the scroll position, column widths and row heights, and the
+// bulk operations (Clip, AddItem, Sort).
+//
+// Indexes count from 0 and include the fixed rows and columns. Sizes are twips.
+// Every setter that is given an impossible index throws ProgramError.
+//
+// Events: setRow and setCol (and everything that moves the current cell, such
+// as shrinking Rows under it or the grid's own navigation) call
+// currentCellChanged() synchronously, before they return, and only when the
+// current cell really changed. Handlers rely on that nesting.
+class GridModel
+{
+public:
+    GridModel();
+    virtual ~GridModel();
+
+    GridModel(const GridModel &) = delete;
+    GridModel &operator=(const GridModel &) = delete;
+
+    // Counts. Growing Rows appends empty rows; shrinking drops rows at the
+    // bottom and moves a current cell (and selection, scroll position) that was
+    // on a removed row to the new last row. Both cost O(rows added or removed).
+    int Rows() const;
+    void setRows(int rows);
+    int Cols() const;
+    void setCols(int cols);
+    int FixedRows() const;
+    void setFixedRows(int fixedRows);
+    int FixedCols() const;
+    void setFixedCols(int fixedCols);
+
+    // The current cell. Setting Row also sets RowSel (Col sets ColSel), does not
+    // scroll, and raises currentCellChanged() before returning when the cell
+    // changed. An index outside 0..Rows-1 (0..Cols-1) throws.
+    int Row() const;
+    void setRow(int row);
+    int Col() const;
+    void setCol(int col);
+    // The other corner of the selected block; no event.
+    int RowSel() const;
+    void setRowSel(int rowSel);
+    int ColSel() const;
+    void setColSel(int colSel);
+
+    // First scrollable row and column in view. Setting scrolls; a value below
+    // the fixed rows (columns) or past the last row (column) throws; a value
+    // past the last full page is clamped to it.
+    int TopRow() const;
+    void setTopRow(int topRow);
+    int LeftCol() const;
+    void setLeftCol(int leftCol);
+
+    QString Text() const; // the current cell
+    void setText(const QString &text);
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+
+    // The selected block (Row..RowSel by Col..ColSel, either order) as text:
+    // cells joined by Tab, rows by CR. Setting spreads such text over the block
+    // from its top-left cell; text beyond the block is ignored.
+    QString Clip() const;
+    void setClip(const QString &clip);
+
+    // Appends a row: Tab-separated fields fill columns 0, 1, 2, ...; extra
+    // fields are dropped, missing ones leave cells empty.
+    void AddItem(const QString &item);
+
+    // Sort = 1 (generic ascending): rows Row..RowSel, or every scrollable row
+    // when Row == RowSel, ordered by the key columns Col..ColSel. Text that
+    // reads as a number compares by value and before other text; other text in
+    // Simplified-Chinese collation (pinyin for Han, case-insensitive Latin).
+    // Stable. Whole rows move, fixed columns too. The current cell stays at its
+    // grid position. Other values than 1 are accepted and do nothing.
+    void setSort(int sortSetting);
+
+    // 0 = never draw the selection highlight, 1 = always.
+    int HighLight() const;
+    void setHighLight(int highLight);
+    // 0 none, 1 columns, 2 rows, 3 both may be dragged by the user.
+    int AllowUserResizing() const;
+    void setAllowUserResizing(int allow);
+
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+    int RowHeight(int row) const;
+    void setRowHeight(int row, int twips);
+    // Height given to rows that were never sized, twips.
+    int defaultRowHeight() const;
+    void setDefaultRowHeight(int twips);
+
+    // Row operations that move row handles instead of cell texts.
+    // Removes the cells of the scrollable columns of `row` and moves those of
+    // every later row up by one; the fixed-column cells (the row numbers) stay
+    // at their positions and the last row goes. O(rows), no cell text copied.
+    void removeRowKeepingFixedCols(int row);
+    // Appends a row whose scrollable cells are those of `sourceRow` and whose
+    // fixed cells are `fixedTexts` (missing ones empty). O(1) in cell texts.
+    void appendCopyOfRow(int sourceRow, const QStringList &fixedTexts);
+
+    // The space the view offers, twips; the scroll limits follow from it.
+    void setViewportSize(int widthTwips, int heightTwips);
+    int viewportWidth() const;
+    int viewportHeight() const;
+    // The largest TopRow (LeftCol) that still fills the view.
+    int maxTopRow() const;
+    int maxLeftCol() const;
+    // Scrolls the least amount that brings the current cell fully into view.
+    void scrollCurrentCellIntoView();
+    // Moves the current cell without collapsing the selection (mouse drags,
+    // Shift+arrows); raises currentCellChanged() like setRow/setCol.
+    void setCurrentCell(int row, int col, bool keepSelectionAnchor);
+
+protected:
+    // Hooks for the widget that shows the model.
+    virtual void currentCellChanged() {}
+    virtual void contentsChanged() {} // cell texts, selection or highlight
+    virtual void geometryChanged() {} // counts, sizes or scroll position
+
+private:
+    void checkRow(int row) const;
+    void checkCol(int col) const;
+    void moveCurrent(int row, int col);
+
+    RowStore m_cells;
+    int m_cols = 2;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    int m_row = 1;
+    int m_col = 1;
+    int m_rowSel = 1;
+    int m_colSel = 1;
+    int m_topRow = 1;
+    int m_leftCol = 1;
+    int m_highLight = 1;
+    int m_allowUserResizing = 0;
+    int m_defaultColWidth = 960;
+    int m_defaultRowHeight = 240;
+    std::vector<int> m_colWidths;
+    std::vector<int> m_rowHeights; // 0 = the default height
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+};
