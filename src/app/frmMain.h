@@ -95,7 +95,7 @@ public:
     void mnSaveAs_Click();
     void ReadTabRows(const QString &path);
     void ReadCsvRows(const QString &path);
-    void WriteTabRows(const QString &path, const QString &block);
+    void WriteTabRows(const QString &path);
     void WriteCsvRows(const QString &path);
 
 protected:
@@ -105,6 +105,7 @@ private:
     void createControls();
     void createMenus();
     void connectEvents();
+    void connectButton(CommandButton *button);
 
     bool m_shown = false;
 };

@@ -23,11 +23,22 @@ double Form::frameWidth() const
     return m_scale.toTwipsX(framePx);
 }
 
+int Form::menuPixels() const
+{
+    return menuWidget() ? menuWidget()->sizeHint().height() : 0;
+}
+
 double Form::frameHeight() const
 {
     const int framePx = isVisible() ? frameGeometry().height() - height() : 0;
-    const int menuPx = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    return m_scale.toTwipsY(framePx + menuPx);
+    return m_scale.toTwipsY(framePx + menuPixels());
+}
+
+void Form::dockBottom(Placement *control, double heightTwips)
+{
+    m_bottomDock = control;
+    m_bottomDockHeight = heightTwips;
+    control->Move(0, ScaleHeight() - heightTwips, ScaleWidth(), heightTwips);
 }
 
 double Form::ScaleWidth() const
@@ -100,9 +111,8 @@ void Form::setWindowState(int state)
 void Form::applySize()
 {
     // The window's own geometry excludes the frame but includes the menu bar.
-    const double menuTwips = frameHeight() - (isVisible() ? m_scale.toTwipsY(frameGeometry().height() - height()) : 0);
     const int w = std::max(0, m_scale.toPixelsX(ScaleWidth()));
-    const int h = std::max(0, m_scale.toPixelsY(ScaleHeight() + menuTwips));
+    const int h = std::max(0, m_scale.toPixelsY(ScaleHeight())) + menuPixels();
     m_applying = true;
     resize(w, h);
     m_applying = false;
@@ -110,6 +120,8 @@ void Form::applySize()
 
 void Form::runResize()
 {
+    if (m_bottomDock && WindowState() != 1)
+        m_bottomDock->Move(0, ScaleHeight() - m_bottomDockHeight, ScaleWidth(), m_bottomDockHeight);
     guardEvent(m_runtime, [this] { Form_Resize(); });
 }
 
@@ -120,7 +132,7 @@ void Form::resizeEvent(QResizeEvent *event)
         return;
     // A size the user or the window manager chose: it becomes the kept size.
     const int expectedW = std::max(0, m_scale.toPixelsX(ScaleWidth()));
-    const int menuPx = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    const int menuPx = menuPixels();
     const int expectedH = std::max(0, m_scale.toPixelsY(ScaleHeight())) + menuPx;
     if (event->size() == QSize(expectedW, expectedH))
         return;

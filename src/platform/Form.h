@@ -41,6 +41,9 @@ public:
 
     QWidget *clientArea() const { return m_client; }
     TwipScale twipScale() const { return m_scale; }
+    // Keeps a control along the bottom edge of the client area at full width.
+    void dockBottom(Placement *control, double heightTwips);
+
     // Frame and menu bar around the client area, twips.
     double frameWidth() const;
     double frameHeight() const;
@@ -60,7 +63,10 @@ protected:
 private:
     void applySize();
     void runResize();
+    int menuPixels() const;
 
+    Placement *m_bottomDock = nullptr;
+    double m_bottomDockHeight = 0;
     TwipScale m_scale;
     QWidget *m_client;
     double m_width = 0;

@@ -1,0 +1,118 @@
+#include "app/frmMain.h"
+
+#include "platform/CommandButton.h"
+#include "platform/EventGuard.h"
+#include "platform/StatusBar.h"
+#include "platform/TextBox.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QShowEvent>
+
+frmMain::frmMain(Runtime &runtime, QWidget *parent)
+    : Form(runtime, parent), dlg1(runtime)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setCaption(m_runtime.AppTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/fonaro-32.png")));
+    createMenus();
+    setClientSize(10080, 6450);
+    createControls();
+    connectEvents();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::createControls()
+{
+    QWidget *client = clientArea();
+    const TwipScale scale = twipScale();
+
+    MSFlexGrid1 = new FlexGrid(client, scale);
+    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->Move(240, 240, 9375, 5295);
+
+    Text1 = new TextBox(client, scale);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFont(MSFlexGrid1->font());
+    Text1->setText(QStringLiteral("Text1"));
+    Text1->Move(1320, 0, 1455, 270);
+
+    auto *first = new CommandButton(client, scale, 0);
+    first->setObjectName(QStringLiteral("Command1_0"));
+    first->setCaption(QStringLiteral("Command1"));
+    first->Move(240, 5560, 1335, 375);
+    Command1.push_back(first);
+
+    StatusBar = new StatusBarControl(client, scale);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    dockBottom(StatusBar, 255);
+
+    // Tab order as designed: the grid first, then the editor, the buttons, the status bar.
+    setTabOrder(MSFlexGrid1, Text1);
+    setTabOrder(Text1, first);
+}
+
+void frmMain::createMenus()
+{
+    auto addItem = [this](QMenu *menu, const QString &name, const QString &caption,
+                          const QKeySequence &shortcut, void (frmMain::*handler)()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(name);
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, [this, handler] { guardEvent(m_runtime, [&] { (this->*handler)(); }); });
+        return action;
+    };
+
+    mnFile = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    mnFile->setObjectName(QStringLiteral("mnFile"));
+    mnNew = addItem(mnFile, QStringLiteral("mnNew"), QStringLiteral("新建...(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N), &frmMain::mnNew_Click);
+    mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
+    mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
+    mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
+    mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
+
+    mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    mnHelp->setObjectName(QStringLiteral("mnHelp"));
+    mnAbout = addItem(mnHelp, QStringLiteral("mnAbout"), QStringLiteral("关于(&A)"), {}, &frmMain::mnAbout_Click);
+}
+
+void frmMain::connectEvents()
+{
+    connect(MSFlexGrid1, &FlexGrid::RowColChange, this, [this] {
+        guardEvent(m_runtime, [this] { MSFlexGrid1_RowColChange(); });
+    });
+    connect(MSFlexGrid1, &FlexGrid::KeyDown, this, [this](int keyCode, int shift) {
+        guardEvent(m_runtime, [&] { MSFlexGrid1_KeyDown(keyCode, shift); });
+    });
+    connect(MSFlexGrid1, &FlexGrid::KeyPress, this, [this](int &keyAscii) {
+        guardEvent(m_runtime, [&] { MSFlexGrid1_KeyPress(keyAscii); });
+    });
+    connect(MSFlexGrid1, &FlexGrid::DblClick, this, [this] {
+        guardEvent(m_runtime, [this] { MSFlexGrid1_DblClick(); });
+    });
+    connect(Text1, &TextBox::KeyDown, this, [this](int keyCode, int shift) {
+        guardEvent(m_runtime, [&] { Text1_KeyDown(keyCode, shift); });
+    });
+    connect(Text1, &TextBox::KeyPress, this, [this](int &keyAscii) {
+        guardEvent(m_runtime, [&] { Text1_KeyPress(keyAscii); });
+    });
+}
+
+void frmMain::connectButton(CommandButton *button)
+{
+    connect(button, &CommandButton::Click, this, [this](int index) {
+        guardEvent(m_runtime, [&] { Command1_Click(index); });
+    });
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!event->spontaneous() && !m_shown) {
+        m_shown = true;
+        MSFlexGrid1->SetFocus();
+    }
+}

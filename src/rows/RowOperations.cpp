@@ -1,0 +1,98 @@
+#include "app/frmMain.h"
+
+#include "platform/TextBox.h"
+#include "platform/core/ProgramError.h"
+#include "platform/grid/FlexGrid.h"
+
+// The one error message of the row operations; above every other window.
+void frmMain::Error1()
+{
+    m_runtime.MsgBox(QStringLiteral("该程序遇到了非法操作，错误已被排除。"),
+                     MsgBoxStyle::Critical | MsgBoxStyle::SystemModal, QStringLiteral("Explorer"));
+}
+
+void frmMain::SettleBeforeRowsMove()
+{
+    // A pending choice would sort in the middle of the operation at its first
+    // cursor move, and the row confirmed or copied would no longer be the one
+    // acted on; it ends as the cancel button would end it.
+    if (SortPending == 1)
+        PreSort();
+    // The edit is written while (EditRow, EditCol) still name its contact.
+    if (Text1->Visible()) {
+        int keyAscii = 13;
+        Text1_KeyPress(keyAscii);
+    }
+}
+
+void frmMain::AddGridLine()
+{
+    SettleBeforeRowsMove();
+    UnSelect();
+    FlexGrid *grid = MSFlexGrid1;
+    try {
+        grid->setRows(grid->Rows() + 1);
+        grid->setRow(grid->Rows() - 1);
+        grid->setCol(0);
+        grid->setText(QString::number(grid->Row()));
+    } catch (const ProgramError &) {
+        Error1();
+        return;
+    }
+    try {
+        grid->setTopRow(grid->TopRow() + 1);
+    } catch (const ProgramError &) {
+        // The view is already as far down as it goes.
+    }
+    m_runtime.DoEvents();
+    UnSelect();
+    grid->setCol(1);
+}
+
+void frmMain::CopyLine()
+{
+    SettleBeforeRowsMove();
+    FlexGrid *grid = MSFlexGrid1;
+    // With no contact the cursor stands on the header row, whose titles must
+    // never become a contact.
+    if (grid->Rows() <= grid->FixedRows()) {
+        Error1();
+        return;
+    }
+    GridStatusSave();
+    grid->setCol(1);
+    grid->setColSel(grid->Cols() - 1);
+    grid->setRowSel(grid->Row());
+    // The cells are copied as they are, so a cell holding a Tab or a line
+    // break survives; the copy is numbered with the index it gets.
+    grid->appendCopyOfRow(grid->Row(), {QString::number(grid->Rows())});
+    GridStatusRestore();
+    grid->setRow(grid->Rows() - 1);
+    grid->setCol(1);
+    UnSelect();
+}
+
+void frmMain::DeleteGridLine()
+{
+    SettleBeforeRowsMove();
+    FlexGrid *grid = MSFlexGrid1;
+    if (grid->Rows() <= grid->FixedRows()) {
+        Error1();
+        return;
+    }
+    const int row = grid->Row();
+    const int answer = m_runtime.MsgBox(QStringLiteral("确实要删除行 ") + QString::number(row) + QStringLiteral(" 吗?"),
+                                        MsgBoxStyle::YesNo | MsgBoxStyle::Question, QStringLiteral("删除行"));
+    if (answer != MsgBoxResult::Yes)
+        return;
+
+    grid->setHighLight(0);
+    grid->setCol(1);
+    grid->setColSel(grid->Cols() - 1);
+    // The contacts below move up one position; the numbers in column 0 stay
+    // where they are and the last one goes.
+    grid->removeRowKeepingFixedCols(row);
+    grid->setRow(grid->Rows() - 1);
+    UnSelect();
+    grid->setHighLight(1);
+}

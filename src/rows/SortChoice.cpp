@@ -1,0 +1,26 @@
+#include "app/frmMain.h"
+
+#include "platform/CommandButton.h"
+#include "platform/grid/FlexGrid.h"
+
+// Enters the sort-column choice, or leaves it when one is pending.
+void frmMain::PreSort()
+{
+    if (SortPending == 1) {
+        SortPending = 0;
+        setCaption(SavedCaption);
+        Command1[6]->setCaption(QStringLiteral("排序"));
+    } else {
+        SavedCaption = Caption();
+        setCaption(QStringLiteral("请选择列:"));
+        Command1[6]->setCaption(QStringLiteral("取消"));
+        SortPending = 1;
+    }
+}
+
+// Sorts by the columns of the current selection, then ends the choice.
+void frmMain::Sort()
+{
+    MSFlexGrid1->setSort(1);
+    PreSort();
+}
