@@ -3,6 +3,8 @@
 #include "platform/grid/model/RowStore.h"
 
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
@@ -106,7 +108,21 @@ public:
     // fixed cells are `fixedTexts` (missing ones empty). O(1) in cell texts.
     void appendCopyOfRow(int sourceRow, const QStringList &fixedTexts);
 
-    // The space the view offers, twips; the scroll limits follow from it.
+    // Bulk access for the file formats, without a copy per cell.
+    // A view of one cell's text; it stays valid until that row is written,
+    // moved or removed. Indexes as TextMatrix.
+    QStringView cellView(int row, int col) const;
+    // Columns 1..Cols-1 of `row` as cells 0..Cols-2 (cells past the stored
+    // ones read empty). Valid as long as cellView's views are.
+    const PackedRow &bodyRow(int row) const;
+    // Appends one row per body in one go: body cell i goes to column i + 1
+    // (cells past the last column are dropped) and column 0 reads
+    // `firstNumber`, `firstNumber` + 1, ... in decimal. `bodies` is consumed.
+    void appendPackedRows(std::vector<PackedRow> &&bodies, int firstNumber);
+
+    // The space the view offers, twips, fixed rows and columns included; the
+    // scroll limits follow from it. 0 (no view yet) makes the last row and
+    // column the limits.
     void setViewportSize(int widthTwips, int heightTwips);
     int viewportWidth() const;
     int viewportHeight() const;
@@ -128,7 +144,14 @@ protected:
 private:
     void checkRow(int row) const;
     void checkCol(int col) const;
+    void checkCell(int row, int col) const;
     void moveCurrent(int row, int col);
+    // After rows or columns went away: brings cursor, selection and scroll
+    // position back inside the grid, raising the events that this causes.
+    void fitToCounts();
+    void clampScroll();
+    int scrollableHeight() const;
+    int scrollableWidth() const;
 
     RowStore m_cells;
     int m_cols = 2;
@@ -144,8 +167,8 @@ private:
     int m_allowUserResizing = 0;
     int m_defaultColWidth = 960;
     int m_defaultRowHeight = 240;
-    std::vector<int> m_colWidths;
-    std::vector<int> m_rowHeights; // 0 = the default height
+    std::vector<int> m_colWidths;  // one per column, -1 = the default width
+    std::vector<int> m_rowHeights; // -1 = the default; rows past its end too
     int m_viewWidth = 0;
     int m_viewHeight = 0;
 };

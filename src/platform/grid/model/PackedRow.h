@@ -6,10 +6,12 @@
 #include <vector>
 
 // The cells of one grid row packed into a single implicitly shared string:
-// a cell count and the cells' end offsets (each 32 bits, stored in two UTF-16
-// units), then the cell texts back to back. One allocation per row instead of
-// one per cell; copying a row copies a pointer. A null row has no cells, and
-// every cell past the stored ones reads as empty.
+// a cell count and the cells' end offsets, then the cell texts back to back.
+// Count and offsets take one UTF-16 unit each while the row is short (fewer
+// than 32 768 cells, at most 65 535 units of text, which every contact row
+// is), two units each otherwise. One allocation per row instead of one per
+// cell; copying a row copies a pointer. A null row has no cells, and every
+// cell past the stored ones reads as empty.
 class PackedRow
 {
 public:
@@ -20,9 +22,16 @@ public:
     bool isNull() const { return m_data.isNull(); }
     // UTF-16 units held, offsets included.
     qsizetype storageSize() const { return m_data.size(); }
+    // UTF-16 units allocated (at least storageSize()).
+    qsizetype storageCapacity() const { return m_data.capacity(); }
+    // UTF-16 units of cell text, offsets not included.
+    qsizetype textSize() const;
 
     // A copy with one cell replaced (cells up to `index` are created empty).
+    // Setting an empty text past the stored cells returns the row unchanged.
     PackedRow withCell(int index, QStringView text) const;
+    // A copy that keeps only the first `count` cells.
+    PackedRow leftCells(int count) const;
 
     friend bool operator==(const PackedRow &a, const PackedRow &b);
 
@@ -30,7 +39,15 @@ private:
     friend class PackedRowBuilder;
     explicit PackedRow(QString data) : m_data(std::move(data)) {}
 
-    quint32 word(qsizetype at) const;
+    struct Layout
+    {
+        qsizetype count = 0;
+        qsizetype endsAt = 0; // index of the first end offset
+        qsizetype textAt = 0; // index of the first text unit
+        bool wide = false;
+    };
+    Layout layout() const;
+    qsizetype endOf(const Layout &l, qsizetype index) const;
 
     QString m_data;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringView>
+
+#include <vector>
+
+class RowStore;
+
+// The grid's generic ascending order of rows firstRow..lastRow by the key
+// columns firstKey..lastKey (the first key decides first). Element i is the
+// offset from firstRow of the row that belongs at firstRow + i. Stable.
+//
+// A text that reads as a number compares by value and before any other text;
+// other texts compare in Simplified-Chinese collation (pinyin for Han,
+// case-insensitive Latin), the empty text first among them.
+std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastRow, int firstKey,
+                                  int lastKey);
+
+// Whether `text`, spaces around it ignored, reads as a finite number for the
+// sort (sign, digits, optional fraction and exponent), and its value.
+bool readsAsSortNumber(QStringView text, double *value);
