@@ -1,0 +1,35 @@
+#pragma once
+
+#include "files/format/ParsedRows.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+// The comma-separated contact file, as text (TextCodec turns it into bytes).
+//
+// Written: per record, every field in double quotes, a comma between fields,
+// CR LF after the last one; no header, no byte-order mark. A double quote
+// inside a cell is doubled ("a""b"), so that every cell text reads back
+// unchanged.
+//
+// Read: the text is a stream of fields in which line ends (CR LF, CR or LF)
+// separate fields just as commas do; a record is exactly `fieldsPerRecord`
+// fields, whatever the lines. Per field: leading spaces are skipped; a field
+// that then starts with a double quote runs to the closing quote (line ends
+// included, "" standing for one quote) and whatever follows it up to the next
+// comma or line end is dropped; any other field runs to the next comma or line
+// end, trailing spaces removed, and is kept as the text it is (no number
+// guessing: 007 stays 007). The end of the text is tested only between
+// records: when it comes inside a record (the next field is missing, or a
+// quoted field is never closed) the read is incomplete, and the cut record is
+// kept with its missing fields empty. An empty text gives no rows.
+//
+// `rows` hold the fields of a record in cells 0 .. fieldsPerRecord - 1; cells
+// beyond are ignored, missing ones are empty. fieldsPerRecord is at least 1.
+
+void appendCsv(QString &out, std::span<const PackedRow> rows, int fieldsPerRecord);
+QString writeCsv(std::span<const PackedRow> rows, int fieldsPerRecord);
+
+ParsedRows readCsv(QStringView text, int fieldsPerRecord);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "files/format/ParsedRows.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+// The tab-separated contact file, as text (TextCodec turns it into bytes).
+//
+// Written: the contact text block (the fields of a record joined by Tab,
+// records joined by CR, nothing after the last one) followed by CR LF. No
+// quoting: a Tab or CR inside a cell is written as it is. No rows give an
+// empty text, so that a list without contacts is saved as an empty file.
+//
+// Read: a line ends at CR or CR LF; a lone LF stays in the cell text, except
+// in a text without any CR, whose lines end at LF. The last line may end
+// without a line end; a line end at the very end adds no row. Every line,
+// empty ones included, is one row, split at Tabs into the fields: pieces past
+// `fieldsPerRecord` are dropped, missing ones are empty, spaces are kept. A
+// TAB read is always complete; an empty text gives no rows.
+//
+// `rows` hold the fields of a record in cells 0 .. fieldsPerRecord - 1; cells
+// beyond are ignored, missing ones are empty. fieldsPerRecord is at least 1.
+
+void appendTab(QString &out, std::span<const PackedRow> rows, int fieldsPerRecord);
+QString writeTab(std::span<const PackedRow> rows, int fieldsPerRecord);
+
+ParsedRows readTab(QStringView text, int fieldsPerRecord);

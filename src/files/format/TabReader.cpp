@@ -1,0 +1,45 @@
+#include "files/format/TabFormat.h"
+
+namespace {
+
+void splitLine(QStringView line, int fieldsPerRecord, PackedRowBuilder &row)
+{
+    qsizetype from = 0;
+    while (row.cellCount() < fieldsPerRecord) {
+        const qsizetype tab = line.indexOf(u'\t', from);
+        if (tab < 0) {
+            row.append(line.sliced(from));
+            break;
+        }
+        row.append(line.sliced(from, tab - from));
+        from = tab + 1;
+    }
+    while (row.cellCount() < fieldsPerRecord)
+        row.append({});
+}
+
+} // namespace
+
+ParsedRows readTab(QStringView text, int fieldsPerRecord)
+{
+    ParsedRows result;
+    if (fieldsPerRecord < 1)
+        return result;
+
+    // Our own files end their records at CR and may keep LF inside cells; a
+    // file without a single CR comes from elsewhere and ends its lines at LF.
+    const char16_t lineEnd = text.contains(u'\r') ? u'\r' : u'\n';
+    PackedRowBuilder row;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf(lineEnd, pos);
+        if (end < 0)
+            end = text.size();
+        splitLine(text.sliced(pos, end - pos), fieldsPerRecord, row);
+        result.rows.push_back(row.take());
+        pos = end + 1;
+        if (lineEnd == u'\r' && pos < text.size() && text[pos] == u'\n')
+            ++pos;
+    }
+    return result;
+}

@@ -1,0 +1,111 @@
+#include "MainWindowFixture.h"
+
+#include "platform/CommandButton.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The buttons, the menu items and the question asked on every close.
+class tst_Commands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void init()
+    {
+        m_fx.start();
+        m_fx.setContacts({{QStringLiteral("张")}});
+    }
+
+    void closeAsks_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("saveAs"); // empty: the Save dialog is cancelled
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("No closes without saving") << QList<int>{7} << QString() << true << 0;
+        QTest::newRow("Cancel keeps the window") << QList<int>{2} << QString() << false << 0;
+        QTest::newRow("Yes, then the dialog cancelled") << QList<int>{6} << QString() << false << 1;
+        QTest::newRow("Yes and saved") << QList<int>{6} << QStringLiteral("list.csv") << true << 1;
+    }
+
+    void closeAsks()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, saveAs);
+        QTemporaryDir dir;
+        m_fx.runtime().answers = answers;
+        if (!saveAs.isEmpty())
+            m_fx.runtime().dialogAnswers << FileDialogAnswer{dir.filePath(saveAs), 1};
+        m_fx.form().close();
+        QTEST(!m_fx.form().isVisible(), "closed");
+        QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        QCOMPARE(m_fx.runtime().boxes[0].prompt, QStringLiteral("是否保存所做的修改？"));
+        QCOMPARE(m_fx.runtime().boxes[0].style, 3);
+        QCOMPARE(m_fx.runtime().boxes[0].title, QStringLiteral("Fonaro"));
+        if (!saveAs.isEmpty())
+            QVERIFY(QFile::exists(dir.filePath(saveAs)));
+    }
+
+    void secondCloseAsksAgain()
+    {
+        m_fx.runtime().answers = {6, 7};
+        m_fx.form().close();
+        QVERIFY(m_fx.form().isVisible());
+        m_fx.form().close();
+        QVERIFY(!m_fx.form().isVisible());
+        QCOMPARE(m_fx.runtime().boxes.size(), 2);
+    }
+
+    void exitButtonAsksAndKeepsFocusOnCancel()
+    {
+        m_fx.runtime().answers = {2};
+        m_fx.form().Command1[5]->click();
+        m_fx.settle();
+        QVERIFY(m_fx.form().isVisible());
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
+    }
+
+    // Whatever a button did, the grid has the keyboard focus afterwards.
+    void buttonsLeaveFocusOnGrid_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::newRow("添加") << 0 << QList<int>{};
+        QTest::newRow("删除, No") << 1 << QList<int>{7};
+        QTest::newRow("打开, cancelled") << 2 << QList<int>{};
+        QTest::newRow("保存, cancelled") << 3 << QList<int>{};
+        QTest::newRow("复制") << 4 << QList<int>{};
+        QTest::newRow("排序") << 6 << QList<int>{};
+    }
+
+    void buttonsLeaveFocusOnGrid()
+    {
+        QFETCH(int, index);
+        QFETCH(QList<int>, answers);
+        m_fx.runtime().answers = answers;
+        m_fx.form().Text1->setFocus();
+        m_fx.form().Command1[index]->click();
+        m_fx.settle();
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
+    }
+
+    void saveAsRunsSave()
+    {
+        m_fx.form().mnSaveAs->trigger();
+        QCOMPARE(m_fx.runtime().dialogs.size(), 1);
+        QCOMPARE(m_fx.runtime().dialogs[0].mode, FileDialogRequest::Save);
+        QVERIFY(m_fx.form().SaveCancelled);
+    }
+
+private:
+    MainWindowFixture m_fx;
+};
+
+QTEST_MAIN(tst_Commands)
+#include "tst_commands.moc"

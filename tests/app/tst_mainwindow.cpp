@@ -1,0 +1,180 @@
+#include "MainWindowFixture.h"
+
+#include "app/ContactColumns.h"
+#include "platform/CommandButton.h"
+#include "platform/QtRuntime.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Start-up and layout of the main window at 15 twips per pixel.
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_fx.start(); }
+
+    void startUpGrid()
+    {
+        FlexGrid &grid = m_fx.grid();
+        QCOMPARE(grid.Rows(), 2);
+        QCOMPARE(grid.Cols(), 22);
+        QCOMPARE(grid.FixedRows(), 1);
+        QCOMPARE(grid.FixedCols(), 1);
+        QCOMPARE(grid.TextMatrix(0, 0), QString());
+        for (int c = 1; c <= 21; ++c) {
+            QCOMPARE(grid.TextMatrix(0, c), QString::fromUtf16(kContactColumns[c - 1].header));
+            QCOMPARE(grid.ColWidth(c), kContactColumns[c - 1].widthTwips);
+        }
+        QCOMPARE(grid.TextMatrix(1, 0), QStringLiteral("1"));
+        QCOMPARE(grid.ColWidth(0), 480);
+        QCOMPARE(grid.RowHeight(0), 240);
+        QCOMPARE(grid.Row(), 1);
+        QCOMPARE(grid.Col(), 1);
+        QCOMPARE(grid.AllowUserResizing(), 3);
+        QVERIFY(!grid.FontBold());
+        QCOMPARE(m_fx.statusText(), QStringLiteral("行1/1 列1/21"));
+        QVERIFY(!m_fx.editor().Visible());
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("Fonaro"));
+        // No command line: the Open dialog was asked, before the window showed.
+        QCOMPARE(m_fx.runtime().dialogs.size(), 1);
+        QCOMPARE(m_fx.runtime().dialogs[0].mode, FileDialogRequest::Open);
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+    }
+
+    void startUpGeometry()
+    {
+        frmMain &form = m_fx.form();
+        FlexGrid &grid = m_fx.grid();
+        QCOMPARE(grid.Left(), 60.0);
+        QCOMPARE(grid.Top(), 60.0);
+        QCOMPARE(grid.Width(), 26795.0);
+        QCOMPARE(form.ScaleWidth(), 26915.0);
+        QCOMPARE(form.ScaleHeight(), 6540.0);
+        QCOMPARE(grid.Height(), 5730.0);
+        const double lefts[] = {60, 1545, 3030, 4515, 6000, 7485, 8970};
+        const char16_t *captions[] = {u"添加", u"删除", u"打开", u"保存", u"复制", u"退出", u"排序"};
+        QCOMPARE(form.Command1.size(), size_t(7));
+        for (int i = 0; i < 7; ++i) {
+            CommandButton *button = form.Command1[i];
+            QCOMPARE(button->Index(), i);
+            QCOMPARE(button->Left(), lefts[i]);
+            QCOMPARE(button->Top(), 5977.5);
+            QCOMPARE(button->Width(), 1335.0);
+            QCOMPARE(button->Height(), 375.0);
+            QCOMPARE(button->Caption(), QString::fromUtf16(captions[i]));
+            QVERIFY(button->isVisible());
+        }
+        // Centred on the 1024 x 768 pixel screen, overhanging both edges.
+        QCOMPARE(form.Left(), (1024 * 15 - form.Width()) / 2);
+        QCOMPARE(form.Top(), (768 * 15 - form.Height()) / 2);
+        QVERIFY(form.Left() < 0);
+    }
+
+    void menus()
+    {
+        frmMain &form = m_fx.form();
+        QCOMPARE(form.menuBar()->actions().size(), 2);
+        QCOMPARE(form.mnFile->title(), QStringLiteral("文件(&F)"));
+        QCOMPARE(form.mnHelp->title(), QStringLiteral("帮助(&H)"));
+        QStringList file;
+        for (QAction *a : form.mnFile->actions())
+            file << a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText);
+        QCOMPARE(file, QStringList({QStringLiteral("新建...(&N)|Ctrl+N"), QStringLiteral("打开...(&O)|Ctrl+O"),
+                                    QStringLiteral("保存(&S)|Ctrl+S"), QStringLiteral("另存为...(&A)|"),
+                                    QStringLiteral("退出(&X)|")}));
+        QCOMPARE(form.mnHelp->actions().size(), 1);
+        QCOMPARE(form.mnAbout->text(), QStringLiteral("关于(&A)"));
+        QVERIFY(!form.windowIcon().isNull());
+    }
+
+    void resizeLayout_data()
+    {
+        QTest::addColumn<double>("clientWidth");
+        QTest::addColumn<double>("clientHeight");
+        QTest::addColumn<double>("gridWidth");
+        QTest::addColumn<double>("gridHeight");
+        QTest::addColumn<double>("buttonTop");
+        QTest::newRow("design size") << 10080.0 << 6450.0 << 9960.0 << 5640.0 << 5887.5;
+        QTest::newRow("narrower than the buttons") << 6000.0 << 4000.0 << 5880.0 << 3190.0 << 3437.5;
+        QTest::newRow("too small for the grid") << 90.0 << 600.0 << 0.0 << 0.0 << 37.5;
+    }
+
+    void resizeLayout()
+    {
+        QFETCH(double, clientWidth);
+        QFETCH(double, clientHeight);
+        frmMain &form = m_fx.form();
+        form.setClientSize(clientWidth, clientHeight);
+        QTEST(m_fx.grid().Width(), "gridWidth");
+        QTEST(m_fx.grid().Height(), "gridHeight");
+        const double lefts[] = {60, 1545, 3030, 4515, 6000, 7485, 8970};
+        for (int i = 0; i < 7; ++i) {
+            QTEST(form.Command1[i]->Top(), "buttonTop");
+            QCOMPARE(form.Command1[i]->Left(), lefts[i]);
+        }
+    }
+
+    void minimiseKeepsLayoutAndRestoreRedoesIt()
+    {
+        frmMain &form = m_fx.form();
+        form.setWindowState(1);
+        QTRY_COMPARE(form.WindowState(), 1);
+        form.setClientSize(8000, 5000); // while minimised: nothing moves
+        QCOMPARE(m_fx.grid().Height(), 5730.0);
+        QCOMPARE(form.Command1[0]->Top(), 5977.5);
+        form.setWindowState(0);
+        QTRY_COMPARE(form.WindowState(), 0);
+        form.setClientSize(8000, 5000);
+        QCOMPARE(m_fx.grid().Width(), 7880.0);
+        QCOMPARE(m_fx.grid().Height(), 4190.0);
+        QCOMPARE(form.Command1[0]->Top(), 4437.5);
+    }
+
+    void maximiseFillsTheScreen()
+    {
+        frmMain &form = m_fx.form();
+        form.setWindowState(2);
+        QTRY_COMPARE(form.WindowState(), 2);
+        QTRY_VERIFY(form.ScaleWidth() != 26915.0);
+        QCOMPARE(m_fx.grid().Width(), form.ScaleWidth() - 120);
+        QCOMPARE(m_fx.grid().Height(), form.ScaleHeight() - 810);
+        QCOMPARE(form.Command1[3]->Top(), form.ScaleHeight() - 562.5);
+    }
+
+    // The program as it starts, on the real runtime: a list named on the
+    // command line opens without a dialog.
+    void realProgramStarts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray record("\"a\",\"b\"");
+        for (int i = 3; i <= 21; ++i)
+            record += ",\"\"";
+        file.write(record + "\r\n");
+        file.close();
+        QtRuntime runtime({QStringLiteral("fonaro"), path});
+        frmMain form(runtime);
+        form.Form_Load();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.Caption(), QStringLiteral("通讯录---") + path);
+        QCOMPARE(form.MSFlexGrid1->Cols(), 22);
+        QCOMPARE(form.MSFlexGrid1->TextMatrix(0, 1), QStringLiteral("姓(名)"));
+        QCOMPARE(form.MSFlexGrid1->TextMatrix(0, 21), QStringLiteral("分类项"));
+        QCOMPARE(form.MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("b"));
+    }
+
+private:
+    MainWindowFixture m_fx;
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,114 @@
+#include "KeyScript.h"
+#include "MainWindowFixture.h"
+
+#include "platform/CommandButton.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QTest>
+
+namespace {
+
+QStringList column(FlexGrid &grid, int col)
+{
+    QStringList cells;
+    for (int r = 1; r < grid.Rows(); ++r)
+        cells << grid.TextMatrix(r, col);
+    return cells;
+}
+
+} // namespace
+
+// The sort button, the column choice and the sort it ends in.
+class tst_SortChoice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_fx.start(); }
+    void init()
+    {
+        m_fx.setContacts({{QStringLiteral("张伟"), QStringLiteral("x"), QStringLiteral("100")},
+                          {QStringLiteral("李娜"), QStringLiteral("y"), QStringLiteral("9")},
+                          {QStringLiteral("王芳"), QStringLiteral("z"), QStringLiteral("10")},
+                          {QStringLiteral("陈静"), QStringLiteral("w"), QStringLiteral("abc")}});
+        m_fx.form().setCaption(QStringLiteral("通讯录---/home/u/通讯录.csv"));
+    }
+
+    void buttonTwiceRestoresEverything()
+    {
+        CommandButton *button = m_fx.form().Command1[6];
+        button->click();
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("请选择列:"));
+        QCOMPARE(button->Caption(), QStringLiteral("取消"));
+        QCOMPARE(m_fx.form().SortPending, 1);
+        button->click();
+        m_fx.settle();
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---/home/u/通讯录.csv"));
+        QCOMPARE(button->Caption(), QStringLiteral("排序"));
+        QCOMPARE(m_fx.form().SortPending, 0);
+        QCOMPARE(column(m_fx.grid(), 1), QStringList({"张伟", "李娜", "王芳", "陈静"}));
+    }
+
+    void pickingACellSortsByItsColumn_data()
+    {
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("numbers by value, before text") << "click(2,3)" << 3 << QStringList{"9", "10", "100", "abc"};
+        QTest::newRow("names in pinyin order") << "click(3,1)" << 1 << QStringList{"陈静", "李娜", "王芳", "张伟"};
+        QTest::newRow("by keyboard") << "Right" << 2 << QStringList{"w", "x", "y", "z"};
+    }
+
+    void pickingACellSortsByItsColumn()
+    {
+        QFETCH(QString, pick);
+        QFETCH(int, col);
+        m_fx.form().Command1[6]->click();
+        m_fx.settle();
+        QVERIFY(playKeyScript(m_fx.grid(), pick).isEmpty());
+        QTEST(column(m_fx.grid(), col), "sorted");
+        // Whole rows move, their numbers with them; the choice is over.
+        QCOMPARE(m_fx.grid().TextMatrix(1, 0).isEmpty(), false);
+        QCOMPARE(m_fx.form().SortPending, 0);
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---/home/u/通讯录.csv"));
+        QCOMPARE(m_fx.form().Command1[6]->Caption(), QStringLiteral("排序"));
+        // A further move does not sort again.
+        m_fx.grid().setTextMatrix(1, col, QStringLiteral("zzz"));
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Down")).isEmpty());
+        QCOMPARE(m_fx.grid().TextMatrix(1, col), QStringLiteral("zzz"));
+    }
+
+    void rowsMoveWhole()
+    {
+        m_fx.form().Command1[6]->click();
+        m_fx.settle();
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("click(2,3)")).isEmpty());
+        QCOMPARE(m_fx.contact(1), QStringList({"李娜", "y", "9"}));
+        QCOMPARE(m_fx.grid().TextMatrix(1, 0), QStringLiteral("2"));
+        QCOMPARE(m_fx.grid().Row(), 2);
+        QCOMPARE(m_fx.grid().Col(), 3);
+    }
+
+    // An edit open while the column is picked is written to its own contact
+    // before the rows move.
+    void openEditLandsInItsOwnContact()
+    {
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("\"edited")).isEmpty()); // on 张伟, column 1
+        m_fx.form().PreSort();
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("click(3,3)")).isEmpty());
+        QCOMPARE(m_fx.form().SortPending, 0);
+        int rowOfZhang = -1;
+        for (int r = 1; r < m_fx.grid().Rows(); ++r) {
+            if (m_fx.grid().TextMatrix(r, 3) == QLatin1String("100"))
+                rowOfZhang = r;
+        }
+        QCOMPARE(m_fx.grid().TextMatrix(rowOfZhang, 1), QStringLiteral("edited"));
+        QCOMPARE(column(m_fx.grid(), 3), QStringList({"9", "10", "100", "abc"}));
+    }
+
+private:
+    MainWindowFixture m_fx;
+};
+
+QTEST_MAIN(tst_SortChoice)
+#include "tst_sortchoice.moc"

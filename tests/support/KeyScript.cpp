@@ -1,0 +1,96 @@
+#include "KeyScript.h"
+
+#include "platform/grid/FlexGrid.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+void processAll()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The centre of cell (r,c) in the grid's viewport, from the widths and
+// heights in view.
+QPoint cellCentre(FlexGrid &grid, int row, int col)
+{
+    const TwipScale s = grid.twipScale();
+    auto px = [&](int twips, double perPixel) { return int(twips / perPixel); };
+    int x = 0;
+    if (col == 0) {
+        x = px(grid.ColWidth(0), s.x) / 2;
+    } else {
+        x = px(grid.ColWidth(0), s.x);
+        for (int c = grid.LeftCol(); c < col; ++c)
+            x += px(grid.ColWidth(c), s.x);
+        x += px(grid.ColWidth(col), s.x) / 2;
+    }
+    int y = 0;
+    if (row == 0) {
+        y = px(grid.RowHeight(0), s.y) / 2;
+    } else {
+        y = px(grid.RowHeight(0), s.y);
+        for (int r = grid.TopRow(); r < row; ++r)
+            y += px(grid.RowHeight(r), s.y);
+        y += px(grid.RowHeight(row), s.y) / 2;
+    }
+    return {x, y};
+}
+
+bool playKey(const QString &token)
+{
+    struct Named { const char *name; Qt::Key key; Qt::KeyboardModifiers mods; };
+    static const Named keys[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},   {"Tab", Qt::Key_Tab, Qt::NoModifier},
+        {"S-Tab", Qt::Key_Backtab, Qt::ShiftModifier}, {"CS-Tab", Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier},
+        {"Up", Qt::Key_Up, Qt::NoModifier},          {"Down", Qt::Key_Down, Qt::NoModifier},
+        {"Left", Qt::Key_Left, Qt::NoModifier},      {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier},     {"Bksp", Qt::Key_Backspace, Qt::NoModifier},
+        {"PgDn", Qt::Key_PageDown, Qt::NoModifier},  {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
+        {"Home", Qt::Key_Home, Qt::NoModifier},      {"End", Qt::Key_End, Qt::NoModifier},
+    };
+    for (const Named &k : keys) {
+        if (token == QLatin1String(k.name)) {
+            QWidget *target = QApplication::focusWidget();
+            if (!target)
+                return false;
+            QTest::keyClick(target, k.key, k.mods);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString playKeyScript(FlexGrid &grid, const QString &script)
+{
+    static const QRegularExpression mouse(QStringLiteral("^(click|dbl)\\((\\d+),(\\d+)\\)$"));
+    for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (token.startsWith(QLatin1Char('"'))) {
+            QWidget *target = QApplication::focusWidget();
+            if (!target)
+                return token;
+            QString text = token.mid(1);
+            if (text.isEmpty())
+                text = QStringLiteral(" ");
+            QTest::keyClicks(target, text);
+        } else if (const auto m = mouse.match(token); m.hasMatch()) {
+            const QPoint at = cellCentre(grid, m.captured(2).toInt(), m.captured(3).toInt());
+            if (m.captured(1) == QLatin1String("click")) {
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+            }
+        } else if (!playKey(token)) {
+            return token;
+        }
+        processAll();
+    }
+    return {};
+}

@@ -1,0 +1,85 @@
+#include "MainWindowFixture.h"
+
+#include "platform/StatusBar.h"
+#include "platform/TextBox.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QApplication>
+#include <QTest>
+
+MainWindowFixture::MainWindowFixture() = default;
+
+MainWindowFixture::~MainWindowFixture() = default;
+
+void MainWindowFixture::start(const QString &commandLine)
+{
+    m_form.reset();
+    m_runtime = std::make_unique<ScriptedRuntime>();
+    m_runtime->commandLine = commandLine;
+    m_form = std::make_unique<frmMain>(*m_runtime);
+    m_form->Form_Load();
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    if (!QTest::qWaitForWindowActive(m_form.get()))
+        qWarning("the main window did not become active");
+    settle();
+}
+
+void MainWindowFixture::setContacts(const QList<QStringList> &rows)
+{
+    FlexGrid &g = grid();
+    g.setRows(1);
+    g.setRows(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r) {
+        g.setTextMatrix(r + 1, 0, QString::number(r + 1));
+        for (int c = 0; c < rows[r].size(); ++c)
+            g.setTextMatrix(r + 1, c + 1, rows[r][c]);
+    }
+    if (!rows.isEmpty()) {
+        g.setRow(1);
+        g.setCol(1);
+    }
+    g.SetFocus();
+    settle();
+    m_runtime->boxes.clear();
+    m_runtime->dialogs.clear();
+}
+
+QStringList MainWindowFixture::contact(int row) const
+{
+    QStringList cells;
+    for (int c = 1; c < m_form->MSFlexGrid1->Cols(); ++c)
+        cells << m_form->MSFlexGrid1->TextMatrix(row, c);
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells;
+}
+
+QStringList MainWindowFixture::numbers() const
+{
+    QStringList list;
+    for (int r = 1; r < m_form->MSFlexGrid1->Rows(); ++r)
+        list << m_form->MSFlexGrid1->TextMatrix(r, 0);
+    return list;
+}
+
+void MainWindowFixture::settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+FlexGrid &MainWindowFixture::grid()
+{
+    return *m_form->MSFlexGrid1;
+}
+
+TextBox &MainWindowFixture::editor()
+{
+    return *m_form->Text1;
+}
+
+QString MainWindowFixture::statusText()
+{
+    return m_form->StatusBar->SimpleText();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ScriptedRuntime.h"
+#include "app/frmMain.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class FlexGrid;
+class TextBox;
+class StatusBarControl;
+
+// One main window on a ScriptedRuntime, started as the program starts it
+// (Form_Load with the Open dialog cancelled, then shown and activated), with
+// helpers to put contacts into the grid and read the window back.
+class MainWindowFixture
+{
+public:
+    MainWindowFixture();
+    ~MainWindowFixture();
+
+    // A new window; `commandLine` is what the program was started with.
+    void start(const QString &commandLine = {});
+    // Replaces the contacts by `rows`, each a list of contact cells (columns
+    // 1..), numbered 1..n; the cursor goes to (1,1) and the records of
+    // message boxes and dialogs are cleared.
+    void setContacts(const QList<QStringList> &rows);
+    // The contact cells of row r (columns 1..21), trailing empty cells dropped.
+    QStringList contact(int row) const;
+    QStringList numbers() const; // column 0 of rows 1..Rows-1
+    // Processes pending events (queued keystrokes included).
+    void settle();
+
+    ScriptedRuntime &runtime() { return *m_runtime; }
+    frmMain &form() { return *m_form; }
+    FlexGrid &grid();
+    TextBox &editor();
+    QString statusText();
+
+private:
+    std::unique_ptr<ScriptedRuntime> m_runtime;
+    std::unique_ptr<frmMain> m_form;
+};
