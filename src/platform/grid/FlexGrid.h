@@ -5,6 +5,11 @@
 
 #include <QAbstractScrollArea>
 
+#include <memory>
+
+class GridViewLayout;
+enum class CursorAction;
+
 // The contact grid control: GridModel shown in a painted scroll area. It paints
 // only the cells in view, scrolls by whole rows and columns (the scroll bars'
 // values are TopRow and LeftCol), selects with the mouse, lets the user drag
@@ -63,6 +68,22 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    GridViewLayout viewLayout() const;
+    // Scroll bar ranges, page steps and values from the model.
+    void updateGeometries();
+    void syncScrollBars();
+    void applyFontMetrics();
+    void navigate(CursorAction action, bool extend);
+    void typeCommittedText(const QString &text);
+    void extendSelectionTo(QPoint pos);
+    void autoScrollStep();
+
     struct Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
