@@ -1,0 +1,211 @@
+#include "tst_gridmodel_fixture.h"
+
+#include "platform/grid/model/GridSort.h"
+
+#include <QTest>
+
+class tst_GridModelSort : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void order_data();
+    void order();
+    void readsAsNumber_data();
+    void readsAsNumber();
+    void wholeRowsMove();
+    void subRange();
+    void stable();
+    void severalKeys_data();
+    void severalKeys();
+    void onlySortOneSorts();
+
+private:
+    // A grid whose column 1 holds `keys` and column 2 the keys' original
+    // positions, with the cursor in column 1.
+    static void load(RecordingGrid &grid, const QStringList &keys);
+};
+
+void tst_GridModelSort::load(RecordingGrid &grid, const QStringList &keys)
+{
+    grid.setCols(3);
+    grid.setRows(int(keys.size()) + 1);
+    for (int i = 0; i < keys.size(); ++i) {
+        grid.setTextMatrix(i + 1, 0, QString::number(i + 1));
+        grid.setTextMatrix(i + 1, 1, keys[i]);
+        grid.setTextMatrix(i + 1, 2, QString::number(i));
+    }
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.resetCounts();
+}
+
+void tst_GridModelSort::order_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("sorted");
+
+    QTest::newRow("numbers by value") << QStringList{"9", "100", "10"}
+                                      << QStringList{"9", "10", "100"};
+    QTest::newRow("signs, fractions and exponents")
+            << QStringList{"1e2", "-5", "+3", "2.50", "-0.5", "7."}
+            << QStringList{"-5", "-0.5", "2.50", "+3", "7.", "1e2"};
+    QTest::newRow("spaces around numbers") << QStringList{" 20", "3 ", " 100 "}
+                                           << QStringList{"3 ", " 20", " 100 "};
+    QTest::newRow("numbers before text") << QStringList{"b", "2", "a", "1.5"}
+                                         << QStringList{"1.5", "2", "a", "b"};
+    QTest::newRow("phone numbers with leading zeros")
+            << QStringList{"010-8888", "0755", "021"} << QStringList{"021", "0755", "010-8888"};
+    QTest::newRow("pinyin") << QStringList{"张", "陈", "白", "阿"}
+                            << QStringList{"阿", "白", "陈", "张"};
+    QTest::newRow("full names in pinyin") << QStringList{"王小明", "李四", "王刚", "赵六"}
+                                          << QStringList{"李四", "王刚", "王小明", "赵六"};
+    QTest::newRow("Latin without case") << QStringList{"cherry", "Banana", "apple"}
+                                        << QStringList{"apple", "Banana", "cherry"};
+    QTest::newRow("empty text first among texts") << QStringList{"b", "", "3", "a"}
+                                                  << QStringList{"3", "", "a", "b"};
+    QTest::newRow("not quite numbers are text")
+            << QStringList{"x", "1e", "1.2.3", "5", "0x10", "."}
+            << QStringList{"5", ".", "0x10", "1.2.3", "1e", "x"};
+    QTest::newRow("too large for a number") << QStringList{"1e999", "2"}
+                                            << QStringList{"2", "1e999"};
+}
+
+void tst_GridModelSort::order()
+{
+    QFETCH(QStringList, keys);
+    RecordingGrid grid;
+    load(grid, keys);
+
+    grid.setSort(1);
+
+    QTEST(grid.column(1), "sorted");
+}
+
+void tst_GridModelSort::readsAsNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("integer") << QStringLiteral("42") << true << 42.0;
+    QTest::newRow("leading zeros") << QStringLiteral("007") << true << 7.0;
+    QTest::newRow("negative fraction") << QStringLiteral("-3.25") << true << -3.25;
+    QTest::newRow("exponent") << QStringLiteral("2.5E-3") << true << 0.0025;
+    QTest::newRow("trailing point") << QStringLiteral("5.") << true << 5.0;
+    QTest::newRow("spaces") << QStringLiteral("  12  ") << true << 12.0;
+    QTest::newRow("empty") << QString() << false << 0.0;
+    QTest::newRow("sign only") << QStringLiteral("-") << false << 0.0;
+    QTest::newRow("leading point") << QStringLiteral(".5") << false << 0.0;
+    QTest::newRow("group separator") << QStringLiteral("1,000") << false << 0.0;
+    QTest::newRow("hexadecimal") << QStringLiteral("0x1F") << false << 0.0;
+    QTest::newRow("infinity") << QStringLiteral("inf") << false << 0.0;
+    QTest::newRow("overflow") << QStringLiteral("1e400") << false << 0.0;
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << false << 0.0;
+}
+
+void tst_GridModelSort::readsAsNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    double value = 0;
+    QCOMPARE(readsAsSortNumber(text, &value), number);
+    if (number)
+        QTEST(value, "value");
+}
+
+void tst_GridModelSort::wholeRowsMove()
+{
+    RecordingGrid grid;
+    load(grid, {"c", "a", "b"});
+    grid.setRowHeight(1, 500);
+    grid.setRow(3);
+    grid.setCol(1);
+    grid.resetCounts();
+
+    grid.setSort(1);
+
+    QCOMPARE(grid.column(1), (QStringList{"a", "b", "c"}));
+    QCOMPARE(grid.column(2), (QStringList{"1", "2", "0"}));
+    QCOMPARE(grid.column(0), (QStringList{"2", "3", "1"})); // numbers travel with their rows
+    QCOMPARE(grid.TextMatrix(0, 1), QString());
+    QCOMPARE(grid.RowHeight(1), 500);
+    QCOMPARE(grid.Row(), 3);
+    QCOMPARE(grid.Col(), 1);
+    QCOMPARE(grid.cellChanges, 0);
+    QVERIFY(grid.contentChanges > 0);
+}
+
+void tst_GridModelSort::subRange()
+{
+    RecordingGrid grid;
+    load(grid, {"f", "e", "d", "c", "b", "a"});
+    grid.setRow(5);
+    grid.setRowSel(2);
+
+    grid.setSort(1);
+
+    QCOMPARE(grid.column(1), (QStringList{"f", "b", "c", "d", "e", "a"}));
+    QCOMPARE(grid.Row(), 5);
+    QCOMPARE(grid.RowSel(), 2);
+}
+
+void tst_GridModelSort::stable()
+{
+    RecordingGrid grid;
+    load(grid, {"b", "APPLE", "a", "apple", "Apple", "2", "2.0"});
+
+    grid.setSort(1);
+
+    QCOMPARE(grid.column(1), (QStringList{"2", "2.0", "a", "APPLE", "apple", "Apple", "b"}));
+    QCOMPARE(grid.column(2), (QStringList{"5", "6", "2", "1", "3", "4", "0"}));
+}
+
+void tst_GridModelSort::severalKeys_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("colSel");
+    QTest::addColumn<QStringList>("order"); // column 3 after the sort
+
+    QTest::newRow("column 1 then 2") << 1 << 2 << QStringList{"r4", "r2", "r1", "r3"};
+    QTest::newRow("corners given right to left") << 2 << 1 << QStringList{"r4", "r2", "r1", "r3"};
+    QTest::newRow("column 2 then 3") << 2 << 3 << QStringList{"r1", "r4", "r2", "r3"};
+    QTest::newRow("one key keeps ties in order") << 1 << 1
+                                                 << QStringList{"r2", "r4", "r1", "r3"};
+}
+
+void tst_GridModelSort::severalKeys()
+{
+    QFETCH(int, col);
+    QFETCH(int, colSel);
+
+    RecordingGrid grid;
+    grid.setCols(4);
+    grid.setRows(5);
+    const QStringList rows[] = {{"王", "1", "r1"}, {"李", "20", "r2"}, {"王", "100", "r3"},
+                                {"李", "3", "r4"}};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            grid.setTextMatrix(r + 1, c + 1, rows[r][c]);
+    }
+    grid.setRow(2);
+    grid.setCol(col);
+    grid.setColSel(colSel); // Row = RowSel: all rows
+
+    grid.setSort(1);
+
+    QTEST(grid.column(3), "order");
+}
+
+void tst_GridModelSort::onlySortOneSorts()
+{
+    RecordingGrid grid;
+    load(grid, {"b", "a"});
+    for (int setting : {0, 2, 9, -1})
+        grid.setSort(setting);
+    QCOMPARE(grid.column(1), (QStringList{"b", "a"}));
+    QCOMPARE(grid.contentChanges, 0);
+}
+
+QTEST_APPLESS_MAIN(tst_GridModelSort)
+#include "tst_gridmodel_sort.moc"
