@@ -61,6 +61,11 @@ char32_t typedCharOf(const QKeyEvent *event)
     case Qt::Key_Delete: return 0; // Delete edits, it types nothing
     default: break;
     }
+    // Alt with a key is a command (a menu mnemonic), not typing; Ctrl+Alt
+    // stays typing, as AltGr arrives that way on some keyboards.
+    const Qt::KeyboardModifiers m = event->modifiers();
+    if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier))
+        return 0;
     const QString text = event->text();
     if (text.isEmpty())
         return 0;

@@ -1,0 +1,225 @@
+#include "platform/grid/FlexGrid.h"
+
+#include "platform/grid/FlexGridPrivate.h"
+#include "platform/grid/GridPainter.h"
+#include "platform/grid/GridViewLayout.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace FlexGridDetail;
+
+namespace {
+
+// The grid asks for 宋体 9 pt; where that is not installed a CJK font that is
+// takes its place, so Chinese text never shows as boxes.
+QFont gridFont()
+{
+    static const bool substituted = [] {
+        const QStringList fallbacks{QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
+        QFont::insertSubstitutions(QStringLiteral("宋体"), fallbacks);
+        QFont::insertSubstitutions(QStringLiteral("SimSun"), fallbacks.mid(1));
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    QFont font(QStringLiteral("宋体"), 9);
+    font.setBold(false);
+    return font;
+}
+
+constexpr int minimumRowHeightPixels = 18;
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget *parent, TwipScale scale)
+    : QAbstractScrollArea(parent), Placement(this, scale), d(std::make_unique<Private>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setMouseTracking(true); // border cursors on hover
+    setFont(gridFont());
+    applyFontMetrics();
+    updateGeometries();
+}
+
+FlexGrid::~FlexGrid() = default;
+
+void FlexGrid::setVisible(bool visible)
+{
+    QAbstractScrollArea::setVisible(visible);
+}
+
+void FlexGrid::SetFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool FlexGrid::FontBold() const
+{
+    return font().bold();
+}
+
+void FlexGrid::setFontBold(bool bold)
+{
+    QFont changed = font();
+    changed.setBold(bold);
+    setFont(changed);
+}
+
+void FlexGrid::applyFontMetrics()
+{
+    const int pixels = std::max(minimumRowHeightPixels, fontMetrics().height() + 4);
+    setDefaultRowHeight(int(std::lround(twipScale().toTwipsY(pixels))));
+}
+
+void FlexGrid::currentCellChanged()
+{
+    viewport()->update();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    Q_EMIT RowColChange();
+}
+
+void FlexGrid::contentsChanged()
+{
+    viewport()->update();
+}
+
+void FlexGrid::geometryChanged()
+{
+    updateGeometries();
+}
+
+void FlexGrid::placementChanged()
+{
+    // A hidden grid has its resize event only when it is shown; until then
+    // scrolling is worked out against the inside of its frame.
+    if (!isVisible()) {
+        const QSize size = contentsRect().size();
+        setViewportSize(int(std::lround(twipScale().toTwipsX(size.width()))),
+                        int(std::lround(twipScale().toTwipsY(size.height()))));
+    }
+}
+
+GridViewLayout FlexGrid::viewLayout() const
+{
+    return GridViewLayout(*this, twipScale(), viewport()->size());
+}
+
+bool FlexGrid::event(QEvent *event)
+{
+    // Tab and Shift+Tab are keys of the grid, not focus moves.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool FlexGrid::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+void FlexGrid::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const GridViewLayout layout = viewLayout();
+    GridPainter(*this, layout, GridColours::fromPalette(palette()), hasFocus()).paint(painter, event->rect());
+}
+
+void FlexGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const QSize size = viewport()->size();
+    setViewportSize(int(std::lround(twipScale().toTwipsX(size.width()))),
+                    int(std::lround(twipScale().toTwipsY(size.height()))));
+    updateGeometries();
+}
+
+void FlexGrid::scrollContentsBy(int, int)
+{
+    // The bars hold TopRow and LeftCol; the cells are painted afresh rather
+    // than shifted by pixels.
+    if (d->syncingBars)
+        return;
+    ignoringGridErrors([this] {
+        if (verticalScrollBar()->value() != TopRow())
+            setTopRow(verticalScrollBar()->value());
+        if (horizontalScrollBar()->value() != LeftCol())
+            setLeftCol(horizontalScrollBar()->value());
+    });
+    viewport()->update();
+}
+
+void FlexGrid::updateGeometries()
+{
+    if (d->updatingGeometries) {
+        d->geometriesDirty = true;
+        return;
+    }
+    const QScopedValueRollback guard(d->updatingGeometries, true);
+    // A bar that comes or goes resizes the viewport, which changes the
+    // ranges again; a few rounds settle that without chasing a flip-flop.
+    for (int round = 0; round < 4; ++round) {
+        d->geometriesDirty = false;
+        syncScrollBars();
+        if (!d->geometriesDirty)
+            break;
+    }
+    viewport()->update();
+}
+
+void FlexGrid::syncScrollBars()
+{
+    const GridViewLayout layout = viewLayout();
+    const QScopedValueRollback guard(d->syncingBars, true);
+
+    QScrollBar *vertical = verticalScrollBar();
+    const int top = TopRow();
+    const int firstRow = std::min(FixedRows(), top);
+    vertical->setRange(firstRow, std::max({firstRow, maxTopRow(), top}));
+    vertical->setPageStep(layout.fullyVisibleScrollableRows());
+    vertical->setSingleStep(1);
+    vertical->setValue(top);
+
+    QScrollBar *horizontal = horizontalScrollBar();
+    const int left = LeftCol();
+    const int firstCol = std::min(FixedCols(), left);
+    horizontal->setRange(firstCol, std::max({firstCol, maxLeftCol(), left}));
+    horizontal->setPageStep(layout.fullyVisibleScrollableCols());
+    horizontal->setSingleStep(1);
+    horizontal->setValue(left);
+}
+
+void FlexGrid::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void FlexGrid::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void FlexGrid::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyFontMetrics();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        viewport()->update();
+}

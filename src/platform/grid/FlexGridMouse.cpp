@@ -1,0 +1,212 @@
+// The grid's mouse handling: selecting cells, dragging borders, the wheel.
+#include "platform/grid/FlexGrid.h"
+
+#include "platform/grid/FlexGridPrivate.h"
+#include "platform/grid/GridViewLayout.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace FlexGridDetail;
+
+namespace {
+
+constexpr int autoScrollIntervalMs = 60;
+constexpr int wheelNotch = 120;
+constexpr int rowsPerNotch = 3;
+
+bool resizesColumns(int allowUserResizing)
+{
+    return allowUserResizing == 1 || allowUserResizing == 3;
+}
+
+bool resizesRows(int allowUserResizing)
+{
+    return allowUserResizing == 2 || allowUserResizing == 3;
+}
+
+// The direction a selecting drag outside the scrollable cells scrolls in.
+int autoScrollDirection(int pos, int fixedExtent, int viewportExtent)
+{
+    if (pos < fixedExtent)
+        return -1;
+    if (pos >= viewportExtent)
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+void FlexGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const GridViewLayout layout = viewLayout();
+    d->drag = Private::Drag::None;
+    d->lastMousePos = pos;
+
+    if (resizesColumns(AllowUserResizing()) && pos.y() < layout.fixedHeight()) {
+        const int col = layout.columnBorderAt(pos.x(), borderGrip);
+        if (col >= 0) {
+            d->drag = Private::Drag::ColumnWidth;
+            d->resizedIndex = col;
+            d->dragOrigin = pos.x();
+            d->dragStartSize = twipScale().toPixelsX(ColWidth(col));
+            return;
+        }
+    }
+    if (resizesRows(AllowUserResizing()) && pos.x() < layout.fixedWidth()) {
+        const int row = layout.rowBorderAt(pos.y(), borderGrip);
+        if (row >= 0) {
+            d->drag = Private::Drag::RowHeight;
+            d->resizedIndex = row;
+            d->dragOrigin = pos.y();
+            d->dragStartSize = twipScale().toPixelsY(RowHeight(row));
+            return;
+        }
+    }
+
+    const GridSpan *row = layout.rowAt(pos.y());
+    const GridSpan *col = layout.colAt(pos.x());
+    if (!row || !col || row->index < FixedRows() || col->index < FixedCols())
+        return; // fixed cells and the grey beyond select nothing
+    d->drag = Private::Drag::Select;
+    QPointer<FlexGrid> self(this);
+    ignoringGridErrors([&] {
+        setCurrentCell(row->index, col->index, false);
+        if (self)
+            scrollCurrentCellIntoView();
+    });
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    d->lastMousePos = pos;
+    ignoringGridErrors([&] {
+        switch (d->drag) {
+        case Private::Drag::None:
+            break;
+        case Private::Drag::ColumnWidth: {
+            const int pixels = std::max(0, d->dragStartSize + pos.x() - d->dragOrigin);
+            setColWidth(d->resizedIndex, int(std::lround(twipScale().toTwipsX(pixels))));
+            return;
+        }
+        case Private::Drag::RowHeight: {
+            const int pixels = std::max(0, d->dragStartSize + pos.y() - d->dragOrigin);
+            setRowHeight(d->resizedIndex, int(std::lround(twipScale().toTwipsY(pixels))));
+            return;
+        }
+        case Private::Drag::Select:
+            extendSelectionTo(pos);
+            if (d->drag == Private::Drag::Select && !d->autoScroll.isActive())
+                d->autoScroll.start(autoScrollIntervalMs, this);
+            return;
+        }
+    });
+    if (d->drag != Private::Drag::None || event->buttons() != Qt::NoButton)
+        return;
+
+    // Hovering: show where a border can be grabbed.
+    const GridViewLayout layout = viewLayout();
+    if (resizesColumns(AllowUserResizing()) && pos.y() < layout.fixedHeight()
+        && layout.columnBorderAt(pos.x(), borderGrip) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else if (resizesRows(AllowUserResizing()) && pos.x() < layout.fixedWidth()
+             && layout.rowBorderAt(pos.y(), borderGrip) >= 0)
+        viewport()->setCursor(Qt::SplitVCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    d->drag = Private::Drag::None;
+    d->autoScroll.stop();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QPointer<FlexGrid> self(this);
+    mousePressEvent(event);
+    if (!self)
+        return;
+    const bool onBorder = d->drag == Private::Drag::ColumnWidth || d->drag == Private::Drag::RowHeight;
+    if (onBorder)
+        return;
+    // The handler usually opens an editor; the rest of this click is not a
+    // selecting drag.
+    d->drag = Private::Drag::None;
+    ignoringGridErrors([this] { Q_EMIT DblClick(); });
+}
+
+void FlexGrid::extendSelectionTo(QPoint pos)
+{
+    // The pressed cell stays current; only the other corner follows the mouse.
+    const GridViewLayout layout = viewLayout();
+    if (const GridSpan *row = layout.nearestScrollableRow(pos.y()))
+        setRowSel(row->index);
+    if (const GridSpan *col = layout.nearestScrollableCol(pos.x()))
+        setColSel(col->index);
+}
+
+void FlexGrid::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == d->autoScroll.timerId())
+        ignoringGridErrors([this] { autoScrollStep(); });
+    else
+        QAbstractScrollArea::timerEvent(event);
+}
+
+void FlexGrid::autoScrollStep()
+{
+    if (d->drag != Private::Drag::Select) {
+        d->autoScroll.stop();
+        return;
+    }
+    const GridViewLayout layout = viewLayout();
+    const int down = autoScrollDirection(d->lastMousePos.y(), layout.fixedHeight(), layout.viewport().height());
+    const int right = autoScrollDirection(d->lastMousePos.x(), layout.fixedWidth(), layout.viewport().width());
+    if (down == 0 && right == 0) {
+        d->autoScroll.stop();
+        return;
+    }
+    const int top = std::clamp(TopRow() + down, FixedRows(), std::max(FixedRows(), maxTopRow()));
+    if (top != TopRow())
+        setTopRow(top);
+    const int left = std::clamp(LeftCol() + right, FixedCols(), std::max(FixedCols(), maxLeftCol()));
+    if (left != LeftCol())
+        setLeftCol(left);
+    extendSelectionTo(d->lastMousePos);
+}
+
+void FlexGrid::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    d->wheelRemainder += event->angleDelta().y();
+    const int notches = d->wheelRemainder / wheelNotch;
+    d->wheelRemainder -= notches * wheelNotch;
+    if (notches == 0)
+        return;
+    ignoringGridErrors([&] {
+        const int top = std::clamp(TopRow() - notches * rowsPerNotch, FixedRows(), std::max(FixedRows(), maxTopRow()));
+        if (top != TopRow())
+            setTopRow(top);
+    });
+}
