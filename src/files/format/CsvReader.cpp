@@ -22,7 +22,7 @@ public:
     {
         while (!atEnd() && m_text[m_pos] == u' ')
             ++m_pos;
-        const bool closed = !atEnd() && m_text[m_pos] == u'"' ? readQuoted(row) : readPlain(row);
+        const bool closed = (!atEnd() && m_text[m_pos] == u'"') ? readQuoted(row) : readPlain(row);
         skipDelimiter();
         return closed;
     }

@@ -11,8 +11,10 @@
 //
 // Written: the contact text block (the fields of a record joined by Tab,
 // records joined by CR, nothing after the last one) followed by CR LF. No
-// quoting: a Tab or CR inside a cell is written as it is. No rows give an
-// empty text, so that a list without contacts is saved as an empty file.
+// quoting: a Tab or CR inside a cell is written as it is, and reads back as a
+// cell or record boundary; so does an LF that starts a record after the first
+// (it joins the CR before it into one line end). No rows give an empty text,
+// so that a list without contacts is saved as an empty file.
 //
 // Read: a line ends at CR or CR LF; a lone LF stays in the cell text, except
 // in a text without any CR, whose lines end at LF. The last line may end

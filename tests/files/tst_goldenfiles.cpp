@@ -1,0 +1,98 @@
+#include "files/format/CsvFormat.h"
+#include "files/format/FileKind.h"
+#include "files/format/TabFormat.h"
+#include "platform/core/TextCodec.h"
+
+#include "RowsTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+// Each folder under fixtures/ is one case: contacts.csv or contacts.tab holds
+// the bytes, case.json the fields per record, the rows they read as, whether
+// the read is complete, and whether the writer gives exactly these bytes back.
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+CellTable cellTable(const QJsonArray &rows)
+{
+    CellTable table;
+    for (const QJsonValue &row : rows) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        table << cells;
+    }
+    return table;
+}
+
+} // namespace
+
+class tst_GoldenFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void golden_data();
+    void golden();
+};
+
+void tst_GoldenFiles::golden_data()
+{
+    QTest::addColumn<QString>("contactFile");
+    QTest::addColumn<QString>("caseFile");
+
+    const QDir fixtures(QStringLiteral(FIXTURES_DIR));
+    const QStringList cases = fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QVERIFY(!cases.isEmpty());
+    for (const QString &name : cases) {
+        const QDir dir(fixtures.filePath(name));
+        const QStringList files = dir.entryList({QStringLiteral("contacts.csv"), QStringLiteral("contacts.tab")});
+        QVERIFY2(files.size() == 1, qPrintable(name + QStringLiteral(": needs contacts.csv or contacts.tab")));
+        QTest::newRow(qPrintable(name)) << dir.filePath(files.first()) << dir.filePath(QStringLiteral("case.json"));
+    }
+}
+
+void tst_GoldenFiles::golden()
+{
+    QFETCH(QString, contactFile);
+    QFETCH(QString, caseFile);
+
+    QJsonParseError error;
+    const QJsonObject expected = QJsonDocument::fromJson(readAll(caseFile), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const int fields = expected.value(u"fields").toInt();
+    const std::vector<PackedRow> rows = packedRows(cellTable(expected.value(u"rows").toArray()));
+    const bool complete = expected.value(u"complete").toBool();
+    const bool written = expected.value(u"written").toBool();
+
+    const FileKind kind = fileKindOf(contactFile);
+    QVERIFY(kind != FileKind::None);
+    const QByteArray bytes = readAll(contactFile);
+
+    const QString text = decodeContactFile(bytes);
+    const ParsedRows parsed = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+    const QString difference = rowsDifference(parsed.rows, rows, fields);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(parsed.complete, complete);
+
+    if (written) {
+        const QString writtenText = kind == FileKind::Csv ? writeCsv(rows, fields) : writeTab(rows, fields);
+        QCOMPARE(encodeContactFile(writtenText), bytes);
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_GoldenFiles)
+#include "tst_goldenfiles.moc"

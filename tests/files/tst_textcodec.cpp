@@ -1,0 +1,168 @@
+#include "platform/core/TextCodec.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray fixture(const QString &path)
+{
+    QFile file(QStringLiteral(FIXTURES_DIR "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(path));
+    return file.readAll();
+}
+
+} // namespace
+
+class tst_TextCodec : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decode_data();
+    void decode();
+    void encode_data();
+    void encode();
+    void roundTrip_data();
+    void roundTrip();
+    void everyCharacterRoundTrips();
+    void gbkFileMadeByIconv();
+};
+
+void tst_TextCodec::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("ascii") << QByteArray("\"a\",\"007\"\r\n") << QStringLiteral("\"a\",\"007\"\r\n");
+
+    QTest::newRow("utf-8 without mark") << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD,x") << QStringLiteral("你好,x");
+    QTest::newRow("utf-8 with mark, mark dropped")
+        << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD") << QStringLiteral("你好");
+    QTest::newRow("utf-8 mark only") << QByteArray("\xEF\xBB\xBF") << QString();
+    QTest::newRow("utf-8 mark before ascii") << QByteArray("\xEF\xBB\xBF" "a,b") << QStringLiteral("a,b");
+    QTest::newRow("utf-8 mark, then an invalid byte")
+        << QByteArray("\xEF\xBB\xBF" "a\xFF" "b") << QStringLiteral("a\uFFFDb");
+    QTest::newRow("utf-8 four-byte emoji") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600");
+
+    QTest::newRow("gbk") << QByteArray("\xC4\xE3\xBA\xC3,x") << QStringLiteral("你好,x");
+    QTest::newRow("gbk that starts like utf-8 (C3 A9 then more)")
+        << QByteArray("\xC3\xA9\xC4\xE3") << QStringLiteral("茅你");
+    QTest::newRow("overlong utf-8 form is gb18030") << QByteArray("\xC0\x80") << QStringLiteral("纮");
+    QTest::newRow("utf-8 surrogate form is gb18030") << QByteArray("\xED\xA0\x80")
+                                                      << QStringLiteral("頎€");
+    QTest::newRow("utf-8 cut short is gb18030") << QByteArray("a\xE4\xBD") << QStringLiteral("a浣");
+    QTest::newRow("gb18030 four-byte emoji") << QByteArray("\x94\x39\xFC\x36") << QStringLiteral("\U0001F600");
+    QTest::newRow("gb18030 four-byte rare han") << QByteArray("\x95\x32\x82\x36") << QStringLiteral("\U00020000");
+
+    QTest::newRow("0x80 alone is the euro sign") << QByteArray("\x80") << QStringLiteral("€");
+    QTest::newRow("0x80 between ascii") << QByteArray("12\x80" "5") << QStringLiteral("12€5");
+    QTest::newRow("0x80 between pairs") << QByteArray("\xC4\xE3\x80\xBA\xC3") << QStringLiteral("你€好");
+    QTest::newRow("0x80 twice") << QByteArray("\x80\x80") << QStringLiteral("€€");
+    QTest::newRow("0x80 as the second byte of a pair") << QByteArray("\x81\x80") << QStringLiteral("亐");
+    QTest::newRow("0x80 after a pair ending in 0x80") << QByteArray("\x81\x80\x80") << QStringLiteral("亐€");
+    QTest::newRow("0x80 trail, then pairs, then alone")
+        << QByteArray("\xB0\x80\xC4\xE3\x81\x80\x80,") << QStringLiteral("皜你亐€,");
+    QTest::newRow("0x80 after a four-byte character")
+        << QByteArray("\x94\x39\xFC\x36\x80") << QStringLiteral("\U0001F600€");
+    QTest::newRow("0x80 after an invalid byte") << QByteArray("\xFF\x80") << QStringLiteral("\uFFFD€");
+    QTest::newRow("0x80 after a broken four-byte start")
+        << QByteArray("\x81\x30\x80") << QStringLiteral("\uFFFD0€");
+
+    QTest::newRow("invalid byte 0xFF") << QByteArray("a\xFF" "b") << QStringLiteral("a\uFFFDb");
+    QTest::newRow("lead byte before a non-trail byte")
+        << QByteArray("a\xB0 b") << QStringLiteral("a\uFFFD b");
+    QTest::newRow("lead byte at the end") << QByteArray("a\xB0") << QStringLiteral("a\uFFFD");
+    QTest::newRow("four-byte sequence cut short")
+        << QByteArray("a\x81\x30\x81") << QStringLiteral("a\uFFFD");
+    QTest::newRow("cut short after a lone 0x80") << QByteArray("\x80\xB0") << QStringLiteral("€\uFFFD");
+}
+
+void tst_TextCodec::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeContactFile(bytes), text);
+}
+
+void tst_TextCodec::encode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("ascii") << QStringLiteral("\"a\",\"b\"\r\n") << QByteArray("\"a\",\"b\"\r\n");
+    QTest::newRow("chinese as in code page 936") << QStringLiteral("你好") << QByteArray("\xC4\xE3\xBA\xC3");
+    QTest::newRow("punctuation as in code page 936")
+        << QStringLiteral("——·，") << QByteArray("\xA1\xAA\xA1\xAA\xA1\xA4\xA3\xAC");
+    QTest::newRow("euro sign as code page 936's single byte")
+        << QStringLiteral("12€") << QByteArray("12\x80");
+    QTest::newRow("euro sign after a pair ending in 0x80")
+        << QStringLiteral("亐€亐") << QByteArray("\x81\x80\x80\x81\x80");
+    QTest::newRow("emoji in four bytes") << QStringLiteral("\U0001F600") << QByteArray("\x94\x39\xFC\x36");
+    QTest::newRow("rare han in four bytes") << QStringLiteral("\U00020000") << QByteArray("\x95\x32\x82\x36");
+    QTest::newRow("lone surrogate written as U+FFFD")
+        << (QStringLiteral("a") + QChar(0xD800) + u'b') << QByteArray("a\x84\x31\xA4\x37" "b");
+    QTest::newRow("surrogates in the wrong order")
+        << (QString(QChar(0xDE00)) + QChar(0xD83D)) << QByteArray("\x84\x31\xA4\x37\x84\x31\xA4\x37");
+}
+
+void tst_TextCodec::encode()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(encodeContactFile(text), bytes);
+}
+
+void tst_TextCodec::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("emoji") << QStringLiteral("张伟 \U0001F600 手机");
+    QTest::newRow("rare han") << QStringLiteral("\U00020000\U0002A6D6 姓名");
+    QTest::newRow("euro signs among pairs ending in 0x80") << QStringLiteral("€亐€€亐,€");
+    QTest::newRow("characters code page 936 lacks") << QStringLiteral("é ñ ß ㄱ ♫ \u0080 \uFFFF");
+    QTest::newRow("only a character 936 lacks") << QStringLiteral("\u00E9");
+}
+
+void tst_TextCodec::roundTrip()
+{
+    QFETCH(QString, text);
+    QCOMPARE(decodeContactFile(encodeContactFile(text)), text);
+}
+
+// Catches a euro sign, a 0x80 second byte or a four-byte form going wrong
+// anywhere in the code space.
+void tst_TextCodec::everyCharacterRoundTrips()
+{
+    QString text = QStringLiteral("中文,");
+    for (char32_t u = 0x20; u < 0x110000; u += u < 0x10000 ? 1 : 0x3F) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const char32_t c = u;
+        text += QString::fromUcs4(&c, 1);
+    }
+    const QString back = decodeContactFile(encodeContactFile(text));
+    if (back != text) {
+        qsizetype at = 0;
+        while (at < std::min(back.size(), text.size()) && back[at] == text[at])
+            ++at;
+        QFAIL(qPrintable(QStringLiteral("first difference at U+%1")
+                             .arg(text.mid(at, 2).toUcs4().value(0), 4, 16, QChar(u'0'))));
+    }
+}
+
+void tst_TextCodec::gbkFileMadeByIconv()
+{
+    // contacts.csv is contacts.utf8.csv after `iconv -f UTF-8 -t GBK`.
+    const QByteArray gbk = fixture(QStringLiteral("csv-gbk/contacts.csv"));
+    const QString text = QString::fromUtf8(fixture(QStringLiteral("csv-gbk/contacts.utf8.csv")));
+    QVERIFY(text.contains(u'€'));
+    QCOMPARE(decodeContactFile(gbk), text);
+    QCOMPARE(encodeContactFile(text), gbk);
+}
+
+QTEST_APPLESS_MAIN(tst_TextCodec)
+#include "tst_textcodec.moc"
