@@ -1,0 +1,46 @@
+#ifdef _WIN32
+
+#include "platform/WindowsRegistry.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+std::optional<RegistryValue> WindowsRegistry::query(RegistryRoot root, const QString &keyPath,
+                                                    const QString &valueName) const
+{
+    constexpr REGSAM kAccess = 0x2003F;
+    constexpr DWORD kBufferSize = 1024;
+
+    HKEY key = nullptr;
+    const HKEY rootKey = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(quint32(root)));
+    if (RegOpenKeyExW(rootKey, reinterpret_cast<LPCWSTR>(keyPath.utf16()), 0, kAccess, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+
+    BYTE buffer[kBufferSize] = {};
+    DWORD size = kBufferSize;
+    DWORD type = REG_NONE;
+    const LONG status = RegQueryValueExW(key, reinterpret_cast<LPCWSTR>(valueName.utf16()), nullptr, &type,
+                                         buffer, &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), int(size));
+    switch (type) {
+    case REG_SZ:
+        // The stored length counts the terminating zero when there is one;
+        // the caller drops it.
+        return RegistryValue::fromString(
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), qsizetype(size / sizeof(char16_t))));
+    case REG_DWORD: {
+        DWORD number = 0;
+        std::memcpy(&number, buffer, qMin<DWORD>(size, sizeof number));
+        return RegistryValue::fromDWord(number);
+    }
+    default:
+        return RegistryValue::fromBytes(RegistryValue::Type(type), bytes);
+    }
+}
+
+#endif
