@@ -1,0 +1,36 @@
+#include "ScriptedRuntime.h"
+
+int ScriptedRuntime::MsgBox(const QString &prompt, int style, const QString &title)
+{
+    boxes << Box{prompt, style, title, title.isEmpty() ? AppTitle() : title};
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    switch (style & 7) {
+    case MsgBoxStyle::YesNoCancel: return MsgBoxResult::Cancel;
+    case MsgBoxStyle::YesNo: return MsgBoxResult::No;
+    default: return MsgBoxResult::Ok;
+    }
+}
+
+FileDialogAnswer ScriptedRuntime::ShowFileDialog(const FileDialogRequest &request)
+{
+    dialogs << request;
+    return dialogAnswers.isEmpty() ? FileDialogAnswer{} : dialogAnswers.takeFirst();
+}
+
+void ScriptedRuntime::setMousePointer(int shape)
+{
+    m_mousePointer = shape;
+    mousePointerHistory << shape;
+}
+
+bool ScriptedRuntime::FileExists(const QString &path) const
+{
+    return pretendFiles.contains(path) || QtRuntime::FileExists(path);
+}
+
+bool ScriptedRuntime::StartProgram(const QString &path)
+{
+    startedPrograms << path;
+    return startSucceeds;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/QtRuntime.h"
+#include "platform/core/Registry.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+// A runtime for tests: message boxes and file dialogs answer from queues and
+// are recorded, so no test blocks on a modal window; the screen, the command
+// line, the mouse pointer, program starts and the registry are plain data.
+// Keystrokes (SendKeys) and DoEvents stay the real Qt mechanism.
+class ScriptedRuntime : public QtRuntime
+{
+public:
+    struct Box
+    {
+        QString prompt;
+        int style = 0;
+        QString title;          // as passed
+        QString effectiveTitle; // as shown: the application title when none was passed
+    };
+
+    // Message boxes shown, and the answers still to give. With no answer
+    // queued a box answers Cancel (Yes/No/Cancel), No (Yes/No) or OK.
+    QList<Box> boxes;
+    QList<int> answers;
+
+    // File dialogs shown, and their answers; with none queued, a dialog is
+    // cancelled.
+    QList<FileDialogRequest> dialogs;
+    QList<FileDialogAnswer> dialogAnswers;
+
+    double twipsPerPixelX = 15;
+    double twipsPerPixelY = 15;
+    int screenWidthPixels = 1024;
+    int screenHeightPixels = 768;
+
+    QString commandLine;
+
+    QList<int> mousePointerHistory; // every value set, in order
+
+    QStringList startedPrograms;
+    bool startSucceeds = true;
+
+    // Paths FileExists answers true for besides the real files.
+    QSet<QString> pretendFiles;
+
+    InMemoryRegistry registryData;
+
+    int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {}) override;
+    FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) override;
+
+    double ScreenWidth() const override { return screenWidthPixels * twipsPerPixelX; }
+    double ScreenHeight() const override { return screenHeightPixels * twipsPerPixelY; }
+    double TwipsPerPixelX() const override { return twipsPerPixelX; }
+    double TwipsPerPixelY() const override { return twipsPerPixelY; }
+
+    int MousePointer() const override { return m_mousePointer; }
+    void setMousePointer(int shape) override;
+
+    QString Command() const override { return commandLine; }
+    bool FileExists(const QString &path) const override;
+    bool StartProgram(const QString &path) override;
+    const Registry &registry() const override { return registryData; }
+
+private:
+    int m_mousePointer = MousePointerShape::Default;
+};
