@@ -41,34 +41,24 @@ void Form::dockBottom(Placement *control, double heightTwips)
     control->Move(0, ScaleHeight() - heightTwips, ScaleWidth(), heightTwips);
 }
 
-double Form::ScaleWidth() const
-{
-    return m_width - frameWidth();
-}
-
-double Form::ScaleHeight() const
-{
-    return m_height - frameHeight();
-}
-
 void Form::setWidth(double twips)
 {
-    m_width = twips;
+    m_clientWidth = twips - frameWidth();
     applySize();
     runResize();
 }
 
 void Form::setHeight(double twips)
 {
-    m_height = twips;
+    m_clientHeight = twips - frameHeight();
     applySize();
     runResize();
 }
 
 void Form::setClientSize(double widthTwips, double heightTwips)
 {
-    m_width = widthTwips + frameWidth();
-    m_height = heightTwips + frameHeight();
+    m_clientWidth = widthTwips;
+    m_clientHeight = heightTwips;
     applySize();
     runResize();
 }
@@ -136,8 +126,8 @@ void Form::resizeEvent(QResizeEvent *event)
     const int expectedH = std::max(0, m_scale.toPixelsY(ScaleHeight())) + menuPx;
     if (event->size() == QSize(expectedW, expectedH))
         return;
-    m_width = m_scale.toTwipsX(event->size().width()) + frameWidth();
-    m_height = m_scale.toTwipsY(event->size().height() - menuPx) + frameHeight();
+    m_clientWidth = m_scale.toTwipsX(event->size().width());
+    m_clientHeight = m_scale.toTwipsY(event->size().height() - menuPx);
     runResize();
 }
 

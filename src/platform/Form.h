@@ -22,8 +22,8 @@ public:
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
 
-    double Width() const { return m_width; }
-    double Height() const { return m_height; }
+    double Width() const { return m_clientWidth + frameWidth(); }
+    double Height() const { return m_clientHeight + frameHeight(); }
     double Left() const { return m_left; }
     double Top() const { return m_top; }
     void setWidth(double twips);
@@ -31,8 +31,8 @@ public:
     void setLeft(double twips);
     void setTop(double twips);
 
-    double ScaleWidth() const;
-    double ScaleHeight() const;
+    double ScaleWidth() const { return m_clientWidth; }
+    double ScaleHeight() const { return m_clientHeight; }
     // Sets the client size directly, as the window's design does.
     void setClientSize(double widthTwips, double heightTwips);
 
@@ -69,8 +69,10 @@ private:
     double m_bottomDockHeight = 0;
     TwipScale m_scale;
     QWidget *m_client;
-    double m_width = 0;
-    double m_height = 0;
+    // The client size is what is kept: the frame is known only once the window
+    // is shown, and the outer size grows by it then.
+    double m_clientWidth = 0;
+    double m_clientHeight = 0;
     double m_left = 0;
     double m_top = 0;
     bool m_applying = false;

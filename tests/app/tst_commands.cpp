@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/CommandButton.h"
+#include "platform/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "app/ContactColumns.h"
 #include "platform/CommandButton.h"
+#include "platform/TextBox.h"
 #include "platform/QtRuntime.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -70,9 +71,10 @@ private Q_SLOTS:
             QCOMPARE(button->Caption(), QString::fromUtf16(captions[i]));
             QVERIFY(button->isVisible());
         }
-        // Centred on the 1024 x 768 pixel screen, overhanging both edges.
-        QCOMPARE(form.Left(), (1024 * 15 - form.Width()) / 2);
-        QCOMPARE(form.Top(), (768 * 15 - form.Height()) / 2);
+        // Centred on the 1024 x 768 pixel screen, overhanging both edges; the
+        // window frame is not known before the window is first shown.
+        QCOMPARE(form.Left(), (1024 * 15 - form.ScaleWidth()) / 2);
+        QCOMPARE(form.Top(), (768 * 15 - (form.ScaleHeight() + 15 * form.menuBar()->sizeHint().height())) / 2);
         QVERIFY(form.Left() < 0);
     }
 

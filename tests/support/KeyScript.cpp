@@ -72,13 +72,18 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
     static const QRegularExpression mouse(QStringLiteral("^(click|dbl)\\((\\d+),(\\d+)\\)$"));
     for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (token.startsWith(QLatin1Char('"'))) {
-            QWidget *target = QApplication::focusWidget();
-            if (!target)
-                return token;
             QString text = token.mid(1);
             if (text.isEmpty())
                 text = QStringLiteral(" ");
-            QTest::keyClicks(target, text);
+            // Each character goes where the focus is by then: the first one
+            // typed on the grid opens the editor, which takes the rest.
+            for (QChar c : text) {
+                QWidget *target = QApplication::focusWidget();
+                if (!target)
+                    return token;
+                QTest::keyClick(target, c.toLatin1());
+                processAll();
+            }
         } else if (const auto m = mouse.match(token); m.hasMatch()) {
             const QPoint at = cellCentre(grid, m.captured(2).toInt(), m.captured(3).toInt());
             if (m.captured(1) == QLatin1String("click")) {
