@@ -77,6 +77,7 @@ private Q_SLOTS:
 
     void paintedColours_data();
     void paintedColours();
+    void focusRectangleOnlyWithFocus();
     void textStaysInsideItsCell();
     void shownText_data();
     void shownText();
@@ -92,7 +93,6 @@ private:
     QLineEdit *m_editor = nullptr;
     QStringList m_log;
     std::function<void(int &)> m_onKeyPress;
-    std::function<void(int, int)> m_onKeyDown;
     QList<QMetaObject::Connection> m_connections;
 };
 
@@ -155,16 +155,11 @@ void TestFlexGrid::init()
 
     m_log.clear();
     m_onKeyPress = nullptr;
-    m_onKeyDown = nullptr;
     m_connections = {
         connect(m_grid, &FlexGrid::RowColChange, this,
                 [this] { m_log << logLine("RowColChange", m_grid->Row(), m_grid->Col()); }),
         connect(m_grid, &FlexGrid::KeyDown, this,
-                [this](int keyCode, int shift) {
-                    m_log << logLine("KeyDown", keyCode, shift);
-                    if (m_onKeyDown)
-                        m_onKeyDown(keyCode, shift);
-                }),
+                [this](int keyCode, int shift) { m_log << logLine("KeyDown", keyCode, shift); }),
         connect(m_grid, &FlexGrid::KeyPress, this,
                 [this](int &keyAscii) {
                     m_log << QStringLiteral("KeyPress %1").arg(keyAscii);
@@ -525,14 +520,14 @@ void TestFlexGrid::borderDrag_data()
     QTest::addColumn<bool>("column");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("dragPixels");
-    QTest::addColumn<int>("expectedPixels");
+    QTest::addColumn<int>("expectedChange"); // pixels
 
-    QTest::newRow("column border wider") << 1 << true << 2 << 40 << colPixels + 40;
-    QTest::newRow("column border narrower") << 3 << true << 1 << -30 << colPixels - 30;
-    QTest::newRow("row-number column") << 3 << true << 0 << 10 << fixedColPixels + 10;
-    QTest::newRow("column border past zero") << 3 << true << 2 << -500 << 0;
-    QTest::newRow("column border not allowed") << 2 << true << 2 << 40 << colPixels;
-    QTest::newRow("row border taller") << 2 << false << 3 << 12 << -12; // negative: default height + 12
+    QTest::newRow("column border wider") << 1 << true << 2 << 40 << 40;
+    QTest::newRow("column border narrower") << 3 << true << 1 << -30 << -30;
+    QTest::newRow("row-number column") << 3 << true << 0 << 10 << 10;
+    QTest::newRow("column border past zero") << 3 << true << 2 << -500 << -colPixels;
+    QTest::newRow("column border not allowed") << 2 << true << 2 << 40 << 0;
+    QTest::newRow("row border taller") << 2 << false << 3 << 12 << 12;
     QTest::newRow("row border not allowed") << 1 << false << 3 << 12 << 0;
 }
 
@@ -542,20 +537,14 @@ void TestFlexGrid::borderDrag()
     QFETCH(bool, column);
     QFETCH(int, index);
     QFETCH(int, dragPixels);
-    QFETCH(int, expectedPixels);
+    QFETCH(int, expectedChange);
 
     m_grid->setAllowUserResizing(allowUserResizing);
-    const int defaultRowPixels = m_grid->twipScale().toPixelsY(m_grid->defaultRowHeight());
-    QPoint border;
-    QPoint delta;
-    if (column) {
-        border = QPoint(cellRect(0, index).right(), cellCentre(0, index).y());
-        delta = QPoint(dragPixels, 0);
-    } else {
-        border = QPoint(cellCentre(index, 0).x(), cellRect(index, 0).bottom() + 1);
-        delta = QPoint(0, dragPixels);
-        expectedPixels = defaultRowPixels + (expectedPixels < 0 ? -expectedPixels : expectedPixels);
-    }
+    const QRect cell = column ? cellRect(0, index) : cellRect(index, 0);
+    // The border is the cell's last pixel, where its grid line is.
+    const QPoint border = column ? QPoint(cell.right(), cell.center().y()) : QPoint(cell.center().x(), cell.bottom());
+    const QPoint delta = column ? QPoint(dragPixels, 0) : QPoint(0, dragPixels);
+    const int startPixels = column ? cell.width() : cell.height();
 
     QWidget *viewport = m_grid->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, {}, border);
@@ -564,7 +553,8 @@ void TestFlexGrid::borderDrag()
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, border + delta);
 
     const int twips = column ? m_grid->ColWidth(index) : m_grid->RowHeight(index);
-    QCOMPARE(twips, expectedPixels * 15);
+    QCOMPARE(twips, (startPixels + expectedChange) * 15);
+    // A press on a border selects nothing.
     QVERIFY(m_log.isEmpty());
     QCOMPARE(m_grid->RowSel(), 1);
     QCOMPARE(m_grid->ColSel(), 1);
@@ -637,7 +627,7 @@ void TestFlexGrid::paintedColours_data()
 {
     QTest::addColumn<int>("highLight");
     QTest::addColumn<QPoint>("cell"); // (col, row)
-    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("where"); // centre, right or bottom edge
     QTest::addColumn<int>("role"); // a palette role, or -1 for `rgb`
     QTest::addColumn<QColor>("rgb");
 
@@ -646,7 +636,6 @@ void TestFlexGrid::paintedColours_data()
     QTest::newRow("selected cell") << 1 << QPoint(2, 3) << "centre" << int(QPalette::Highlight) << none;
     QTest::newRow("selected corner") << 1 << QPoint(3, 4) << "centre" << int(QPalette::Highlight) << none;
     QTest::newRow("current cell with the focus") << 1 << QPoint(1, 2) << "centre" << int(QPalette::Base) << none;
-    QTest::newRow("focus rectangle") << 1 << QPoint(1, 2) << "focus" << int(QPalette::Text) << none;
     QTest::newRow("cell outside the block") << 1 << QPoint(4, 3) << "centre" << int(QPalette::Base) << none;
     QTest::newRow("no highlight") << 0 << QPoint(2, 3) << "centre" << int(QPalette::Base) << none;
     QTest::newRow("header cell") << 1 << QPoint(2, 0) << "centre" << int(QPalette::Button) << none;
@@ -680,18 +669,36 @@ void TestFlexGrid::paintedColours()
         const QRect rect = cellRect(cell.y(), cell.x());
         pos = where == "right"  ? QPoint(rect.right(), rect.center().y())
             : where == "bottom" ? QPoint(rect.center().x(), rect.bottom())
-            : where == "focus"  ? QPoint(rect.left() + 1, rect.center().y() | 1)
                                 : rect.center();
     }
     const QColor expected = role >= 0 ? m_grid->palette().color(QPalette::ColorRole(role)) : rgb;
-    const QColor actual = image.pixelColor(pos * image.devicePixelRatio());
-    if (where == "focus") {
-        // Dotted: some pixel next to the probe carries the rectangle's colour.
-        const QColor below = image.pixelColor((pos + QPoint(0, 1)) * image.devicePixelRatio());
-        QVERIFY2(actual == expected || below == expected, qPrintable(actual.name() + below.name()));
-        return;
-    }
-    QCOMPARE(actual.name(), expected.name());
+    QCOMPARE(image.pixelColor(pos).name(), expected.name());
+}
+
+void TestFlexGrid::focusRectangleOnlyWithFocus()
+{
+    m_grid->setRow(2);
+    m_grid->setCol(1);
+    m_grid->setRowSel(4);
+    const QRect cell = cellRect(2, 1);
+    const QColor text = m_grid->palette().color(QPalette::Text);
+    auto dotsOnLeftEdge = [&](const QImage &image) {
+        int dots = 0;
+        for (int y = cell.top() + 2; y < cell.bottom() - 2; ++y)
+            dots += image.pixelColor(cell.left() + 1, y) == text;
+        return dots;
+    };
+
+    const QImage focused = paintedViewport();
+    const int dots = dotsOnLeftEdge(focused);
+    QVERIFY2(dots > 2 && dots < cell.height() - 5, qPrintable(QString::number(dots))); // dotted, not solid
+
+    m_editor->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!m_grid->hasFocus());
+    const QImage unfocused = paintedViewport();
+    QCOMPARE(dotsOnLeftEdge(unfocused), 0);
+    // Without the rectangle the current cell shows as part of the block.
+    QCOMPARE(unfocused.pixelColor(cell.center()).name(), m_grid->palette().color(QPalette::Highlight).name());
 }
 
 void TestFlexGrid::textStaysInsideItsCell()
