@@ -220,6 +220,21 @@ static void BM_ClipOneRow(benchmark::State &state)
 }
 BENCHMARK(BM_ClipOneRow)->Arg(100'000)->Arg(1'000'000);
 
+// Every contact cell as one text, as Save takes it.
+static void BM_ClipAllContacts(benchmark::State &state)
+{
+    GridModel &grid = sharedGrid(int(state.range(0)));
+    for (auto _ : state) {
+        grid.setRow(1);
+        grid.setCol(1);
+        grid.setRowSel(grid.Rows() - 1);
+        grid.setColSel(kCols - 1);
+        benchmark::DoNotOptimize(grid.Clip());
+    }
+    state.SetItemsProcessed(state.iterations() * (grid.Rows() - 1));
+}
+BENCHMARK(BM_ClipAllContacts)->Apply(rowArgs);
+
 // One row's worth of Clip moved one row up: the step of a text-by-text delete.
 static void BM_SetClipOneRow(benchmark::State &state)
 {

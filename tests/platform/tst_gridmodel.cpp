@@ -24,6 +24,7 @@ private Q_SLOTS:
     void shrinkRowsUnderCursor();
     void errors_data();
     void errors();
+    void removeFromEmptyListThrows();
     void topRowLimits_data();
     void topRowLimits();
     void clipRoundTrip_data();
@@ -286,6 +287,14 @@ void tst_GridModel::errors_data()
                                  << value;
     QTest::newRow("remove row past Rows")
             << GridAction([](RecordingGrid &g) { g.removeRowKeepingFixedCols(10); }) << row;
+}
+
+void tst_GridModel::removeFromEmptyListThrows()
+{
+    GridModel grid;
+    grid.setRows(1);
+    QVERIFY_THROWS_EXCEPTION(ProgramError, grid.removeRowKeepingFixedCols(0));
+    QCOMPARE(grid.Rows(), 1);
 }
 
 void tst_GridModel::errors()

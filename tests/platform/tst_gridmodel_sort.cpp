@@ -150,15 +150,28 @@ void tst_GridModelSort::subRange()
     QCOMPARE(grid.RowSel(), 2);
 }
 
+// Enough rows that the sort merges runs instead of inserting one by one.
 void tst_GridModelSort::stable()
 {
-    RecordingGrid grid;
-    load(grid, {"b", "APPLE", "a", "apple", "Apple", "2", "2.0"});
+    const QStringList variants{"b", "APPLE", "a", "apple", "Apple", "2", "2.0"};
+    const int rank[] = {3, 2, 1, 2, 2, 0, 0}; // equal keys share a rank
+    QStringList keys;
+    std::vector<std::pair<int, int>> expected; // (rank, original position)
+    for (int i = 0; i < 300; ++i) {
+        const int v = (i * 5 + i / 7) % int(variants.size());
+        keys << variants[v];
+        expected.emplace_back(rank[v], i);
+    }
+    std::sort(expected.begin(), expected.end());
+    QStringList positions;
+    for (const auto &[r, i] : expected)
+        positions << QString::number(i);
 
+    RecordingGrid grid;
+    load(grid, keys);
     grid.setSort(1);
 
-    QCOMPARE(grid.column(1), (QStringList{"2", "2.0", "a", "APPLE", "apple", "Apple", "b"}));
-    QCOMPARE(grid.column(2), (QStringList{"5", "6", "2", "1", "3", "4", "0"}));
+    QCOMPARE(grid.column(2), positions);
 }
 
 void tst_GridModelSort::severalKeys_data()

@@ -353,6 +353,9 @@ void GridModel::setSort(int sortSetting)
 void GridModel::removeRowKeepingFixedCols(int row)
 {
     checkRow(row);
+    // As with Rows: the grid keeps its fixed rows and at least one row.
+    if (Rows() - 1 < std::max(1, m_fixedRows))
+        throwGridError(ProgramError::InvalidPropertyValue);
     if (m_fixedCols == 0)
         m_cells.removeRow(row);
     else
