@@ -66,6 +66,7 @@ private Q_SLOTS:
     void mouseClick_data();
     void mouseClick();
     void dragSelectsBlockFromPressedCell();
+    void dragPastTheEdgeScrolls();
     void doubleClick_data();
     void doubleClick();
     void borderDrag_data();
@@ -492,6 +493,25 @@ void TestFlexGrid::dragSelectsBlockFromPressedCell()
     QCOMPARE(m_grid->Row(), 6);
     QCOMPARE(m_grid->RowSel(), 3);
     QCOMPARE(m_grid->ColSel(), 2);
+}
+
+void TestFlexGrid::dragPastTheEdgeScrolls()
+{
+    QWidget *viewport = m_grid->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, cellCentre(2, 2));
+    QTest::mouseMove(viewport, QPoint(cellCentre(2, 2).x(), viewport->height() + 10));
+    QTRY_VERIFY(m_grid->TopRow() > 2);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(cellCentre(2, 2).x(), viewport->height() + 10));
+    const int top = m_grid->TopRow();
+    // The block reaches the last row in view; the pressed cell stays current.
+    QVERIFY(m_grid->RowSel() > top);
+    QVERIFY(cellRect(m_grid->RowSel(), 2).top() < viewport->height());
+    QCOMPARE(m_grid->Row(), 2);
+    QCOMPARE(m_grid->ColSel(), 2);
+
+    // Released, it stops.
+    QTest::qWait(200);
+    QCOMPARE(m_grid->TopRow(), top);
 }
 
 void TestFlexGrid::doubleClick_data()
