@@ -204,6 +204,23 @@ private Q_SLOTS:
         QCOMPARE(m_fx.contact(2), before[1]);
     }
 
+    // An edit still open, and a sort choice still pending, are settled before
+    // the grid is written.
+    void saveSettlesEditAndSortChoice()
+    {
+        m_fx.grid().setRow(1);
+        m_fx.grid().setCol(1);
+        int key = 'x';
+        m_fx.form().MSFlexGrid1_KeyPress(key);
+        m_fx.form().PreSort();
+        const QString path = m_dir.filePath(QStringLiteral("edit.tab"));
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 2};
+        m_fx.form().mnSave_Click();
+        QVERIFY(readFile(path).startsWith("x\t"));
+        QCOMPARE(m_fx.form().SortPending, 0);
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + path);
+    }
+
     void saveWritesCodePage936()
     {
         m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("a")}});

@@ -522,7 +522,8 @@ void TestFlexGrid::doubleClick_data()
     QTest::newRow("data cell: current first, then the event")
         << QPoint(2, 4) << QStringList{logLine("RowColChange", 4, 2), logLine("DblClick", 4, 2)};
     QTest::newRow("current cell") << QPoint(1, 1) << QStringList{logLine("DblClick", 1, 1)};
-    QTest::newRow("header cell") << QPoint(2, 0) << QStringList{logLine("DblClick", 1, 1)};
+    QTest::newRow("header cell: none") << QPoint(2, 0) << QStringList{};
+    QTest::newRow("row-number cell: none") << QPoint(0, 3) << QStringList{};
 }
 
 void TestFlexGrid::doubleClick()

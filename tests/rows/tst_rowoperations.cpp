@@ -62,6 +62,29 @@ private Q_SLOTS:
         QCOMPARE(m_fx.statusText(), QStringLiteral("行%1/%1 列1/21").arg(contacts + 1));
     }
 
+    // No limit at 32 767 rows: a list of a million contacts grows as any.
+    void addAndCopyAtAMillionRows()
+    {
+        m_fx.setContacts(contacts(1));
+        FlexGrid &grid = m_fx.grid();
+        grid.setRows(1'000'001);
+        grid.setTextMatrix(1'000'000, 0, QStringLiteral("1000000"));
+        grid.setTextMatrix(1'000'000, 1, QStringLiteral("last"));
+        grid.setRow(1'000'000);
+        m_fx.form().Command1[4]->click();
+        m_fx.settle();
+        QCOMPARE(grid.Rows(), 1'000'002);
+        QCOMPARE(grid.TextMatrix(1'000'001, 0), QStringLiteral("1000001"));
+        QCOMPARE(grid.TextMatrix(1'000'001, 1), QStringLiteral("last"));
+        m_fx.form().Command1[0]->click();
+        m_fx.settle();
+        QCOMPARE(grid.Rows(), 1'000'003);
+        QCOMPARE(grid.TextMatrix(1'000'002, 0), QStringLiteral("1000002"));
+        QCOMPARE(grid.Row(), 1'000'002);
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(m_fx.statusText(), QStringLiteral("行1000002/1000002 列1/21"));
+    }
+
     void copy()
     {
         m_fx.setContacts(contacts(5));

@@ -147,8 +147,10 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
     if (!self)
         return;
-    const bool onBorder = d->drag == Private::Drag::ColumnWidth || d->drag == Private::Drag::RowHeight;
-    if (onBorder)
+    // Only a double-click on a scrollable cell, which the press made current,
+    // is one: on a border, a header or the grey beyond, the current cell is
+    // somewhere else and must not be acted on.
+    if (d->drag != Private::Drag::Select)
         return;
     // The handler usually opens an editor; the rest of this click is not a
     // selecting drag.
