@@ -294,6 +294,13 @@ static void BM_SortByName(benchmark::State &state)
 }
 BENCHMARK(BM_SortByName)->Apply(rowArgs);
 
+// Addresses: nearly every text differs, the worst case for ranking texts.
+static void BM_SortByAddress(benchmark::State &state)
+{
+    sortBy(state, 10);
+}
+BENCHMARK(BM_SortByAddress)->Apply(rowArgs);
+
 // Mobile numbers: every key reads as a number.
 static void BM_SortByMobile(benchmark::State &state)
 {

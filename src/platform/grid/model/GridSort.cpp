@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -17,9 +18,11 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// One key column, read once: a number, or an index into the collation keys.
-// Collation keys are computed once per cell so that a comparison is a byte
-// compare instead of a collator call.
+// One key column, read once: each cell a number or the rank of its text in
+// collation order, so that the sort itself compares plain values. Each
+// distinct text gets one collation key (contact lists repeat names, cities
+// and categories a lot), and the keys are compared only to rank the
+// distinct texts.
 class SortKeyColumn
 {
 public:
@@ -28,15 +31,24 @@ public:
     {
         const size_t count = size_t(lastRow - firstRow + 1);
         m_entries.resize(count);
-        QString text;
+        QHash<QStringView, int> slotOfText;
+        std::vector<QStringView> distinct;
         for (size_t i = 0; i < count; ++i) {
             const QStringView cell = cells.cell(firstRow + int(i), col);
             Entry &entry = m_entries[i];
             if (readsAsSortNumber(cell, &entry.number))
                 continue;
-            entry.text = int(m_texts.size());
-            text = cell.toString();
-            m_texts.push_back(collator.sortKey(text));
+            auto slot = slotOfText.constFind(cell);
+            if (slot == slotOfText.constEnd()) {
+                slot = slotOfText.insert(cell, int(distinct.size()));
+                distinct.push_back(cell);
+            }
+            entry.rank = *slot;
+        }
+        const std::vector<int> ranks = collationRanks(distinct, collator);
+        for (Entry &entry : m_entries) {
+            if (entry.rank >= 0)
+                entry.rank = ranks[size_t(entry.rank)];
         }
     }
 
@@ -44,23 +56,47 @@ public:
     {
         const Entry &x = m_entries[size_t(a)];
         const Entry &y = m_entries[size_t(b)];
-        if (x.text < 0 && y.text < 0)
+        if (x.rank < 0 && y.rank < 0)
             return x.number < y.number ? -1 : (y.number < x.number ? 1 : 0);
-        if (x.text < 0)
+        if (x.rank < 0)
             return -1;
-        if (y.text < 0)
+        if (y.rank < 0)
             return 1;
-        return m_texts[size_t(x.text)].compare(m_texts[size_t(y.text)]);
+        return x.rank < y.rank ? -1 : (x.rank > y.rank ? 1 : 0);
     }
 
 private:
     struct Entry
     {
         double number = 0;
-        int text = -1; // -1: the cell reads as a number
+        int rank = -1; // -1: the cell reads as a number
     };
+
+    // The rank of each text in collation order; texts that collate equal
+    // (differing in case only) share a rank.
+    static std::vector<int> collationRanks(const std::vector<QStringView> &texts,
+                                           const QCollator &collator)
+    {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (QStringView text : texts)
+            keys.push_back(collator.sortKey(text.toString()));
+        std::vector<int> order(texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+        });
+        std::vector<int> ranks(texts.size());
+        int rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
+                ++rank;
+            ranks[size_t(order[i])] = rank;
+        }
+        return ranks;
+    }
+
     std::vector<Entry> m_entries;
-    std::vector<QCollatorSortKey> m_texts;
 };
 
 } // namespace
@@ -73,10 +109,17 @@ bool readsAsSortNumber(QStringView text, double *value)
     if (i < n && (t[i] == u'+' || t[i] == u'-'))
         ++i;
     const qsizetype digitsStart = i;
+    double whole = 0;
     while (i < n && isDigit(t[i]))
-        ++i;
+        whole = whole * 10 + (t[i++].unicode() - u'0');
     if (i == digitsStart)
         return false;
+    // Up to 15 digits a double holds the integer exactly: no need to parse
+    // again (phone and card numbers are the common keys).
+    if (i == n && i - digitsStart <= 15) {
+        *value = t[0] == u'-' ? -whole : whole;
+        return true;
+    }
     if (i < n && t[i] == u'.') {
         ++i;
         while (i < n && isDigit(t[i]))
