@@ -6,6 +6,24 @@
 
 #include <cstring>
 
+namespace {
+
+// The predefined handles are sign-extended on 64-bit Windows, so they are
+// named rather than rebuilt from their 32-bit values.
+HKEY rootKeyOf(RegistryRoot root)
+{
+    switch (root) {
+    case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::Users: return HKEY_USERS;
+    case RegistryRoot::CurrentConfig: return HKEY_CURRENT_CONFIG;
+    }
+    return HKEY_LOCAL_MACHINE;
+}
+
+} // namespace
+
 std::optional<RegistryValue> WindowsRegistry::query(RegistryRoot root, const QString &keyPath,
                                                     const QString &valueName) const
 {
@@ -13,8 +31,7 @@ std::optional<RegistryValue> WindowsRegistry::query(RegistryRoot root, const QSt
     constexpr DWORD kBufferSize = 1024;
 
     HKEY key = nullptr;
-    const HKEY rootKey = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(quint32(root)));
-    if (RegOpenKeyExW(rootKey, reinterpret_cast<LPCWSTR>(keyPath.utf16()), 0, kAccess, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(rootKeyOf(root), reinterpret_cast<LPCWSTR>(keyPath.utf16()), 0, kAccess, &key) != ERROR_SUCCESS)
         return std::nullopt;
 
     BYTE buffer[kBufferSize] = {};
