@@ -167,9 +167,28 @@ bool KeyQueue::event(QEvent *event)
     return true;
 }
 
+// The control that has the focus: the application's focus widget, or, while
+// no window of the program is active (a window manager that has not yet
+// passed the focus on, or none at all), the focus control of the one visible
+// window that has one.
+static QWidget *focusControl()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus;
+    QWidget *found = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->focusWidget())
+            continue;
+        if (found)
+            return nullptr; // more than one candidate: none is the focus
+        found = window->focusWidget();
+    }
+    return found;
+}
+
 void KeyQueue::deliver(const QueuedKey &key)
 {
-    QPointer<QWidget> target = QApplication::focusWidget();
+    QPointer<QWidget> target = focusControl();
     if (!target)
         return;
     QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void sendKeysFromAKeyHandlerComeAfterTheQueue();
     void sendKeysFollowTheFocus();
     void sendKeysWithoutFocusAreDropped();
+    void sendKeysReachTheFocusControlOfAnInactiveWindow();
 
     void command_data();
     void command();
@@ -404,6 +405,18 @@ void tst_Runtime::sendKeysWithoutFocusAreDropped()
     m_runtime.DoEvents();
     QVERIFY(m_first->pressed.isEmpty());
     QVERIFY(m_second->pressed.isEmpty());
+}
+
+// Before a window manager has passed the focus to the window (or where there
+// is none), the keys go to the control that is focused inside it.
+void tst_Runtime::sendKeysReachTheFocusControlOfAnInactiveWindow()
+{
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!QApplication::focusWidget());
+    QCOMPARE(m_window->focusWidget(), m_first);
+    m_runtime.SendKeys(QStringLiteral("{up}"));
+    m_runtime.DoEvents();
+    QCOMPARE(m_first->pressed, QList<int>{Qt::Key_Up});
 }
 
 void tst_Runtime::command_data()
