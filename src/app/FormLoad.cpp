@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "platform/CommandButton.h"
+#include "platform/StatusBar.h"
 #include "platform/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -34,6 +35,9 @@ void frmMain::Form_Load()
     connectButton(Command1[0]);
     for (int i = 0; i <= 6; ++i)
         Command1[i]->setCaption(QString::fromUtf16(kButtonCaptions[i]));
+    // The button row reaches 67.5 twips into the status bar's strip; the bar,
+    // docked by the window, stays in front of every button alike.
+    StatusBar->raise();
 
     FlexGrid *grid = MSFlexGrid1;
     grid->setFontBold(false);

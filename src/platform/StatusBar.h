@@ -18,6 +18,9 @@ public:
     QString SimpleText() const;
     void setSimpleText(const QString &text);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QLabel *m_label;
 };
