@@ -87,6 +87,7 @@ public:
     void MSFlexGrid1_KeyPress(int &keyAscii);
     void MSFlexGrid1_DblClick();
     void MSFlexGrid1_RowColChange();
+    void StepColumnForTab();
 
     // src/files: the file commands and the grid's readers and writers.
     void StartupOpen();

@@ -72,12 +72,7 @@ void frmMain::Text1_KeyPress(int &keyAscii)
         Text1->setVisible(false);
         grid->SetFocus();
         if (keyAscii == 9 && grid->Col() < grid->Cols() - 1) {
-            if (ShiftDown) {
-                if (grid->Col() > 1)
-                    grid->setCol(grid->Col() - 1);
-            } else if (grid->Col() < grid->Cols() - 1) {
-                grid->setCol(grid->Col() + 1);
-            }
+            StepColumnForTab();
             UnSelect();
         }
         keyAscii = 0;

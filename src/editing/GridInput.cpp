@@ -4,6 +4,19 @@
 #include "platform/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
+// Tab steps one column right, Shift+Tab (Shift alone) one left, never past
+// the first or the last contact column and never to another row.
+void frmMain::StepColumnForTab()
+{
+    FlexGrid *grid = MSFlexGrid1;
+    if (ShiftDown) {
+        if (grid->Col() > 1)
+            grid->setCol(grid->Col() - 1);
+    } else if (grid->Col() < grid->Cols() - 1) {
+        grid->setCol(grid->Col() + 1);
+    }
+}
+
 void frmMain::MSFlexGrid1_KeyDown(int keyCode, int shift)
 {
     Q_UNUSED(keyCode)
@@ -16,12 +29,7 @@ void frmMain::MSFlexGrid1_KeyPress(int &keyAscii)
 {
     FlexGrid *grid = MSFlexGrid1;
     if (keyAscii == 9) {
-        if (ShiftDown) {
-            if (grid->Col() > 1)
-                grid->setCol(grid->Col() - 1);
-        } else if (grid->Col() < grid->Cols() - 1) {
-            grid->setCol(grid->Col() + 1);
-        }
+        StepColumnForTab();
         UnSelect();
         return;
     }
