@@ -15,7 +15,10 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setCaption(m_runtime.AppTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/fonaro-32.png")));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     createMenus();
     setClientSize(10080, 6450);
     createControls();

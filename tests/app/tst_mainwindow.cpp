@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/ContactColumns.h"
+#include "app/Startup.h"
 #include "platform/CommandButton.h"
 #include "platform/TextBox.h"
 #include "platform/QtRuntime.h"
@@ -149,8 +150,8 @@ private Q_SLOTS:
         QCOMPARE(form.Command1[3]->Top(), form.ScaleHeight() - 562.5);
     }
 
-    // The program as it starts, on the real runtime: a list named on the
-    // command line opens without a dialog.
+    // The program as main() starts it, on the real runtime: a list named on
+    // the command line opens without a dialog.
     void realProgramStarts()
     {
         QTemporaryDir dir;
@@ -162,16 +163,18 @@ private Q_SLOTS:
             record += ",\"\"";
         file.write(record + "\r\n");
         file.close();
+        configureApplication(*qApp);
         QtRuntime runtime({QStringLiteral("fonaro"), path});
-        frmMain form(runtime);
-        form.Form_Load();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.Caption(), QStringLiteral("通讯录---") + path);
-        QCOMPARE(form.MSFlexGrid1->Cols(), 22);
-        QCOMPARE(form.MSFlexGrid1->TextMatrix(0, 1), QStringLiteral("姓(名)"));
-        QCOMPARE(form.MSFlexGrid1->TextMatrix(0, 21), QStringLiteral("分类项"));
-        QCOMPARE(form.MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("b"));
+        const std::unique_ptr<frmMain> form = startMainWindow(runtime);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->windowTitle(), QStringLiteral("通讯录---") + path);
+        QCOMPARE(form->MSFlexGrid1->Cols(), 22);
+        for (int c = 1; c <= 21; ++c)
+            QCOMPARE(form->MSFlexGrid1->TextMatrix(0, c), QString::fromUtf16(kContactColumns[c - 1].header));
+        QCOMPARE(form->MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("b"));
+        QVERIFY(!form->windowIcon().availableSizes().isEmpty());
+        // Qt's own buttons speak Chinese.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     }
 
 private:
