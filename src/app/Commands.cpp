@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
+#include "platform/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 // The seven buttons run their commands and then give the grid the focus,
@@ -21,8 +22,24 @@ void frmMain::Command1_Click(int index)
         MSFlexGrid1->SetFocus();
 }
 
+// A new, empty list, as the program starts with; asked first as on closing,
+// so that no list is dropped unsaved without the user's word.
 void frmMain::mnNew_Click()
 {
+    if (!AskToSave())
+        return;
+    if (SortPending == 1)
+        PreSort();
+    Text1->setVisible(false); // an edit of the list being dropped goes with it
+    FlexGrid *grid = MSFlexGrid1;
+    grid->setRows(grid->FixedRows());
+    grid->setRows(2);
+    grid->setTextMatrix(1, 0, QStringLiteral("1"));
+    grid->setTopRow(1);
+    grid->setLeftCol(1);
+    grid->setRow(1);
+    grid->setCol(1);
+    setCaption(m_runtime.AppTitle());
 }
 
 void frmMain::mnExit_Click()
@@ -41,12 +58,17 @@ void frmMain::mnAbout_Click()
 void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
 {
     Q_UNUSED(unloadMode)
+    if (!AskToSave())
+        cancel = true;
+}
+
+// "Save the changes?" Yes saves; false when the user cancelled, or when the
+// save did not complete (its dialog was cancelled or writing failed).
+bool frmMain::AskToSave()
+{
     SaveCancelled = false;
     const int answer = m_runtime.MsgBox(QStringLiteral("是否保存所做的修改？"), MsgBoxStyle::YesNoCancel, m_runtime.AppTitle());
-    if (answer == MsgBoxResult::Cancel)
-        cancel = true;
     if (answer == MsgBoxResult::Yes)
         mnSave_Click();
-    if (SaveCancelled)
-        cancel = true;
+    return answer != MsgBoxResult::Cancel && !SaveCancelled;
 }

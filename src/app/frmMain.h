@@ -62,6 +62,7 @@ public:
     void mnNew_Click();
     void mnExit_Click();
     void mnAbout_Click();
+    bool AskToSave();
     // True once the window has been shown for the first time.
     bool hasBeenShown() const { return m_shown; }
 

@@ -96,6 +96,39 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
     }
 
+    // New asks as closing does, then gives the list the program starts with.
+    void newList_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("No") << 7 << true;
+        QTest::newRow("Cancel") << 2 << false;
+        QTest::newRow("Yes, the save cancelled") << 6 << false;
+    }
+
+    void newList()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, emptied);
+        m_fx.form().setCaption(QStringLiteral("通讯录---/tmp/a.csv"));
+        m_fx.runtime().answers = {answer};
+        m_fx.form().mnNew->trigger();
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        QCOMPARE(m_fx.runtime().boxes[0].prompt, QStringLiteral("是否保存所做的修改？"));
+        FlexGrid &grid = m_fx.grid();
+        if (emptied) {
+            QCOMPARE(grid.Rows(), 2);
+            QCOMPARE(m_fx.contact(1), QStringList());
+            QCOMPARE(grid.TextMatrix(1, 0), QStringLiteral("1"));
+            QCOMPARE(grid.Row(), 1);
+            QCOMPARE(grid.Col(), 1);
+            QCOMPARE(m_fx.form().Caption(), QStringLiteral("Fonaro"));
+        } else {
+            QCOMPARE(m_fx.contact(1), QStringList({"张"}));
+            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---/tmp/a.csv"));
+        }
+    }
+
     void saveAsRunsSave()
     {
         m_fx.form().mnSaveAs->trigger();
