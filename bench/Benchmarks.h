@@ -1,0 +1,52 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <string>
+#include <utility>
+
+class BenchSession;
+class FloorReport;
+
+// Each registers its benchmarks in the order they are to run and tells the
+// report which baselines each figure is set against.
+void registerMemoryBenchmarks(BenchSession &session, FloorReport &report);
+void registerFileBenchmarks(BenchSession &session, FloorReport &report);
+void registerGridBenchmarks(BenchSession &session, FloorReport &report);
+void registerPaintBenchmarks(BenchSession &session, FloorReport &report);
+
+// A benchmark timed on the wall clock: files, fsync and painting are not
+// all CPU time of this thread.
+template<typename Fn>
+benchmark::internal::Benchmark *addBenchmark(const std::string &name, Fn &&fn)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Fn>(fn))->UseRealTime();
+}
+
+// Operations on a whole list: a million contacts take a second or more per
+// run, so two runs of those; the smaller lists repeat for half a second.
+inline benchmark::internal::Benchmark *wholeList(benchmark::internal::Benchmark *b, int rows)
+{
+    b->Unit(benchmark::kMillisecond);
+    if (rows >= 1'000'000)
+        return b->Iterations(2);
+    return b->MinTime(0.5);
+}
+
+// Freed heap goes back to the system. Before each run of a whole-list
+// benchmark, so that every run finds fresh pages as the first open of a
+// session does, whatever ran before it: the megabytes a previous benchmark
+// freed would otherwise make the next one faster or not depending on order.
+inline void returnFreedMemory()
+{
+    malloc_trim(0);
+}
+
+inline void startCold(benchmark::State &state)
+{
+    state.PauseTiming();
+    returnFreedMemory();
+    state.ResumeTiming();
+}
