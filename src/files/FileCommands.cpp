@@ -52,22 +52,19 @@ void frmMain::mnOpen_Click()
     grid->setHighLight(0);
     UnSelect();
     try {
-        switch (fileKindOf(OpenFileName)) {
-        case FileKind::Tab:
-        case FileKind::Csv:
-            if (!m_runtime.FileExists(OpenFileName)) {
-                m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical);
-                throw ProgramError(ProgramError::FileError);
-            }
-            if (fileKindOf(OpenFileName) == FileKind::Tab)
-                ReadTabRows(OpenFileName);
-            else
-                ReadCsvRows(OpenFileName);
-            break;
-        case FileKind::None:
+        const FileKind kind = fileKindOf(OpenFileName);
+        if (kind == FileKind::None) {
             m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"));
             throw ProgramError(ProgramError::FileError);
         }
+        if (!m_runtime.FileExists(OpenFileName)) {
+            m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical);
+            throw ProgramError(ProgramError::FileError);
+        }
+        if (kind == FileKind::Tab)
+            ReadTabRows(OpenFileName);
+        else
+            ReadCsvRows(OpenFileName);
         grid->setRow(1); // fails when the file held no contact
         grid->setCol(1);
         grid->setHighLight(1);
