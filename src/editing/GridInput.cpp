@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "platform/KeyCodes.h"
 #include "platform/StatusBar.h"
 #include "platform/TextBox.h"
 #include "platform/grid/FlexGrid.h"
@@ -44,8 +45,7 @@ void frmMain::MSFlexGrid1_KeyPress(int &keyAscii)
         Text1->setSelStart(Text1->Text().size());
     } else {
         // Typing replaces the cell's text with the character typed.
-        const char32_t typed = char32_t(keyAscii);
-        Text1->setText(QString::fromUcs4(&typed, 1));
+        Text1->setText(textOfCharCode(keyAscii));
         Text1->setSelStart(Text1->Text().size());
     }
     ShowTextBox();

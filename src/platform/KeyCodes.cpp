@@ -76,3 +76,9 @@ char32_t typedCharOf(const QKeyEvent *event)
         return 0;
     return c;
 }
+
+QString textOfCharCode(int code)
+{
+    const char32_t c = char32_t(code);
+    return QString::fromUcs4(&c, 1);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 class QKeyEvent;
+class QString;
 
 // Key codes as the forms' KeyDown handlers receive them.
 namespace KeyCode {
@@ -39,3 +40,5 @@ int shiftStateOf(const QKeyEvent *event);
 // Enter, 27 for Esc, 8 for Backspace, the text's first code point otherwise;
 // 0 when the key types nothing (arrows, paging keys, modifiers, F-keys).
 char32_t typedCharOf(const QKeyEvent *event);
+// The text of one typed character code (a code point, as KeyPress carries it).
+QString textOfCharCode(int code);

@@ -66,7 +66,7 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     // The handler replaced the character: type that one instead.
-    insert(QString::fromUcs4(reinterpret_cast<const char32_t *>(&keyAscii), 1));
+    insert(textOfCharCode(keyAscii));
     event->accept();
 }
 
@@ -86,7 +86,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
         if (!self)
             return;
         if (keyAscii != 0)
-            accepted += QString::fromUcs4(reinterpret_cast<const char32_t *>(&keyAscii), 1);
+            accepted += textOfCharCode(keyAscii);
     }
     QInputMethodEvent rewritten(event->preeditString(), event->attributes());
     rewritten.setCommitString(accepted, event->replacementStart(), event->replacementLength());

@@ -110,6 +110,16 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().EditCol, 1);
     }
 
+    // A character outside the Basic Multilingual Plane is one character typed.
+    void characterBeyondBmpOpensTheEditor()
+    {
+        int keyAscii = 0x1F600;
+        m_fx.form().MSFlexGrid1_KeyPress(keyAscii);
+        QCOMPARE(keyAscii, 0);
+        QCOMPARE(m_fx.editor().Text(), QStringLiteral("😀"));
+        QCOMPARE(m_fx.editor().SelStart(), 2);
+    }
+
     // A key on the grid while an old editor still shows drops that edit.
     void keyOnGridDropsStaleEditor()
     {
