@@ -1,6 +1,6 @@
 #include "about/frmAbout.h"
 
-#include "platform/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QFrame>
 #include <QKeyEvent>

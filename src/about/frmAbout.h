@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Placement.h"
-#include "platform/core/Registry.h"
+#include "platform/controls/Placement.h"
+#include "platform/registry/Registry.h"
 
 #include <QDialog>
 

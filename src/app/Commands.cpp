@@ -1,7 +1,7 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
-#include "platform/TextBox.h"
+#include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 // The seven buttons run their commands and then give the grid the focus,

@@ -1,6 +1,6 @@
 #include "app/frmMain.h"
 
-#include "platform/CommandButton.h"
+#include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/frmMain.h"
-#include "platform/EventGuard.h"
-#include "platform/QtRuntime.h"
+#include "platform/runtime/EventGuard.h"
+#include "platform/runtime/QtRuntime.h"
 
 #include <QApplication>
 #include <QIcon>

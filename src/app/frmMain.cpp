@@ -1,9 +1,9 @@
 #include "app/frmMain.h"
 
-#include "platform/CommandButton.h"
-#include "platform/EventGuard.h"
-#include "platform/StatusBar.h"
-#include "platform/TextBox.h"
+#include "platform/controls/CommandButton.h"
+#include "platform/runtime/EventGuard.h"
+#include "platform/controls/StatusBarControl.h"
+#include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>

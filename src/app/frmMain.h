@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CommonDialog.h"
-#include "platform/Form.h"
+#include "platform/controls/CommonDialog.h"
+#include "platform/controls/Form.h"
 
 #include <QString>
 

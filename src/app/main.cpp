@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
-#include "platform/QtRuntime.h"
+#include "platform/runtime/QtRuntime.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "app/frmMain.h"
 
-#include "platform/TextBox.h"
+#include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <algorithm>

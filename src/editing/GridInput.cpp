@@ -1,8 +1,8 @@
 #include "app/frmMain.h"
 
-#include "platform/KeyCodes.h"
-#include "platform/StatusBar.h"
-#include "platform/TextBox.h"
+#include "platform/controls/KeyCodes.h"
+#include "platform/controls/StatusBarControl.h"
+#include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 // Tab steps one column right, Shift+Tab (Shift alone) one left, never past

@@ -1,53 +1,10 @@
 #include "app/frmMain.h"
 
-#include "files/format/CsvFormat.h"
-#include "files/format/TabFormat.h"
+#include "files/format/ContactFile.h"
 #include "platform/core/ProgramError.h"
-#include "platform/core/TextCodec.h"
 #include "platform/grid/FlexGrid.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
 namespace {
-
-QString readContactText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ProgramError(ProgramError::FileError, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ProgramError(ProgramError::FileError, file.errorString());
-    return decodeContactFile(bytes);
-}
-
-// A file or folder that nobody may write to is read-only for us too, even for
-// a user (root) whom the system would let through.
-bool isReadOnly(const QFileInfo &info)
-{
-    constexpr QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
-        | QFileDevice::WriteOther;
-    return !info.isWritable() || !(info.permissions() & anyWrite);
-}
-
-// Writes the whole file beside the target and renames it over the old one
-// only when every byte is down, so a failed save leaves the old file as it was.
-void writeContactFile(const QString &path, const QString &text)
-{
-    const QFileInfo target(path);
-    if (target.exists() && (!target.isFile() || isReadOnly(target)))
-        throw ProgramError(ProgramError::FileError, path);
-    if (isReadOnly(QFileInfo(target.absolutePath())))
-        throw ProgramError(ProgramError::FileError, path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ProgramError(ProgramError::FileError, file.errorString());
-    const QByteArray bytes = encodeContactFile(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ProgramError(ProgramError::FileError, file.errorString());
-}
 
 // Handles of the contact rows, no cell copied.
 std::vector<PackedRow> contactRows(const FlexGrid &grid)
@@ -73,22 +30,20 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed)
 
 void frmMain::ReadTabRows(const QString &path)
 {
-    const QString text = readContactText(path);
-    fillGrid(*MSFlexGrid1, readTab(text, MSFlexGrid1->Cols() - 1));
+    fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1));
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
-    const QString text = readContactText(path);
-    fillGrid(*MSFlexGrid1, readCsv(text, MSFlexGrid1->Cols() - 1));
+    fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1));
 }
 
 void frmMain::WriteTabRows(const QString &path)
 {
-    writeContactFile(path, writeTab(contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1));
+    writeTabFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
 }
 
 void frmMain::WriteCsvRows(const QString &path)
 {
-    writeContactFile(path, writeCsv(contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1));
+    writeCsvFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
 }

@@ -1,6 +1,6 @@
 #include "app/frmMain.h"
 
-#include "platform/CommandButton.h"
+#include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
 // Enters the sort-column choice, or leaves it when one is pending.

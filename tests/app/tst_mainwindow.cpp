@@ -2,9 +2,9 @@
 
 #include "app/ContactColumns.h"
 #include "app/Startup.h"
-#include "platform/CommandButton.h"
-#include "platform/TextBox.h"
-#include "platform/QtRuntime.h"
+#include "platform/controls/CommandButton.h"
+#include "platform/controls/TextBox.h"
+#include "platform/runtime/QtRuntime.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "KeyScript.h"
 #include "MainWindowFixture.h"
 
-#include "platform/TextBox.h"
+#include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "KeyScript.h"
 #include "MainWindowFixture.h"
 
-#include "platform/CommandButton.h"
-#include "platform/TextBox.h"
+#include "platform/controls/CommandButton.h"
+#include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "KeyScript.h"
 #include "MainWindowFixture.h"
 
-#include "platform/CommandButton.h"
+#include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QTest>

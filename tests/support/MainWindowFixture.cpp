@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "platform/StatusBar.h"
-#include "platform/TextBox.h"
+#include "platform/controls/StatusBarControl.h"
+#include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/QtRuntime.h"
-#include "platform/core/Registry.h"
+#include "platform/runtime/QtRuntime.h"
+#include "platform/registry/Registry.h"
 
 #include <QList>
 #include <QSet>

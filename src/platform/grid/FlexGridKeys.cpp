@@ -1,7 +1,7 @@
 // The grid's keyboard and input-method handling.
 #include "platform/grid/FlexGrid.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/controls/KeyCodes.h"
 #include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/GridViewLayout.h"
 #include "platform/grid/model/GridNavigation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Placement.h"
+#include "platform/controls/Placement.h"
 
 #include <QRect>
 #include <QSize>

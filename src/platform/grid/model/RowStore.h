@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/model/PackedRow.h"
+#include "platform/core/PackedRow.h"
 
 #include <QString>
 #include <QStringView>

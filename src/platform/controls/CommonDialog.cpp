@@ -1,0 +1,14 @@
+#include "platform/controls/CommonDialog.h"
+
+void CommonDialog::show(FileDialogRequest::Mode mode)
+{
+    FileDialogRequest request;
+    request.mode = mode;
+    request.filter = m_filter;
+    request.fileName = m_fileName;
+    request.filterIndex = m_filterIndex;
+    const FileDialogAnswer answer = m_runtime.ShowFileDialog(request);
+    m_fileName = answer.fileName;
+    if (!answer.fileName.isEmpty())
+        m_filterIndex = answer.filterIndex;
+}

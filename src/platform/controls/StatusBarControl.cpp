@@ -1,0 +1,36 @@
+#include "platform/controls/StatusBarControl.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
+    : QFrame(parent), Placement(this, scale), m_label(new QLabel(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_label->setObjectName(QStringLiteral("SimpleText"));
+    layout->addWidget(m_label);
+}
+
+QString StatusBarControl::SimpleText() const
+{
+    return m_label->text();
+}
+
+void StatusBarControl::setSimpleText(const QString &text)
+{
+    m_label->setText(text);
+}
+
+void StatusBarControl::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    // A rule along the top sets the bar off from what lies above it.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width() - 1, 0);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/controls/Placement.h"
+
+#include <QFrame>
+
+class QLabel;
+
+// A status bar showing one line of simple text. The form docks it along the
+// bottom edge of its client area at full width.
+class StatusBarControl : public QFrame, public Placement
+{
+    Q_OBJECT
+
+public:
+    StatusBarControl(QWidget *parent, TwipScale scale);
+
+    QString SimpleText() const;
+    void setSimpleText(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_label;
+};

@@ -1,0 +1,94 @@
+#include "platform/controls/TextBox.h"
+
+#include "platform/controls/KeyCodes.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+TextBox::TextBox(QWidget *parent, TwipScale scale)
+    : QLineEdit(parent), Placement(this, scale)
+{
+    setFrame(false);
+    setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void TextBox::setSelStart(int position)
+{
+    deselect();
+    setCursorPosition(position);
+}
+
+void TextBox::SetFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool TextBox::event(QEvent *event)
+{
+    // Tab and Shift+Tab are keys of the editor, not focus moves.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+bool TextBox::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    QPointer<TextBox> self(this);
+    Q_EMIT KeyDown(keyCodeOf(event), shiftStateOf(event));
+    if (!self)
+        return;
+    const char32_t typed = typedCharOf(event);
+    if (typed == 0) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    int keyAscii = int(typed);
+    Q_EMIT KeyPress(keyAscii);
+    if (!self || keyAscii == 0) {
+        event->accept();
+        return;
+    }
+    if (keyAscii == int(typed)) {
+        if (typed == 9 || typed == 13 || typed == 27)
+            event->accept(); // nothing for a line edit to do with them
+        else
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // The handler replaced the character: type that one instead.
+    insert(textOfCharCode(keyAscii));
+    event->accept();
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Committed text counts as typed characters, each raising KeyPress.
+    const QString commit = event->commitString();
+    if (commit.isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QString accepted;
+    QPointer<TextBox> self(this);
+    for (char32_t c : commit.toUcs4()) {
+        int keyAscii = int(c);
+        Q_EMIT KeyPress(keyAscii);
+        if (!self)
+            return;
+        if (keyAscii != 0)
+            accepted += textOfCharCode(keyAscii);
+    }
+    QInputMethodEvent rewritten(event->preeditString(), event->attributes());
+    rewritten.setCommitString(accepted, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&rewritten);
+}

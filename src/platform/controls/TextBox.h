@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/controls/Placement.h"
+
+#include <QLineEdit>
+
+// A single-line text box placed in twips. KeyDown(keyCode, shift) comes for
+// every key first; KeyPress(keyAscii) for every typed character after it
+// (Enter 13, Tab 9, Esc 27 included, Tab arriving as a key and never moving
+// the focus); a handler that sets keyAscii to 0 swallows the character.
+class TextBox : public QLineEdit, public Placement
+{
+    Q_OBJECT
+
+public:
+    TextBox(QWidget *parent, TwipScale scale);
+
+    QString Text() const { return text(); }
+    void setText(const QString &text) { QLineEdit::setText(text); }
+    int SelStart() const { return cursorPosition(); }
+    void setSelStart(int position);
+    bool Visible() const { return !isHidden(); }
+    void ZOrder() { raise(); }
+    void SetFocus();
+
+Q_SIGNALS:
+    void KeyDown(int keyCode, int shift);
+    void KeyPress(int &keyAscii);
+
+protected:
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+};

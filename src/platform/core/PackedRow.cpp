@@ -1,0 +1,183 @@
+#include "platform/core/PackedRow.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A wide row marks its two-unit count with the top bit; a narrow count stays
+// below it.
+constexpr char16_t kWideFlag = 0x8000;
+constexpr qsizetype kNarrowCountLimit = 0x8000;
+constexpr qsizetype kNarrowTextLimit = 0xFFFF;
+
+char16_t *copyUnits(char16_t *dest, const QChar *src, qsizetype units)
+{
+    if (units > 0)
+        std::memcpy(dest, src, size_t(units) * sizeof(char16_t));
+    return dest + units;
+}
+
+// Lays out `count` cells whose end offsets `endAt(i)` gives, followed by
+// `textSize` units of text that `writeText(dest)` fills in.
+template<typename EndAt, typename WriteText>
+QString encode(qsizetype count, EndAt endAt, qsizetype textSize, WriteText writeText)
+{
+    const bool wide = count >= kNarrowCountLimit || textSize > kNarrowTextLimit;
+    const qsizetype unitsPerWord = wide ? 2 : 1;
+    QString data(unitsPerWord * (1 + count) + textSize, Qt::Uninitialized);
+    auto *p = reinterpret_cast<char16_t *>(data.data());
+    auto put = [&p, wide](quint32 w) {
+        if (wide)
+            *p++ = char16_t(w >> 16);
+        *p++ = char16_t(w & 0xFFFF);
+    };
+    put(wide ? quint32(count) | (quint32(kWideFlag) << 16) : quint32(count));
+    for (qsizetype i = 0; i < count; ++i)
+        put(quint32(endAt(i)));
+    writeText(p);
+    return data;
+}
+
+} // namespace
+
+PackedRow::Layout PackedRow::layout() const
+{
+    Layout l;
+    if (m_data.isEmpty())
+        return l;
+    const QChar *p = m_data.constData();
+    if (p[0].unicode() & kWideFlag) {
+        l.wide = true;
+        l.count = (qsizetype(p[0].unicode() & ~kWideFlag) << 16) | p[1].unicode();
+        l.endsAt = 2;
+        l.textAt = 2 + 2 * l.count;
+    } else {
+        l.count = p[0].unicode();
+        l.endsAt = 1;
+        l.textAt = 1 + l.count;
+    }
+    return l;
+}
+
+qsizetype PackedRow::endOf(const Layout &l, qsizetype index) const
+{
+    const QChar *p = m_data.constData() + l.endsAt;
+    if (!l.wide)
+        return p[index].unicode();
+    return (qsizetype(p[2 * index].unicode()) << 16) | p[2 * index + 1].unicode();
+}
+
+int PackedRow::cellCount() const
+{
+    return int(layout().count);
+}
+
+qsizetype PackedRow::textSize() const
+{
+    return m_data.size() - layout().textAt;
+}
+
+QStringView PackedRow::cell(int index) const
+{
+    const Layout l = layout();
+    if (index < 0 || index >= l.count)
+        return {};
+    const qsizetype begin = index == 0 ? 0 : endOf(l, index - 1);
+    const qsizetype end = endOf(l, index);
+    return QStringView(m_data.constData() + l.textAt + begin, end - begin);
+}
+
+PackedRow PackedRow::withCell(int index, QStringView text) const
+{
+    const Layout l = layout();
+    if (index < 0 || (index >= l.count && text.isEmpty()))
+        return *this;
+    const qsizetype oldText = m_data.size() - l.textAt;
+    const bool stored = index < l.count;
+    const qsizetype begin = !stored ? oldText : index == 0 ? 0 : endOf(l, index - 1);
+    const qsizetype oldEnd = stored ? endOf(l, index) : oldText;
+    const qsizetype delta = text.size() - (oldEnd - begin);
+    const QChar *old = m_data.constData() + l.textAt;
+
+    auto endAt = [&](qsizetype i) -> qsizetype {
+        if (i < index)
+            return i < l.count ? endOf(l, i) : oldText;
+        if (i == index)
+            return begin + text.size();
+        return endOf(l, i) + delta;
+    };
+    auto writeText = [&](char16_t *dest) {
+        dest = copyUnits(dest, old, begin);
+        dest = copyUnits(dest, text.data(), text.size());
+        copyUnits(dest, old + oldEnd, oldText - oldEnd);
+    };
+    return PackedRow(encode(std::max<qsizetype>(l.count, index + 1), endAt, oldText + delta,
+                            writeText));
+}
+
+PackedRow PackedRow::leftCells(int count) const
+{
+    const Layout l = layout();
+    if (count >= l.count)
+        return *this;
+    if (count <= 0)
+        return PackedRow();
+    const qsizetype textSize = endOf(l, count - 1);
+    const QChar *old = m_data.constData() + l.textAt;
+    return PackedRow(encode(
+            count, [&](qsizetype i) { return endOf(l, i); }, textSize,
+            [&](char16_t *dest) { copyUnits(dest, old, textSize); }));
+}
+
+bool operator==(const PackedRow &a, const PackedRow &b)
+{
+    const int n = std::max(a.cellCount(), b.cellCount());
+    for (int i = 0; i < n; ++i) {
+        if (a.cell(i) != b.cell(i))
+            return false;
+    }
+    return true;
+}
+
+void PackedRowBuilder::append(QStringView cell)
+{
+    m_text.append(cell);
+    m_ends.push_back(quint32(m_text.size()));
+}
+
+void PackedRowBuilder::beginCell()
+{
+}
+
+void PackedRowBuilder::appendToCell(QStringView piece)
+{
+    m_text.append(piece);
+}
+
+void PackedRowBuilder::appendToCell(QChar c)
+{
+    m_text.append(c);
+}
+
+void PackedRowBuilder::endCell()
+{
+    m_ends.push_back(quint32(m_text.size()));
+}
+
+PackedRow PackedRowBuilder::take()
+{
+    PackedRow row(encode(
+            qsizetype(m_ends.size()), [this](qsizetype i) { return m_ends[size_t(i)]; },
+            m_text.size(),
+            [this](char16_t *dest) { copyUnits(dest, m_text.constData(), m_text.size()); }));
+    clear();
+    return row;
+}
+
+void PackedRowBuilder::clear()
+{
+    // resize keeps the buffer for the next row; clear() would free it.
+    m_text.resize(0);
+    m_ends.clear();
+}

@@ -1,0 +1,71 @@
+#include "platform/runtime/QtFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+QString normalisedPatterns(QStringView patterns)
+{
+    QStringList list;
+    for (QStringView pattern : patterns.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts))
+        list << pattern.toString();
+    return list.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QStringList qtNameFilters(const QString &filter)
+{
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (filter.isEmpty())
+        return filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString caption = parts[i].trimmed();
+        QString patterns = normalisedPatterns(parts.value(i + 1));
+        if (patterns.isEmpty())
+            patterns = QStringLiteral("*");
+        const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
+        const bool showsOwnPatterns = caption.endsWith(QLatin1Char(')')) && open >= 0
+            && normalisedPatterns(QStringView(caption).mid(open + 1, caption.size() - open - 2)) == patterns;
+        filters << (showsOwnPatterns ? caption : caption + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &request)
+{
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (request.mode == FileDialogRequest::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    }
+
+    const QStringList filters = qtNameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
+    }
+
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo start(request.fileName);
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
+
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return {};
+    FileDialogAnswer answer;
+    answer.fileName = QFileInfo(chosen.first()).absoluteFilePath();
+    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+    answer.filterIndex = index >= 0 ? int(index) + 1 : request.filterIndex;
+    return answer;
+}
