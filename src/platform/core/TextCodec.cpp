@@ -178,13 +178,30 @@ QString withLoneSurrogatesReplaced(QStringView text)
 
 } // namespace
 
-QString decodeContactFile(const QByteArray &bytes)
+DetectedEncoding detectContactEncoding(QByteArrayView bytes)
 {
     if (startsWithUtf8Bom(bytes))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+        return {ContactEncoding::Utf8, 3};
     if (isMultiByteUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    return decodeGb18030(bytes);
+        return {ContactEncoding::Utf8, 0};
+    return {ContactEncoding::Gb18030, 0};
+}
+
+QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding)
+{
+    switch (encoding) {
+    case ContactEncoding::Utf8:
+        return QString::fromUtf8(piece);
+    case ContactEncoding::Gb18030:
+        break;
+    }
+    return decodeGb18030(piece);
+}
+
+QString decodeContactFile(const QByteArray &bytes)
+{
+    const DetectedEncoding detected = detectContactEncoding(bytes);
+    return decodeContactPiece(QByteArrayView(bytes).sliced(detected.bomSize), detected.encoding);
 }
 
 QByteArray encodeContactFile(QStringView text)

@@ -21,6 +21,23 @@
 // bytes, become U+FFFD; decoding never fails.
 QString decodeContactFile(const QByteArray &bytes);
 
+// The encoding a contact file is read in, as decodeContactFile chooses it, and
+// the length of the byte-order mark that precedes the text (0 when none).
+enum class ContactEncoding { Gb18030, Utf8 };
+struct DetectedEncoding
+{
+    ContactEncoding encoding = ContactEncoding::Gb18030;
+    qsizetype bomSize = 0;
+};
+DetectedEncoding detectContactEncoding(QByteArrayView bytes);
+
+// Decodes one piece of a file's text (after its byte-order mark) in the given
+// encoding. A file cut into pieces just after a byte below 0x30 (which never
+// continues a multi-byte character in either encoding) decodes piece by piece
+// to exactly the text decodeContactFile gives for the whole, so pieces may be
+// decoded on several threads at once.
+QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding);
+
 // Encodes text for a contact file in GB18030. GB18030 gives the characters of
 // code page 936 their 936 bytes, all but the euro sign: that one is written as
 // 936's single byte 0x80 (which decodeContactFile reads back), not as
