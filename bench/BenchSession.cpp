@@ -1,7 +1,7 @@
 #include "BenchSession.h"
 
+#include "BenchRuntime.h"
 #include "ContactGenerator.h"
-#include "MainWindowFixture.h"
 
 #include "app/frmMain.h"
 #include "files/format/CsvFormat.h"
@@ -9,7 +9,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/grid/FlexGrid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +57,10 @@ BenchSession::BenchSession()
         fail(QStringLiteral("no temporary folder: %1").arg(m_dir.errorString()));
 }
 
-BenchSession::~BenchSession() = default;
+BenchSession::~BenchSession()
+{
+    m_form.reset(); // before the runtime it calls
+}
 
 QString BenchSession::key(ContactFormat format, int rows) const
 {
@@ -179,19 +182,25 @@ const std::vector<PackedRow> &BenchSession::contacts(int rows)
     return it->second;
 }
 
+// Started as the program starts without a file named: Form_Load, whose Open
+// dialog the runtime cancels, then shown and made the active window.
 frmMain &BenchSession::form()
 {
-    if (!m_window) {
-        m_window = std::make_unique<MainWindowFixture>();
-        m_window->start();
+    if (!m_form) {
+        m_runtime = std::make_unique<BenchRuntime>();
+        m_form = std::make_unique<frmMain>(*m_runtime);
+        m_form->Form_Load();
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        settle();
     }
-    return m_window->form();
+    return *m_form;
 }
 
-ScriptedRuntime &BenchSession::runtime()
+BenchRuntime &BenchSession::runtime()
 {
     form();
-    return m_window->runtime();
+    return *m_runtime;
 }
 
 FlexGrid &BenchSession::grid()
@@ -224,5 +233,5 @@ void BenchSession::loadGrid(int rows)
 void BenchSession::settle()
 {
     for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+        QApplication::processEvents();
 }

@@ -4,10 +4,10 @@
 // The window's own commands (AddGridLine, CopyLine, DeleteGridLine) run too:
 // they add the cursor moves, keystrokes and repaint that the user waits for.
 
+#include "BenchRuntime.h"
 #include "BenchSession.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
-#include "ScriptedRuntime.h"
 
 #include "app/frmMain.h"
 #include "platform/grid/FlexGrid.h"
@@ -199,7 +199,6 @@ void deleteGridLine(State &state, BenchSession &session, int rows)
     for (auto _ : state) {
         state.PauseTiming();
         grid.setRow(1);
-        session.runtime().answers.append(MsgBoxResult::Yes);
         state.ResumeTiming();
         form.DeleteGridLine();
         state.PauseTiming();
@@ -209,7 +208,6 @@ void deleteGridLine(State &state, BenchSession &session, int rows)
     }
     if (grid.Rows() != rows + 1)
         state.SkipWithError("DeleteGridLine did not delete");
-    session.runtime().boxes.clear();
     state.SetItemsProcessed(state.iterations());
 }
 

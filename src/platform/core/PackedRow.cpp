@@ -165,6 +165,11 @@ void PackedRowBuilder::endCell()
     m_ends.push_back(quint32(m_text.size()));
 }
 
+void PackedRowBuilder::dropOpenCell()
+{
+    m_text.truncate(m_ends.empty() ? 0 : qsizetype(m_ends.back()));
+}
+
 PackedRow PackedRowBuilder::take()
 {
     PackedRow row(encode(

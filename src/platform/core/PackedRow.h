@@ -62,6 +62,8 @@ public:
     void appendToCell(QStringView piece);
     void appendToCell(QChar c);
     void endCell();
+    // Forgets the text of the cell begun, which then never was.
+    void dropOpenCell();
 
     int cellCount() const { return int(m_ends.size()); }
     PackedRow take();
