@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "files/format/ContactFile.h"
+#include "files/format/ParallelRead.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -30,12 +31,12 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed)
 
 void frmMain::ReadTabRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1));
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1));
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1));
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1));
 }
 
 void frmMain::WriteTabRows(const QString &path)
