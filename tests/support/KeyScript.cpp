@@ -1,4 +1,5 @@
 #include "KeyScript.h"
+#include "PendingEvents.h"
 
 #include "platform/grid/FlexGrid.h"
 
@@ -7,12 +8,6 @@
 #include <QTest>
 
 namespace {
-
-void processAll()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 // The centre of cell (r,c) in the grid's viewport, from the widths and
 // heights in view.
@@ -82,7 +77,7 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
                 if (!target)
                     return token;
                 QTest::keyClick(target, c.toLatin1());
-                processAll();
+                processPendingEvents();
             }
         } else if (const auto m = mouse.match(token); m.hasMatch()) {
             const QPoint at = cellCentre(grid, m.captured(2).toInt(), m.captured(3).toInt());
@@ -95,7 +90,7 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
         } else if (!playKey(token)) {
             return token;
         }
-        processAll();
+        processPendingEvents();
     }
     return {};
 }
