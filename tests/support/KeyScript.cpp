@@ -9,33 +9,6 @@
 
 namespace {
 
-// The centre of cell (r,c) in the grid's viewport, from the widths and
-// heights in view.
-QPoint cellCentre(FlexGrid &grid, int row, int col)
-{
-    const TwipScale s = grid.twipScale();
-    auto px = [&](int twips, double perPixel) { return int(twips / perPixel); };
-    int x = 0;
-    if (col == 0) {
-        x = px(grid.ColWidth(0), s.x) / 2;
-    } else {
-        x = px(grid.ColWidth(0), s.x);
-        for (int c = grid.LeftCol(); c < col; ++c)
-            x += px(grid.ColWidth(c), s.x);
-        x += px(grid.ColWidth(col), s.x) / 2;
-    }
-    int y = 0;
-    if (row == 0) {
-        y = px(grid.RowHeight(0), s.y) / 2;
-    } else {
-        y = px(grid.RowHeight(0), s.y);
-        for (int r = grid.TopRow(); r < row; ++r)
-            y += px(grid.RowHeight(r), s.y);
-        y += px(grid.RowHeight(row), s.y) / 2;
-    }
-    return {x, y};
-}
-
 bool playKey(const QString &token)
 {
     struct Named { const char *name; Qt::Key key; Qt::KeyboardModifiers mods; };
@@ -80,7 +53,10 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
                 processPendingEvents();
             }
         } else if (const auto m = mouse.match(token); m.hasMatch()) {
-            const QPoint at = cellCentre(grid, m.captured(2).toInt(), m.captured(3).toInt());
+            const std::optional<QRect> cell = grid.cellRect(m.captured(2).toInt(), m.captured(3).toInt());
+            if (!cell)
+                return token;
+            const QPoint at = cell->center();
             if (m.captured(1) == QLatin1String("click")) {
                 QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
             } else {

@@ -114,6 +114,11 @@ GridViewLayout FlexGrid::viewLayout() const
     return GridViewLayout(*this, twipScale(), viewport()->size());
 }
 
+std::optional<QRect> FlexGrid::cellRect(int row, int col) const
+{
+    return viewLayout().cellRect(row, col);
+}
+
 bool FlexGrid::event(QEvent *event)
 {
     // Tab and Shift+Tab are keys of the grid, not focus moves.
