@@ -1,5 +1,8 @@
 #include "KeyScript.h"
+#include "MainWindowFixture.h"
 #include "PendingEvents.h"
+
+#include "platform/controls/TextBox.h"
 
 #include "platform/grid/FlexGrid.h"
 
@@ -67,6 +70,51 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
             return token;
         }
         processPendingEvents();
+    }
+    return {};
+}
+
+QString playKeySteps(MainWindowFixture &fx, const KeySteps &steps)
+{
+    FlexGrid &grid = fx.grid();
+    TextBox &editor = fx.editor();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const KeyStep &step = steps[i];
+        QStringList wrong;
+        const auto expect = [&wrong](const QString &what, const QString &actual, const QString &expected) {
+            if (actual != expected)
+                wrong << QStringLiteral("%1 %2, expected %3").arg(what, actual, expected);
+        };
+        if (const QString failed = playKeyScript(grid, step.keys); !failed.isEmpty()) {
+            wrong << QStringLiteral("could not play ") + failed;
+        } else {
+            expect(QStringLiteral("row"), QString::number(grid.Row()), QString::number(step.row));
+            expect(QStringLiteral("col"), QString::number(grid.Col()), QString::number(step.col));
+            const auto shown = [](const std::optional<QString> &text) {
+                return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("hidden");
+            };
+            expect(QStringLiteral("editor"), shown(editor.Visible() ? std::optional(editor.Text()) : std::nullopt),
+                   shown(step.editor));
+            for (const QString &check : step.cells.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString where = check.section(QLatin1Char('='), 0, 0);
+                const int r = where.section(QLatin1Char(','), 0, 0).toInt();
+                const int c = where.section(QLatin1Char(','), 1).toInt();
+                expect(QStringLiteral("cell ") + where, QLatin1Char('"') + grid.TextMatrix(r, c) + QLatin1Char('"'),
+                       QLatin1Char('"') + check.section(QLatin1Char('='), 1) + QLatin1Char('"'));
+            }
+            expect(QStringLiteral("status"), fx.statusText(),
+                   QStringLiteral("行%1/%2 列%3/%4").arg(grid.Row()).arg(grid.Rows() - 1).arg(grid.Col()).arg(grid.Cols() - 1));
+            QWidget *const focus = editor.Visible() ? static_cast<QWidget *>(&editor) : static_cast<QWidget *>(&grid);
+            if (QApplication::focusWidget() != focus)
+                wrong << QStringLiteral("the focus is not on the %1").arg(editor.Visible() ? QStringLiteral("editor")
+                                                                                        : QStringLiteral("grid"));
+        }
+        if (!wrong.isEmpty()) {
+            return QStringLiteral("step %1 of %2 (%3): %4")
+                .arg(i + 1)
+                .arg(steps.size())
+                .arg(step.keys, wrong.join(QStringLiteral("; ")));
+        }
     }
     return {};
 }
