@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
+#include <optional>
 
 class GridViewLayout;
 enum class CursorAction;
@@ -41,6 +42,10 @@ public:
 
     bool FontBold() const;
     void setFontBold(bool bold);
+
+    // Where cell (row, col) lies in the viewport, in pixels, as painted and
+    // hit by the mouse; none when the cell is out of view or hidden.
+    std::optional<QRect> cellRect(int row, int col) const;
 
 Q_SIGNALS:
     void RowColChange();
