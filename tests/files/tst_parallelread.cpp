@@ -76,9 +76,12 @@ Case randomCase(quint32 seed)
         const std::vector<PackedRow> rows = randomRows(random, c.fields);
         text = c.kind == FileKind::Csv ? writeCsv(rows, c.fields) : writeTab(rows, c.fields);
     }
-    switch (random.bounded(4)) {
+    switch (random.bounded(5)) {
     case 0: c.bytes = "\xEF\xBB\xBF" + text.toUtf8(); break;
     case 1: c.bytes = text.toUtf8(); break;
+    case 2: // valid UTF-8 at the start only: the encoding is settled late
+        c.bytes = text.left(text.size() / 2).toUtf8() + encodeContactFile(text.mid(text.size() / 2));
+        break;
     default: c.bytes = encodeContactFile(text); break;
     }
     c.options.pieceBytes = 1 + random.bounded(24);

@@ -6,6 +6,7 @@
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
 
@@ -191,9 +192,20 @@ qsizetype pieceEnd(const Plan &plan, QByteArrayView bytes, qsizetype target)
     return pieceEndAfter(plan, bytes, target);
 }
 
-bool hasNonAscii(QByteArrayView bytes)
+// A file that is no valid UTF-8 somewhere is never read as UTF-8, so bytes
+// at its start that are not settle its encoding before the rest is read.
+bool isInvalidUtf8(QByteArrayView bytes)
 {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError();
+}
+
+// GB18030 and UTF-8 decode piece by piece at the cuts made here; other
+// encodings are decoded whole.
+bool decodesInPieces(ContactEncoding encoding)
+{
+    return encoding == ContactEncoding::Gb18030 || encoding == ContactEncoding::Utf8;
 }
 
 // Cuts the file into pieces as its bytes come in.
@@ -203,9 +215,9 @@ public:
     PieceCutter(ByteSource &source, qsizetype pieceBytes) : m_source(source), m_pieceBytes(pieceBytes)
     {}
 
-    // Reads until the start of the file is in hand: the first block, or the
-    // whole file when the block alone cannot tell its encoding (UTF-8 must
-    // be valid throughout).
+    // Reads until the encoding is known: the first block, when it starts
+    // with a byte-order mark or holds bytes that are no UTF-8, else the whole
+    // file.
     // `crForced`: a TAB file read again, once a CR was found past its start.
     Plan plan(FileKind kind, int fields, bool crForced)
     {
@@ -219,9 +231,8 @@ public:
             qsizetype whole = start.size();
             while (whole > 0 && uchar(start[whole - 1]) >= 0x30)
                 --whole;
-            const DetectedEncoding guess = detectContactEncoding(start.first(whole));
-            const bool certain = guess.bomSize > 0
-                || (guess.encoding == ContactEncoding::Gb18030 && hasNonAscii(start.first(whole)));
+            const bool certain = detectContactEncoding(start.first(whole)).bomSize > 0
+                || isInvalidUtf8(start.first(whole));
             while (!certain && !m_exhausted)
                 readBlock();
         }
@@ -282,6 +293,14 @@ public:
         }
     }
 
+    // The rest of the file after the byte-order mark, read to its end.
+    QByteArrayView wholeText()
+    {
+        while (!m_exhausted)
+            readBlock();
+        return QByteArrayView(m_buffer).sliced(m_pos);
+    }
+
     // Bytes of the file given out in pieces so far.
     qint64 offset() const { return m_offset; }
 
@@ -326,6 +345,10 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
 
     PieceCutter cutter(source, pieceBytes);
     const Plan plan = cutter.plan(kind, fields, crForced);
+    if (!decodesInPieces(plan.encoding)) {
+        const QString text = decodeContactPiece(cutter.wholeText(), plan.encoding);
+        return kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+    }
 
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
