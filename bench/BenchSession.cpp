@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,7 +52,8 @@ const char *formatLabel(ContactFormat format)
     return format == ContactFormat::Csv ? "csv" : "tab";
 }
 
-BenchSession::BenchSession()
+BenchSession::BenchSession(bool quick)
+    : m_sizes(quick ? std::vector<int>{kSmall} : std::vector<int>{kSmall, kLarge})
 {
     if (!m_dir.isValid())
         fail(QStringLiteral("no temporary folder: %1").arg(m_dir.errorString()));
@@ -74,7 +76,7 @@ QString BenchSession::scratchPath(const QString &name) const
 
 QString BenchSession::filePath(ContactFormat format, int rows)
 {
-    if (rows != kSmall && rows != kLarge)
+    if (std::find(m_sizes.begin(), m_sizes.end(), rows) == m_sizes.end())
         fail(QStringLiteral("no contact file of %1 rows").arg(rows));
     if (!m_filesWritten)
         writeContactFiles();
@@ -100,9 +102,9 @@ void BenchSession::writeContactFiles()
         QFile csv;
         QFile tab;
     };
-    Target targets[2];
-    targets[0].rows = kSmall;
-    targets[1].rows = kLarge;
+    std::vector<Target> targets(m_sizes.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        targets[i].rows = m_sizes[i];
     for (Target &t : targets) {
         t.csv.setFileName(m_dir.filePath(key(ContactFormat::Csv, t.rows)));
         t.tab.setFileName(m_dir.filePath(key(ContactFormat::Tab, t.rows)));
@@ -111,7 +113,7 @@ void BenchSession::writeContactFiles()
     }
 
     ContactGenerator generator;
-    for (int start = 0; start < kLarge; start += kChunk) {
+    for (int start = 0; start < largest(); start += kChunk) {
         const std::vector<PackedRow> rows = generator.bodies(kChunk);
         const QByteArray csv = encodeContactFile(writeCsv(rows, kFields));
         QString tab = writeTab(rows, kFields);
@@ -127,8 +129,8 @@ void BenchSession::writeContactFiles()
         }
     }
     m_filesWritten = true;
-    std::fprintf(stderr, "bench_fonaro: contact files of %d and %d contacts written to %s in %.1f s\n",
-                 kSmall, kLarge, qPrintable(m_dir.path()), double(timer.elapsed()) / 1000.0);
+    std::fprintf(stderr, "bench_fonaro: contact files of up to %d contacts written to %s in %.1f s\n",
+                 largest(), qPrintable(m_dir.path()), double(timer.elapsed()) / 1000.0);
 }
 
 const QByteArray &BenchSession::fileBytes(ContactFormat format, int rows)

@@ -32,8 +32,13 @@ public:
     static constexpr int kLarge = 1'000'000;
     static constexpr int kFields = 21;
 
-    BenchSession();
+    // `quick`: only the 100,000-contact list is made and measured.
+    explicit BenchSession(bool quick = false);
     ~BenchSession();
+
+    // The list sizes this run measures, smallest first.
+    const std::vector<int> &sizes() const { return m_sizes; }
+    int largest() const { return m_sizes.back(); }
 
     QString filePath(ContactFormat format, int rows);
     qint64 fileSize(ContactFormat format, int rows);
@@ -66,6 +71,7 @@ private:
     void writeContactFiles();
     QString key(ContactFormat format, int rows) const;
 
+    std::vector<int> m_sizes;
     QTemporaryDir m_dir;
     bool m_filesWritten = false;
     QString m_bytesKey;

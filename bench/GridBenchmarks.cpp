@@ -25,7 +25,6 @@ namespace {
 
 using benchmark::State;
 
-constexpr int kSizes[] = {BenchSession::kSmall, BenchSession::kLarge};
 
 // Grid columns: 1 is the name, 5 the work number (area code, dash, number),
 // 7 the mobile number (eleven digits, read as a number by the sort).
@@ -224,7 +223,7 @@ benchmark::internal::Benchmark *addRowCase(const std::string &what, int rows,
 
 void registerGridBenchmarks(BenchSession &session, FloorReport &report)
 {
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         for (const SortColumn &column : kSortColumns) {
             const int col = column.col;
             wholeList(addBenchmark(name(std::string("Sort/") + column.label, rows),
@@ -241,7 +240,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
                   rows);
     }
 
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         addRowCase("Rows/DeleteRow1", rows, session, deleteFirstRow)
                 ->Unit(benchmark::kMicrosecond)
                 ->MinTime(0.3);
@@ -261,7 +260,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
         appendHandleFloor(state, session);
     })->Unit(benchmark::kMicrosecond)->Iterations(10'000);
 
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         addRowCase("Command/AddGridLine", rows, session, addGridLine)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(50);
@@ -273,7 +272,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
                 ->Iterations(50);
     }
 
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         const std::string size = " " + sizeLabel(rows);
         for (const SortColumn &column : kSortColumns)
             report.compare(std::string("Sort by ") + column.label + size,
@@ -284,7 +283,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
                        name("Sort/work_phone", rows), {name("Baseline/CollationKeys/work_phone", rows)},
                        "one QCollator sort key per cell, keys sorted");
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         const std::string size = " " + sizeLabel(rows);
         report.compare("Delete row 1" + size, name("Rows/DeleteRow1", rows),
                        {name("Baseline/MoveHandlesUp", rows)}, "memmove of the row pointers");
@@ -293,7 +292,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
         report.compare("Add a row" + size, name("Rows/AddRow", rows), {"Baseline/AppendHandle"},
                        "push_back of a row handle and its number");
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         const std::string size = " " + sizeLabel(rows);
         // AddGridLine runs DoEvents, which repaints the grid.
         report.compare("AddGridLine command" + size, name("Command/AddGridLine", rows),

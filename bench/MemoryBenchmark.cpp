@@ -77,6 +77,8 @@ void openedListMemory(State &state, BenchSession &session, int rows)
 
 void registerMemoryBenchmarks(BenchSession &session, FloorReport &report)
 {
+    if (session.largest() != BenchSession::kLarge)
+        return; // the budget is set for a million contacts
     const int rows = BenchSession::kLarge;
     const std::string name = "Memory/OpenCsv/" + sizeLabel(rows);
     addBenchmark(name, [&session, rows](State &state) { openedListMemory(state, session, rows); })
