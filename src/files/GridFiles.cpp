@@ -2,6 +2,7 @@
 
 #include "files/format/ContactFile.h"
 #include "files/format/ParallelRead.h"
+#include "platform/controls/ProgressScope.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -31,20 +32,24 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed)
 
 void frmMain::ReadTabRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1));
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1));
 }
 
 void frmMain::WriteTabRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     writeTabFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
 }
 
 void frmMain::WriteCsvRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     writeCsvFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
 }

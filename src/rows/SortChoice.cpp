@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "platform/controls/CommandButton.h"
+#include "platform/controls/ProgressScope.h"
 #include "platform/grid/FlexGrid.h"
 
 // Enters the sort-column choice, or leaves it when one is pending.
@@ -21,6 +22,9 @@ void frmMain::PreSort()
 // Sorts by the columns of the current selection, then ends the choice.
 void frmMain::Sort()
 {
-    MSFlexGrid1->setSort(1);
+    {
+        const ProgressScope progress(*StatusBar, m_runtime);
+        MSFlexGrid1->setSort(1);
+    }
     PreSort();
 }

@@ -2,6 +2,7 @@
 #include "files/format/ParallelRead.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/ProgramError.h"
+#include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
 #include "RowsTestSupport.h"
@@ -187,21 +188,40 @@ void tst_ParallelRead::largeFileFromDisk()
     }
 }
 
+namespace {
+
+// Every report, checked as it comes: never backwards, always of the file.
+struct RecordingSink : ProgressSink
+{
+    qint64 expectedTotal = 0;
+    qint64 lastDone = 0;
+    int reports = 0;
+    bool rising = true;
+
+    void setProgress(qint64 done, qint64 total) override
+    {
+        rising = rising && done >= lastDone && total == expectedTotal;
+        lastDone = done;
+        ++reports;
+    }
+};
+
+} // namespace
+
 void tst_ParallelRead::progressReachesTheEnd()
 {
     const QByteArray bytes = encodeContactFile(QStringLiteral("\"a\",\"b\"\r\n").repeated(1000));
     ContactReadOptions options;
     options.pieceBytes = 100;
-    qint64 lastDone = 0;
-    bool rising = true;
-    options.progress = [&](qint64 done, qint64 total) {
-        rising = rising && done >= lastDone && total == bytes.size();
-        lastDone = done;
-    };
+    RecordingSink sink;
+    sink.expectedTotal = bytes.size();
+    ProgressSink *previous = setProgressSink(&sink);
     const ParsedRows rows = readContactBytes(bytes, FileKind::Csv, 2, options);
+    setProgressSink(previous);
     QCOMPARE(rows.rows.size(), size_t(1000));
-    QVERIFY(rising);
-    QCOMPARE(lastDone, bytes.size());
+    QVERIFY(sink.reports > 10);
+    QVERIFY(sink.rising);
+    QCOMPARE(sink.lastDone, bytes.size());
 }
 
 void tst_ParallelRead::missingFileFails()

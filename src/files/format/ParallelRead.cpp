@@ -3,6 +3,7 @@
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/ProgramError.h"
+#include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
@@ -256,14 +257,15 @@ public:
         for (;;) {
             const QByteArrayView rest = QByteArrayView(m_buffer).sliced(m_pos);
             qsizetype end = 0;
-            if (m_exhausted) {
+            if (rest.size() >= m_pieceBytes) {
+                end = m_searched > 0 ? pieceEndAfter(m_plan, rest, m_searched - 1)
+                                     : pieceEnd(m_plan, rest, m_pieceBytes);
+            }
+            if (end == 0 && m_exhausted) {
                 if (m_lastGiven)
                     return false;
                 m_lastGiven = true;
                 end = rest.size();
-            } else if (rest.size() >= m_pieceBytes) {
-                end = m_searched > 0 ? pieceEndAfter(m_plan, rest, m_searched - 1)
-                                     : pieceEnd(m_plan, rest, m_pieceBytes);
             }
             if (end > 0 || m_lastGiven) {
                 piece.buffer = m_buffer;
@@ -392,8 +394,7 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
             readCsvPiece(text, plan.fields, carry, work.piece.last, rows);
             appendRows(out, std::move(rows));
         }
-        if (options.progress)
-            options.progress(work.piece.fileEnd, total);
+        reportProgress(work.piece.fileEnd, total);
     }
     return out;
 }

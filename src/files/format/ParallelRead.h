@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 // Reading a contact file on every core. The file is read in pieces, each cut
 // just after a line end; every byte that ends a line or a field is below
 // 0x30, and no byte of a multi-byte character in either encoding is, so each
@@ -21,7 +19,8 @@
 // The rows, `complete` and the errors are exactly those of reading the whole
 // file with readContactText and parsing it with readTab or readCsv. Neither
 // the whole decoded text nor (for a GB18030 file) all of its bytes are held
-// at once: only the pieces in work.
+// at once: only the pieces in work. After each piece is joined the bytes read
+// so far go to reportProgress, on the calling thread.
 
 struct ContactReadOptions
 {
@@ -31,9 +30,6 @@ struct ContactReadOptions
     qsizetype pieceBytes = 0;
     // Worker threads; 0 takes every core.
     int threads = 0;
-    // Called on the calling thread after each piece is joined, with the
-    // bytes read so far and the file's size.
-    std::function<void(qint64 done, qint64 total)> progress;
 };
 
 // The rows of the TAB or CSV contact file at `path` (`kind` must be Tab or

@@ -1,11 +1,20 @@
 #include "platform/controls/StatusBarControl.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
+
+namespace {
+
+constexpr int kProgressWidthPixels = 200;
+
+} // namespace
 
 StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
-    : QFrame(parent), Placement(this, scale), m_label(new QLabel(this))
+    : QFrame(parent), Placement(this, scale), m_label(new QLabel(this)), m_progress(new QProgressBar(this))
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
@@ -13,7 +22,44 @@ StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
     layout->setContentsMargins(4, 0, 4, 0);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setObjectName(QStringLiteral("SimpleText"));
-    layout->addWidget(m_label);
+    layout->addWidget(m_label, 1);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->setRange(0, 100);
+    m_progress->setFixedWidth(kProgressWidthPixels);
+    m_progress->setMaximumHeight(16);
+    m_progress->hide();
+    layout->addWidget(m_progress);
+}
+
+void StatusBarControl::showProgress(int percent)
+{
+    const int value = std::clamp(percent, 0, 100);
+    if (m_progress->isVisible() && m_progress->value() == value)
+        return;
+    m_progress->setValue(value);
+    if (!m_progress->isVisible()) {
+        m_progress->show();
+        layout()->activate();
+        repaint();
+    } else {
+        m_progress->repaint();
+    }
+}
+
+void StatusBarControl::hideProgress()
+{
+    m_progress->hide();
+    m_progress->reset();
+}
+
+bool StatusBarControl::isProgressShown() const
+{
+    return !m_progress->isHidden();
+}
+
+int StatusBarControl::progressPercent() const
+{
+    return m_progress->value();
 }
 
 QString StatusBarControl::SimpleText() const

@@ -1,6 +1,7 @@
 #include "platform/grid/model/GridSort.h"
 
 #include "platform/core/ParallelWork.h"
+#include "platform/core/Progress.h"
 #include "platform/grid/model/RowStore.h"
 
 #include <QCollator>
@@ -278,7 +279,13 @@ std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastR
     std::iota(order.begin(), order.end(), 0);
     // Stable passes from the last key to the first: the first key decides
     // first, and rows equal in every key keep their order.
-    for (int col = lastKey; col >= firstKey; --col)
-        stableOrderBy(order, SortKeyColumn(cells, firstRow, lastRow, col));
+    const qint64 steps = 2 * qint64(lastKey - firstKey + 1);
+    qint64 done = 0;
+    for (int col = lastKey; col >= firstKey; --col) {
+        const SortKeyColumn key(cells, firstRow, lastRow, col);
+        reportProgress(++done, steps);
+        stableOrderBy(order, key);
+        reportProgress(++done, steps);
+    }
     return order;
 }
