@@ -11,6 +11,7 @@
 
 #include "app/frmMain.h"
 #include "files/format/CsvFormat.h"
+#include "files/format/ParallelRead.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/TextCodec.h"
@@ -164,6 +165,24 @@ void parseStage(State &state, BenchSession &session, ContactFormat format, int r
         ParsedRows parsed = parse(format, text);
         benchmark::DoNotOptimize(parsed.rows.data());
         state.PauseTiming(); // freeing a million rows is no part of parsing
+        parsed = {};
+        state.ResumeTiming();
+    }
+    perFile(state, session, format, rows);
+}
+
+// The whole read without a window: file to rows, on every core.
+void readFileStage(State &state, BenchSession &session, ContactFormat format, int rows)
+{
+    const QString path = session.filePath(format, rows);
+    const FileKind kind = format == ContactFormat::Csv ? FileKind::Csv : FileKind::Tab;
+    for (auto _ : state) {
+        startCold(state);
+        ParsedRows parsed = readContactFile(path, kind, BenchSession::kFields);
+        benchmark::DoNotOptimize(parsed.rows.data());
+        state.PauseTiming();
+        if (int(parsed.rows.size()) != rows)
+            state.SkipWithError("the contact file read back short");
         parsed = {};
         state.ResumeTiming();
     }
@@ -384,6 +403,7 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
             addFileCase("Stage/decodeContactFile", format, rows, session, decodeStage);
             addFileCase("Baseline/CopyText", format, rows, session, copyTextBaseline);
             addFileCase("Stage/parse", format, rows, session, parseStage);
+            addFileCase("Stage/readContactFile", format, rows, session, readFileStage);
             addFileCase("Open", format, rows, session, openFile);
         }
         wholeList(addBenchmark(name("Stage/appendPackedRows", rows),
@@ -423,6 +443,9 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
                                   {name("Baseline/Iconv", format, rows),
                                    name("Baseline/QStringDecoder", format, rows)},
                                   "fastest of iconv(3) and QStringDecoder on the same bytes");
+            report.compare("  readContactFile (no window)" + suffix,
+                           name("Stage/readContactFile", format, rows),
+                           {name("Baseline/ReadAll", format, rows)}, "readAll of the same file");
             report.compare("  Open vs decode floor" + suffix, name("Open", format, rows),
                            {name("Baseline/ReadAll", format, rows),
                             name("Baseline/QStringDecoder", format, rows),

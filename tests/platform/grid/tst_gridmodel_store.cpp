@@ -147,7 +147,7 @@ void tst_GridModelStore::removeBodyKeepingHeads()
     QCOMPARE(store.rowCount(), 3);
     QStringList heads, first, second;
     for (int r = 0; r < 3; ++r) {
-        heads << store.head(r);
+        heads << store.head(r).toString();
         first << store.cell(r, 1).toString();
         second << store.cell(r, 2).toString();
     }

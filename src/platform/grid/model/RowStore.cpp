@@ -1,6 +1,7 @@
 #include "platform/grid/model/RowStore.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -19,32 +20,97 @@ qsizetype stringBlock(qsizetype units)
 
 } // namespace
 
+RowStore::HeadRef RowStore::storeHead(QStringView text)
+{
+    if (text.isNull())
+        return {};
+    // The text may be a view of this very buffer, which may move on growth.
+    const char16_t *const data = m_headText.data();
+    if (!text.isEmpty() && text.utf16() >= data && text.utf16() < data + m_headText.size()) {
+        const QString copy = text.toString();
+        return storeHead(copy);
+    }
+    const HeadRef ref{quint32(m_headText.size()), quint32(text.size())};
+    m_headText.insert(m_headText.end(), text.utf16(), text.utf16() + text.size());
+    return ref;
+}
+
+void RowStore::dropHead(const HeadRef &ref)
+{
+    if (ref.size != kNullHead)
+        m_deadHeadUnits += ref.size;
+}
+
+void RowStore::compactHeadsIfWasteful()
+{
+    if (m_deadHeadUnits < 4096 || m_deadHeadUnits * 2 < qsizetype(m_headText.size()))
+        return;
+    std::vector<char16_t> text;
+    text.reserve(m_headText.size() - size_t(m_deadHeadUnits));
+    for (HeadRef &ref : m_heads) {
+        if (ref.size == kNullHead)
+            continue;
+        const quint32 at = quint32(text.size());
+        text.insert(text.end(), m_headText.begin() + ref.at, m_headText.begin() + ref.at + ref.size);
+        ref.at = at;
+    }
+    m_headText = std::move(text);
+    m_deadHeadUnits = 0;
+}
+
 void RowStore::resize(int rows)
 {
+    for (size_t r = size_t(rows); r < m_heads.size(); ++r)
+        dropHead(m_heads[r]);
     m_heads.resize(size_t(rows));
     m_bodies.resize(size_t(rows));
+    compactHeadsIfWasteful();
+}
+
+QStringView RowStore::head(int row) const
+{
+    const HeadRef &ref = m_heads[size_t(row)];
+    if (ref.size == kNullHead)
+        return {};
+    return QStringView(m_headText.data() + ref.at, qsizetype(ref.size));
+}
+
+void RowStore::setHead(int row, QStringView text)
+{
+    HeadRef &ref = m_heads[size_t(row)];
+    if (ref.size != kNullHead && !text.isNull() && text.size() <= qsizetype(ref.size)) {
+        // In place; the units left over are dead.
+        std::copy(text.utf16(), text.utf16() + text.size(), m_headText.begin() + ref.at);
+        m_deadHeadUnits += ref.size - quint32(text.size());
+        ref.size = quint32(text.size());
+        return;
+    }
+    const HeadRef stored = storeHead(text);
+    dropHead(m_heads[size_t(row)]);
+    m_heads[size_t(row)] = stored;
+    compactHeadsIfWasteful();
 }
 
 QStringView RowStore::cell(int row, int col) const
 {
     if (col == 0)
-        return m_heads[size_t(row)];
+        return head(row);
     return m_bodies[size_t(row)].cell(col - 1);
 }
 
 void RowStore::setCell(int row, int col, QStringView text)
 {
     if (col == 0) {
-        m_heads[size_t(row)] = text.toString();
+        setHead(row, text);
         return;
     }
     PackedRow &body = m_bodies[size_t(row)];
     body = body.withCell(col - 1, text);
 }
 
-void RowStore::appendRow(QString head, PackedRow body)
+void RowStore::appendRow(QStringView head, PackedRow body)
 {
-    m_heads.push_back(std::move(head));
+    m_heads.push_back(storeHead(head));
     m_bodies.push_back(std::move(body));
 }
 
@@ -53,9 +119,15 @@ void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumb
     const size_t total = m_heads.size() + bodies.size();
     m_heads.reserve(total);
     m_bodies.reserve(total);
+    // Ten digits and a sign at most per number.
+    m_headText.reserve(m_headText.size() + 11 * bodies.size());
     int number = firstNumber;
+    char digits[16];
     for (PackedRow &body : bodies) {
-        m_heads.push_back(QString::number(number++));
+        const auto end = std::to_chars(digits, digits + sizeof digits, number++).ptr;
+        const HeadRef ref{quint32(m_headText.size()), quint32(end - digits)};
+        m_headText.insert(m_headText.end(), digits, end);
+        m_heads.push_back(ref);
         m_bodies.push_back(std::move(body));
     }
     bodies.clear();
@@ -76,7 +148,7 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
 
     int col = firstCol;
     if (col == 0 && col <= lastCol) {
-        m_heads[size_t(row)] = nextPiece().toString();
+        setHead(row, nextPiece());
         ++col;
     }
     if (col > lastCol || !more)
@@ -109,13 +181,17 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
         }
         m_bodies.pop_back();
     }
+    dropHead(m_heads.back());
     m_heads.pop_back();
+    compactHeadsIfWasteful();
 }
 
 void RowStore::removeRow(int row)
 {
     m_bodies.erase(m_bodies.begin() + row);
+    dropHead(m_heads[size_t(row)]);
     m_heads.erase(m_heads.begin() + row);
+    compactHeadsIfWasteful();
 }
 
 void RowStore::truncateBodies(int bodyCells)
@@ -128,10 +204,10 @@ void RowStore::truncateBodies(int bodyCells)
 
 void RowStore::permute(int first, const std::vector<int> &order)
 {
-    std::vector<QString> heads(order.size());
+    std::vector<HeadRef> heads(order.size());
     std::vector<PackedRow> bodies(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        heads[i] = std::move(m_heads[size_t(first + order[i])]);
+        heads[i] = m_heads[size_t(first + order[i])];
         bodies[i] = std::move(m_bodies[size_t(first + order[i])]);
     }
     std::move(heads.begin(), heads.end(), m_heads.begin() + first);
@@ -140,13 +216,9 @@ void RowStore::permute(int first, const std::vector<int> &order)
 
 qsizetype RowStore::memoryUse() const
 {
-    qsizetype bytes = qsizetype(m_heads.capacity() * sizeof(QString)
+    qsizetype bytes = qsizetype(m_heads.capacity() * sizeof(HeadRef)
+                                + m_headText.capacity() * sizeof(char16_t)
                                 + m_bodies.capacity() * sizeof(PackedRow));
-    // Empty strings may point at shared static data and own no block.
-    for (const QString &head : m_heads) {
-        if (head.capacity() > 0)
-            bytes += stringBlock(head.capacity());
-    }
     for (const PackedRow &body : m_bodies) {
         if (body.storageCapacity() > 0)
             bytes += stringBlock(body.storageCapacity());
