@@ -81,8 +81,11 @@ void registerMemoryBenchmarks(BenchSession &session, FloorReport &report)
         return; // the budget is set for a million contacts
     const int rows = BenchSession::kLarge;
     const std::string name = "Memory/OpenCsv/" + sizeLabel(rows);
+    // One run only: a second would find the heap the first one freed.
     addBenchmark(name, [&session, rows](State &state) { openedListMemory(state, session, rows); })
             ->Iterations(1)
+            ->Repetitions(1)
+            ->ReportAggregatesOnly(false)
             ->Unit(benchmark::kMillisecond);
     report.showCounter("Memory 1M: resident / text", name, "bytes_per_text_byte");
     report.showCounter("Memory 1M: heap in use / text", name, "heap_per_text_byte");

@@ -20,8 +20,12 @@
 
 namespace {
 
+// Pieces small enough that the ones in work (bytes, and their text while it
+// is parsed) add little to the rows, and many enough per thread that the
+// threads finish together.
 constexpr qsizetype kSmallestPiece = 64 << 10;
-constexpr qsizetype kLargestPiece = 4 << 20;
+constexpr qsizetype kLargestPiece = 1 << 20;
+constexpr int kPiecesPerThread = 16;
 // How many line ends before the planned end of a CSV piece are looked at
 // for one that ends a record the way our writer ends it.
 constexpr int kRecordEndSearch = 16;
@@ -324,13 +328,17 @@ private:
     bool m_lastGiven = false;
 };
 
-void appendRows(ParsedRows &out, ParsedRows &&rows)
+// Joins a piece's rows to those before. The first piece tells about how
+// many rows the file holds, so that the list is allocated about once and
+// never holds two copies of its handles while it grows.
+void appendRows(ParsedRows &out, ParsedRows &&rows, qint64 pieceEnd, qint64 total)
 {
-    if (out.rows.empty())
-        out.rows = std::move(rows.rows);
-    else
-        out.rows.insert(out.rows.end(), std::make_move_iterator(rows.rows.begin()),
-                        std::make_move_iterator(rows.rows.end()));
+    if (out.rows.empty() && !rows.rows.empty() && pieceEnd > 0 && pieceEnd < total) {
+        const double perByte = double(rows.rows.size()) / double(pieceEnd);
+        out.rows.reserve(size_t(perByte * double(total) * 1.05) + 16);
+    }
+    out.rows.insert(out.rows.end(), std::make_move_iterator(rows.rows.begin()),
+                    std::make_move_iterator(rows.rows.end()));
     out.complete = out.complete && rows.complete;
 }
 
@@ -342,7 +350,8 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
     const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     const qsizetype pieceBytes = options.pieceBytes > 0
         ? options.pieceBytes
-        : std::clamp<qsizetype>(source.size() / (8 * threads), kSmallestPiece, kLargestPiece);
+        : std::clamp<qsizetype>(source.size() / (kPiecesPerThread * threads), kSmallestPiece,
+                                kLargestPiece);
     const qint64 total = source.size();
 
     PieceCutter cutter(source, pieceBytes);
@@ -360,7 +369,8 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
         std::future<PieceResult> result;
     };
     std::deque<InWork> inWork;
-    const size_t window = size_t(2 * threads);
+    // One piece in work per thread and a few read ahead.
+    const size_t window = size_t(threads + 4);
 
     ParsedRows out;
     CsvCarry carry;
@@ -384,7 +394,7 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
         if (result.sawCr)
             return std::nullopt;
         if (plan.kind == FileKind::Tab || carry.isEmpty()) {
-            appendRows(out, std::move(result.rows));
+            appendRows(out, std::move(result.rows), work.piece.fileEnd, total);
             carry = std::move(result.carry);
         } else {
             // The guess that the piece starts a record outside quotes was
@@ -392,7 +402,7 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
             const QString text = carry.field + decodeContactPiece(work.piece.bytes(), plan.encoding);
             ParsedRows rows;
             readCsvPiece(text, plan.fields, carry, work.piece.last, rows);
-            appendRows(out, std::move(rows));
+            appendRows(out, std::move(rows), work.piece.fileEnd, total);
         }
         reportProgress(work.piece.fileEnd, total);
     }

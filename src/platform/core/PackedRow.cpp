@@ -5,11 +5,14 @@
 
 namespace {
 
-// A wide row marks its two-unit count with the top bit; a narrow count stays
-// below it.
+// The first unit tells the row's layout: top bit set, a wide row whose count
+// and offsets take two units each; next bit set, a row of short text whose
+// offsets take one byte each, two to a unit; neither, one unit each.
 constexpr char16_t kWideFlag = 0x8000;
-constexpr qsizetype kNarrowCountLimit = 0x8000;
+constexpr char16_t kByteFlag = 0x4000;
+constexpr qsizetype kNarrowCountLimit = 0x4000;
 constexpr qsizetype kNarrowTextLimit = 0xFFFF;
+constexpr qsizetype kByteTextLimit = 0xFF;
 
 char16_t *copyUnits(char16_t *dest, const QChar *src, qsizetype units)
 {
@@ -24,17 +27,27 @@ template<typename EndAt, typename WriteText>
 QString encode(qsizetype count, EndAt endAt, qsizetype textSize, WriteText writeText)
 {
     const bool wide = count >= kNarrowCountLimit || textSize > kNarrowTextLimit;
-    const qsizetype unitsPerWord = wide ? 2 : 1;
-    QString data(unitsPerWord * (1 + count) + textSize, Qt::Uninitialized);
+    const bool bytes = !wide && textSize <= kByteTextLimit;
+    const qsizetype header = wide ? 2 * (1 + count) : bytes ? 1 + (count + 1) / 2 : 1 + count;
+    QString data(header + textSize, Qt::Uninitialized);
     auto *p = reinterpret_cast<char16_t *>(data.data());
-    auto put = [&p, wide](quint32 w) {
-        if (wide)
-            *p++ = char16_t(w >> 16);
-        *p++ = char16_t(w & 0xFFFF);
-    };
-    put(wide ? quint32(count) | (quint32(kWideFlag) << 16) : quint32(count));
-    for (qsizetype i = 0; i < count; ++i)
-        put(quint32(endAt(i)));
+    if (bytes) {
+        *p++ = char16_t(count) | kByteFlag;
+        for (qsizetype i = 0; i < count; i += 2) {
+            const char16_t low = char16_t(endAt(i));
+            const char16_t high = i + 1 < count ? char16_t(endAt(i + 1)) : 0;
+            *p++ = char16_t(low | (high << 8));
+        }
+    } else {
+        auto put = [&p, wide](quint32 w) {
+            if (wide)
+                *p++ = char16_t(w >> 16);
+            *p++ = char16_t(w & 0xFFFF);
+        };
+        put(wide ? quint32(count) | (quint32(kWideFlag) << 16) : quint32(count));
+        for (qsizetype i = 0; i < count; ++i)
+            put(quint32(endAt(i)));
+    }
     writeText(p);
     return data;
 }
@@ -47,13 +60,19 @@ PackedRow::Layout PackedRow::layout() const
     if (m_data.isEmpty())
         return l;
     const QChar *p = m_data.constData();
-    if (p[0].unicode() & kWideFlag) {
-        l.wide = true;
-        l.count = (qsizetype(p[0].unicode() & ~kWideFlag) << 16) | p[1].unicode();
+    const char16_t first = p[0].unicode();
+    if (first & kWideFlag) {
+        l.width = Layout::Wide;
+        l.count = (qsizetype(first & ~kWideFlag) << 16) | p[1].unicode();
         l.endsAt = 2;
         l.textAt = 2 + 2 * l.count;
+    } else if (first & kByteFlag) {
+        l.width = Layout::Byte;
+        l.count = first & ~kByteFlag;
+        l.endsAt = 1;
+        l.textAt = 1 + (l.count + 1) / 2;
     } else {
-        l.count = p[0].unicode();
+        l.count = first;
         l.endsAt = 1;
         l.textAt = 1 + l.count;
     }
@@ -63,8 +82,14 @@ PackedRow::Layout PackedRow::layout() const
 qsizetype PackedRow::endOf(const Layout &l, qsizetype index) const
 {
     const QChar *p = m_data.constData() + l.endsAt;
-    if (!l.wide)
+    switch (l.width) {
+    case Layout::Byte:
+        return index % 2 ? p[index / 2].unicode() >> 8 : p[index / 2].unicode() & 0xFF;
+    case Layout::Unit:
         return p[index].unicode();
+    case Layout::Wide:
+        break;
+    }
     return (qsizetype(p[2 * index].unicode()) << 16) | p[2 * index + 1].unicode();
 }
 

@@ -7,9 +7,9 @@
 
 // The cells of one grid row packed into a single implicitly shared string:
 // a cell count and the cells' end offsets, then the cell texts back to back.
-// Count and offsets take one UTF-16 unit each while the row is short (fewer
-// than 32 768 cells, at most 65 535 units of text, which every contact row
-// is), two units each otherwise. One allocation per row instead of one per
+// The offsets take one byte each while the row holds at most 255 units of
+// text (most contact rows), one UTF-16 unit each up to 65 535 units and
+// 16 383 cells, and two units each (the count too) beyond. One allocation per row instead of one per
 // cell; copying a row copies a pointer. A null row has no cells, and every
 // cell past the stored ones reads as empty.
 class PackedRow
@@ -44,7 +44,7 @@ private:
         qsizetype count = 0;
         qsizetype endsAt = 0; // index of the first end offset
         qsizetype textAt = 0; // index of the first text unit
-        bool wide = false;
+        enum { Byte, Unit, Wide } width = Unit;
     };
     Layout layout() const;
     qsizetype endOf(const Layout &l, qsizetype index) const;

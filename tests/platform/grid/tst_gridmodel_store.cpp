@@ -52,6 +52,12 @@ void tst_GridModelStore::packedRoundTrip_data()
             << QStringList{"x", QString(70'000, u'长'), "y"};
     QTest::newRow("more cells than one-unit count")
             << QStringList(40'000, QStringLiteral("c"));
+    QTest::newRow("more cells than one-unit count with byte offsets")
+            << QStringList(20'000, QString());
+    QTest::newRow("255 units: byte offsets, odd count")
+            << QStringList{QString(250, u'a'), "bcdef", ""};
+    QTest::newRow("256 units: one-unit offsets")
+            << QStringList{QString(250, u'a'), "bcdefg", ""};
 }
 
 void tst_GridModelStore::packedRoundTrip()
@@ -85,6 +91,10 @@ void tst_GridModelStore::withCell_data()
     QTest::newRow("empty past the end changes nothing") << abc << 7 << QString() << abc;
     QTest::newRow("into a null row") << QStringList{} << 1 << QStringLiteral("q")
                                      << QStringList{"", "q"};
+    QTest::newRow("grows past byte offsets") << abc << 1 << QString(300, u'x')
+                                             << QStringList{"a", QString(300, u'x'), "ccc"};
+    QTest::newRow("shrinks to byte offsets") << QStringList{"a", QString(300, u'x'), "c"} << 1
+                                             << QStringLiteral("b") << QStringList{"a", "b", "c"};
     QTest::newRow("grows past one-unit offsets") << abc << 1 << QString(70'000, u'x')
                                                  << QStringList{"a", QString(70'000, u'x'), "ccc"};
 }
