@@ -25,7 +25,7 @@ namespace {
 // threads finish together.
 constexpr qsizetype kSmallestPiece = 64 << 10;
 constexpr qsizetype kLargestPiece = 1 << 20;
-constexpr int kPiecesPerThread = 16;
+constexpr int kPiecesPerThread = 32;
 // How many line ends before the planned end of a CSV piece are looked at
 // for one that ends a record the way our writer ends it.
 constexpr int kRecordEndSearch = 16;
@@ -369,8 +369,8 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
         std::future<PieceResult> result;
     };
     std::deque<InWork> inWork;
-    // One piece in work per thread and a few read ahead.
-    const size_t window = size_t(threads + 4);
+    // One piece in work per thread and two read ahead.
+    const size_t window = size_t(threads + 2);
 
     ParsedRows out;
     CsvCarry carry;

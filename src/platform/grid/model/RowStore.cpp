@@ -116,19 +116,27 @@ void RowStore::appendRow(QStringView head, PackedRow body)
 
 void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumber)
 {
-    const size_t total = m_heads.size() + bodies.size();
+    const size_t added = bodies.size();
+    const size_t total = m_heads.size() + added;
     m_heads.reserve(total);
-    m_bodies.reserve(total);
     // Ten digits and a sign at most per number.
-    m_headText.reserve(m_headText.size() + 11 * bodies.size());
-    int number = firstNumber;
+    m_headText.reserve(m_headText.size() + 11 * added);
     char digits[16];
-    for (PackedRow &body : bodies) {
-        const auto end = std::to_chars(digits, digits + sizeof digits, number++).ptr;
-        const HeadRef ref{quint32(m_headText.size()), quint32(end - digits)};
+    for (size_t i = 0; i < added; ++i) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, firstNumber + int(i)).ptr;
+        m_heads.push_back({quint32(m_headText.size()), quint32(end - digits)});
         m_headText.insert(m_headText.end(), digits, end);
-        m_heads.push_back(ref);
-        m_bodies.push_back(std::move(body));
+    }
+    if (added > m_bodies.size() && bodies.capacity() >= total) {
+        // The few rows already here go in front of the new ones, so that a
+        // million new handles are not copied into a second list.
+        bodies.insert(bodies.begin(), std::make_move_iterator(m_bodies.begin()),
+                      std::make_move_iterator(m_bodies.end()));
+        m_bodies.swap(bodies);
+    } else {
+        m_bodies.reserve(total);
+        for (PackedRow &body : bodies)
+            m_bodies.push_back(std::move(body));
     }
     bodies.clear();
 }
