@@ -113,6 +113,22 @@ QStringView PackedRow::cell(int index) const
     return QStringView(m_data.constData() + l.textAt + begin, end - begin);
 }
 
+void PackedRow::cells(QStringView *out, int count) const
+{
+    const Layout l = layout();
+    const QChar *text = m_data.constData() + l.textAt;
+    qsizetype begin = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i >= l.count) {
+            out[i] = {};
+            continue;
+        }
+        const qsizetype end = endOf(l, i);
+        out[i] = QStringView(text + begin, end - begin);
+        begin = end;
+    }
+}
+
 PackedRow PackedRow::withCell(int index, QStringView text) const
 {
     const Layout l = layout();

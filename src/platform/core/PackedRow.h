@@ -19,6 +19,9 @@ public:
 
     int cellCount() const;
     QStringView cell(int index) const;
+    // Cells 0 .. count - 1 into out[0 .. count - 1] (empty past the stored
+    // ones): the layout is read once, not once per cell.
+    void cells(QStringView *out, int count) const;
     bool isNull() const { return m_data.isNull(); }
     // UTF-16 units held, offsets included.
     qsizetype storageSize() const { return m_data.size(); }
