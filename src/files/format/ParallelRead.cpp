@@ -16,6 +16,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -414,13 +415,18 @@ ParsedRows readAll(const SourceFactory &makeSource, FileKind kind, int fields,
 {
     if (fields < 1 || (kind != FileKind::Csv && kind != FileKind::Tab))
         return {};
-    std::unique_ptr<ByteSource> source = makeSource();
-    std::optional<ParsedRows> rows = readPieces(*source, kind, fields, false, options);
-    if (!rows) {
-        source = makeSource();
-        rows = readPieces(*source, kind, fields, true, options);
+    try {
+        std::unique_ptr<ByteSource> source = makeSource();
+        std::optional<ParsedRows> rows = readPieces(*source, kind, fields, false, options);
+        if (!rows) {
+            source = makeSource();
+            rows = readPieces(*source, kind, fields, true, options);
+        }
+        return std::move(*rows);
+    } catch (const std::bad_alloc &) {
+        // A file too large for the memory left fails as any unreadable file.
+        throw ProgramError(ProgramError::FileError, QStringLiteral("out of memory"));
     }
-    return std::move(*rows);
 }
 
 } // namespace

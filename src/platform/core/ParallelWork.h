@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/core/Parallel.h"
+
 #include <QThread>
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <thread>
 #include <vector>
 
-// Work on whole lists spread over the cores, for the sort and the file
-// readers: a list of a million contacts is split into one slice per thread.
+// Work on whole lists spread over the cores, for the sort: a list of a
+// million contacts is split into one slice per thread.
 
 // Threads for work on `items` items: one below `minimumPerThread` items
 // each, never more than the cores.
@@ -20,20 +21,16 @@ inline int threadsFor(std::size_t items, std::size_t minimumPerThread = 16'384)
 }
 
 // Calls fn(slice, begin, end) for `slices` consecutive slices of [0, count),
-// each on a thread of its own (the first on the calling thread), and returns
-// when all are done. fn must not throw.
+// spread over the cores by forEachInParallel (whose failure rules apply), and
+// returns when all are done.
 template<typename Fn>
 void forEachSlice(std::size_t count, int slices, Fn &&fn)
 {
     slices = std::max(1, slices);
-    auto bound = [count, slices](int slice) { return count * std::size_t(slice) / std::size_t(slices); };
-    std::vector<std::thread> threads;
-    threads.reserve(std::size_t(slices - 1));
-    for (int s = 1; s < slices; ++s)
-        threads.emplace_back([&fn, s, &bound] { fn(s, bound(s), bound(s + 1)); });
-    fn(0, bound(0), bound(1));
-    for (std::thread &t : threads)
-        t.join();
+    auto bound = [count, slices](qsizetype slice) {
+        return count * std::size_t(slice) / std::size_t(slices);
+    };
+    forEachInParallel(qsizetype(slices), [&fn, &bound](qsizetype s) { fn(int(s), bound(s), bound(s + 1)); });
 }
 
 // Sorts `items` by `less` on `threads` threads: each slice sorted on its own,
