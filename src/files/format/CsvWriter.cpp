@@ -23,6 +23,8 @@ public:
     void put(char16_t c) { m_out.data()[m_size++] = QChar(c); }
     void put(QStringView text)
     {
+        if (text.isEmpty())
+            return;
         std::memcpy(m_out.data() + m_size, text.data(), size_t(text.size()) * sizeof(QChar));
         m_size += text.size();
     }

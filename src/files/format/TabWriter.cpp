@@ -17,6 +17,8 @@ void appendTab(QString &out, std::span<const PackedRow> rows, int fieldsPerRecor
     out.resize(size + needed);
     QChar *dest = out.data();
     auto put = [&](QStringView text) {
+        if (text.isEmpty())
+            return;
         std::memcpy(dest + size, text.data(), size_t(text.size()) * sizeof(QChar));
         size += text.size();
     };

@@ -5,30 +5,46 @@
 
 #include <vector>
 
-// The cells of one grid row packed into a single implicitly shared string:
-// a cell count and the cells' end offsets, then the cell texts back to back.
-// The offsets take one byte each while the row holds at most 255 units of
-// text (most contact rows), one UTF-16 unit each up to 65 535 units and
-// 16 383 cells, and two units each (the count too) beyond. One allocation per row instead of one per
-// cell; copying a row copies a pointer. A null row has no cells, and every
-// cell past the stored ones reads as empty.
+struct RowBlock;
+
+// The cells of one grid row packed into a single run of UTF-16 units: a cell
+// count and the cells' end offsets, then the cell texts back to back. The
+// offsets take one byte each while the row holds at most 255 units of text
+// (most contact rows), one unit each up to 65 535 units and 16 383 cells, and
+// two units each (the count too) beyond.
+//
+// The rows that PackedRowBuilders make on one thread lie one after another in
+// large shared blocks (each thread fills its own), so that a million rows read
+// from a file take a few thousand allocations, not a million; a block is
+// freed with the last row in it. A row
+// made by withCell or leftCells has a block of its own. The handle is one
+// pointer; copying a row copies it and counts a reference (from any thread).
+// A null row has no cells, and every cell past the stored ones reads as empty.
 class PackedRow
 {
 public:
     PackedRow() = default;
+    PackedRow(const PackedRow &other) noexcept;
+    PackedRow(PackedRow &&other) noexcept : m_units(other.m_units) { other.m_units = nullptr; }
+    PackedRow &operator=(const PackedRow &other) noexcept;
+    PackedRow &operator=(PackedRow &&other) noexcept;
+    ~PackedRow();
 
     int cellCount() const;
     QStringView cell(int index) const;
     // Cells 0 .. count - 1 into out[0 .. count - 1] (empty past the stored
     // ones): the layout is read once, not once per cell.
     void cells(QStringView *out, int count) const;
-    bool isNull() const { return m_data.isNull(); }
+    bool isNull() const { return !m_units; }
     // UTF-16 units held, offsets included.
-    qsizetype storageSize() const { return m_data.size(); }
-    // UTF-16 units allocated (at least storageSize()).
-    qsizetype storageCapacity() const { return m_data.capacity(); }
+    qsizetype storageSize() const;
     // UTF-16 units of cell text, offsets not included.
     qsizetype textSize() const;
+    // The block the row lies in (nullptr for a null row) and the bytes the
+    // allocator gave that block, for the memory budget: rows of one block
+    // count it once.
+    const void *storageBlock() const;
+    qsizetype storageBlockBytes() const;
 
     // A copy with one cell replaced (cells up to `index` are created empty).
     // Setting an empty text past the stored cells returns the row unchanged.
@@ -40,7 +56,8 @@ public:
 
 private:
     friend class PackedRowBuilder;
-    explicit PackedRow(QString data) : m_data(std::move(data)) {}
+    // Takes over one reference to the block the units lie in.
+    explicit PackedRow(const char16_t *units) : m_units(units) {}
 
     struct Layout
     {
@@ -52,7 +69,7 @@ private:
     Layout layout() const;
     qsizetype endOf(const Layout &l, qsizetype index) const;
 
-    QString m_data;
+    const char16_t *m_units = nullptr;
 };
 
 // Builds a PackedRow cell by cell; reusable after take().

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 PackedRow pack(const QStringList &cells)
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void withCell();
     void leftCells();
     void builderPieceByPiece();
+    void rowsShareBlocks();
+    void rowsOutliveTheThreadThatMadeThem();
     void removeBodyKeepingHeads_data();
     void removeBodyKeepingHeads();
     void memoryWithinBudget();
@@ -132,6 +136,53 @@ void tst_GridModelStore::builderPieceByPiece()
     // Reused after take().
     builder.append(u"e");
     QCOMPARE(unpack(builder.take()), (QStringList{"e"}));
+}
+
+// The rows one thread builds lie in one block; a changed row gets a block of
+// its own, and the old one lives on as long as a handle holds it.
+void tst_GridModelStore::rowsShareBlocks()
+{
+    PackedRowBuilder builder;
+    builder.append(u"a");
+    const PackedRow first = builder.take();
+    builder.append(u"b");
+    PackedRow second = builder.take();
+    QCOMPARE(first.storageBlock(), second.storageBlock());
+    QVERIFY(first.storageBlockBytes() > 1000);
+
+    const PackedRow changed = second.withCell(0, u"c");
+    QVERIFY(changed.storageBlock() != second.storageBlock());
+    PackedRow copy = second;
+    second = PackedRow();
+    QCOMPARE(unpack(copy), QStringList{"b"});
+    QCOMPARE(unpack(changed), QStringList{"c"});
+    QCOMPARE(unpack(first), QStringList{"a"});
+    QVERIFY(second.isNull() && second.storageBlock() == nullptr);
+}
+
+// Rows read on a worker thread are used, copied and freed on another, after
+// the worker has ended.
+void tst_GridModelStore::rowsOutliveTheThreadThatMadeThem()
+{
+    std::vector<PackedRow> rows;
+    std::thread worker([&rows] {
+        PackedRowBuilder builder;
+        for (int i = 0; i < 20'000; ++i) {
+            builder.append(QString::number(i));
+            builder.append(QString(i % 300, u'x'));
+            rows.push_back(builder.take());
+        }
+    });
+    worker.join();
+    std::vector<PackedRow> kept;
+    for (size_t i = 0; i < rows.size(); i += 7)
+        kept.push_back(rows[i]);
+    rows.clear();
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const int i = int(k * 7);
+        QCOMPARE(kept[k].cell(0), QString::number(i));
+        QCOMPARE(kept[k].cell(1).size(), i % 300);
+    }
 }
 
 void tst_GridModelStore::removeBodyKeepingHeads_data()

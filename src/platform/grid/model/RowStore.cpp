@@ -2,23 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-
-namespace {
-
-// What glibc's malloc really takes for a block of `bytes`: an 8-byte header,
-// rounded up to 16, at least 32.
-qsizetype mallocBlock(qsizetype bytes)
-{
-    return std::max<qsizetype>(32, (bytes + 8 + 15) & ~qsizetype(15));
-}
-
-// QString keeps its header and the terminating zero in the same block.
-qsizetype stringBlock(qsizetype units)
-{
-    return mallocBlock(qsizetype(sizeof(QArrayData)) + (units + 1) * 2);
-}
-
-} // namespace
+#include <unordered_set>
 
 RowStore::HeadRef RowStore::storeHead(QStringView text)
 {
@@ -227,9 +211,11 @@ qsizetype RowStore::memoryUse() const
     qsizetype bytes = qsizetype(m_heads.capacity() * sizeof(HeadRef)
                                 + m_headText.capacity() * sizeof(char16_t)
                                 + m_bodies.capacity() * sizeof(PackedRow));
+    // Rows share blocks; each block counts once.
+    std::unordered_set<const void *> blocks;
     for (const PackedRow &body : m_bodies) {
-        if (body.storageCapacity() > 0)
-            bytes += stringBlock(body.storageCapacity());
+        if (blocks.insert(body.storageBlock()).second)
+            bytes += body.storageBlockBytes();
     }
     return bytes;
 }

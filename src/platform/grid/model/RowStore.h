@@ -59,8 +59,8 @@ public:
     void permute(int first, const std::vector<int> &order);
 
     // Heap and handle bytes held, as the allocator sees them (block headers
-    // and rounding included), for the memory budget. A body shared by copied
-    // rows counts once per row, so this is an upper bound.
+    // and rounding included), for the memory budget. Each block of rows
+    // counts once, whole, however few of its rows are still in the store.
     qsizetype memoryUse() const;
 
 private:
