@@ -27,14 +27,16 @@ using benchmark::State;
 
 
 // Grid columns: 1 is the name, 5 the work number (area code, dash, number),
-// 7 the mobile number (eleven digits, read as a number by the sort).
+// 7 the mobile number (eleven digits, read as a number by the sort), 10 the
+// address (Chinese text, nearly every one distinct: the most collation work).
 struct SortColumn
 {
     const char *label;
     int col;
 };
 constexpr int kWorkPhoneCol = 5;
-constexpr SortColumn kSortColumns[] = {{"name", 1}, {"work_phone", kWorkPhoneCol}, {"mobile", 7}};
+constexpr SortColumn kSortColumns[] = {
+    {"name", 1}, {"work_phone", kWorkPhoneCol}, {"mobile", 7}, {"address", 10}};
 
 std::string name(const std::string &what, int rows)
 {

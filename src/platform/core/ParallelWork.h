@@ -3,6 +3,7 @@
 #include "platform/core/Parallel.h"
 
 #include <QThread>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstddef>
@@ -33,56 +34,67 @@ void forEachSlice(std::size_t count, int slices, Fn &&fn)
     forEachInParallel(qsizetype(slices), [&fn, &bound](qsizetype s) { fn(int(s), bound(s), bound(s + 1)); });
 }
 
-// Sorts `items` by `less` on `threads` threads: each slice sorted on its own,
-// then the slices merged pairwise, the merges of a round side by side. Not
-// stable; `less` must be a strict weak order.
+// Sorts `items` by `less` on `threads` threads, as a sample sort: splitters
+// drawn from the items cut them into one bucket per thread (each item found
+// by a binary search among the splitters, slice by slice in parallel), and
+// each bucket is then sorted on its own thread. No step runs over all items
+// on one thread. Not stable; `less` must be a strict weak order. Many equal
+// items land in one bucket, which then takes longer.
 template<typename T, typename Less>
 void parallelSort(std::vector<T> &items, Less less, int threads)
 {
     const std::size_t n = items.size();
-    if (threads <= 1 || n < 2) {
+    constexpr std::size_t kSamplesPerBucket = 32;
+    if (threads <= 1 || n < std::size_t(threads) * kSamplesPerBucket * 4) {
         std::sort(items.begin(), items.end(), less);
         return;
     }
-    std::vector<std::size_t> bounds;
-    for (int s = 0; s <= threads; ++s)
-        bounds.push_back(n * std::size_t(s) / std::size_t(threads));
-    forEachSlice(std::size_t(threads), threads, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t s = begin; s < end; ++s)
-            std::sort(items.begin() + std::ptrdiff_t(bounds[s]), items.begin() + std::ptrdiff_t(bounds[s + 1]), less);
+    const std::size_t buckets = std::size_t(threads);
+    std::vector<T> samples;
+    const std::size_t sampleCount = buckets * kSamplesPerBucket;
+    samples.reserve(sampleCount);
+    for (std::size_t i = 0; i < sampleCount; ++i)
+        samples.push_back(items[i * n / sampleCount]);
+    std::sort(samples.begin(), samples.end(), less);
+    std::vector<T> splitters;
+    for (std::size_t b = 1; b < buckets; ++b)
+        splitters.push_back(samples[b * kSamplesPerBucket]);
+
+    const std::size_t slices = buckets;
+    std::vector<quint16> bucketOf(n);
+    std::vector<std::size_t> counts(slices * buckets); // [slice][bucket]
+    forEachSlice(n, int(slices), [&](int slice, std::size_t begin, std::size_t end) {
+        std::size_t *count = counts.data() + std::size_t(slice) * buckets;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t b = std::size_t(
+                    std::upper_bound(splitters.begin(), splitters.end(), items[i], less) - splitters.begin());
+            bucketOf[i] = quint16(b);
+            ++count[b];
+        }
     });
-    std::vector<T> buffer(n);
-    std::vector<T> *from = &items;
-    std::vector<T> *to = &buffer;
-    while (bounds.size() > 2) {
-        const std::size_t merges = (bounds.size() - 1) / 2;
-        const bool odd = (bounds.size() - 1) % 2 == 1;
-        std::vector<std::size_t> merged;
-        for (std::size_t m = 0; m < merges; ++m)
-            merged.push_back(bounds[2 * m]);
-        if (odd)
-            merged.push_back(bounds[bounds.size() - 2]);
-        merged.push_back(n);
-        const std::size_t jobs = merges + (odd ? 1 : 0);
-        forEachSlice(jobs, int(jobs), [&](int, std::size_t begin, std::size_t end) {
-            for (std::size_t m = begin; m < end; ++m) {
-                auto first = from->begin();
-                auto out = to->begin();
-                if (m < merges) {
-                    std::merge(std::make_move_iterator(first + std::ptrdiff_t(bounds[2 * m])),
-                               std::make_move_iterator(first + std::ptrdiff_t(bounds[2 * m + 1])),
-                               std::make_move_iterator(first + std::ptrdiff_t(bounds[2 * m + 1])),
-                               std::make_move_iterator(first + std::ptrdiff_t(bounds[2 * m + 2])),
-                               out + std::ptrdiff_t(bounds[2 * m]), less);
-                } else {
-                    std::move(first + std::ptrdiff_t(bounds[bounds.size() - 2]), from->end(),
-                              out + std::ptrdiff_t(bounds[bounds.size() - 2]));
-                }
-            }
-        });
-        bounds = std::move(merged);
-        std::swap(from, to);
+    // Where each slice's items of each bucket go: buckets in order, within
+    // a bucket the slices in order.
+    std::vector<std::size_t> at(slices * buckets);
+    std::vector<std::size_t> bucketStart(buckets + 1);
+    std::size_t position = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        bucketStart[b] = position;
+        for (std::size_t slice = 0; slice < slices; ++slice) {
+            at[slice * buckets + b] = position;
+            position += counts[slice * buckets + b];
+        }
     }
-    if (from != &items)
-        items = std::move(*from);
+    bucketStart[buckets] = n;
+    std::vector<T> sorted(n);
+    forEachSlice(n, int(slices), [&](int slice, std::size_t begin, std::size_t end) {
+        std::size_t *next = at.data() + std::size_t(slice) * buckets;
+        for (std::size_t i = begin; i < end; ++i)
+            sorted[next[bucketOf[i]]++] = std::move(items[i]);
+    });
+    forEachSlice(buckets, int(buckets), [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t b = begin; b < end; ++b)
+            std::sort(sorted.begin() + std::ptrdiff_t(bucketStart[b]),
+                      sorted.begin() + std::ptrdiff_t(bucketStart[b + 1]), less);
+    });
+    items = std::move(sorted);
 }

@@ -20,6 +20,38 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// Ranks for a sorted sequence of n items, from `first` on, equal items
+// sharing one: differs(i) tells whether item i sorts after item i - 1, and
+// assign(i, rank) takes item i's rank. Slice by slice on every core: the
+// ranks a slice starts from are counted first. Returns the next free rank.
+template<typename Differs, typename Assign>
+int assignDenseRanks(size_t n, int first, Differs differs, Assign assign)
+{
+    const int threads = threadsFor(n);
+    std::vector<int> newRanks(static_cast<size_t>(threads));
+    forEachSlice(n, threads, [&](int slice, size_t begin, size_t end) {
+        int count = 0;
+        for (size_t i = begin; i < end; ++i)
+            count += (i == 0 || differs(i)) ? 1 : 0;
+        newRanks[size_t(slice)] = count;
+    });
+    std::vector<int> startRank(newRanks.size());
+    int rank = first - 1;
+    for (size_t slice = 0; slice < newRanks.size(); ++slice) {
+        startRank[slice] = rank;
+        rank += newRanks[slice];
+    }
+    forEachSlice(n, threads, [&](int slice, size_t begin, size_t end) {
+        int r = startRank[size_t(slice)];
+        for (size_t i = begin; i < end; ++i) {
+            if (i == 0 || differs(i))
+                ++r;
+            assign(i, r);
+        }
+    });
+    return rank + 1;
+}
+
 // One key column, read once: each cell's rank in the column's order, numbers
 // by value before texts in collation order, equal keys sharing a rank, so
 // that the rows can then be ordered by plain integers. The cells are read,
@@ -74,14 +106,11 @@ private:
     int rankBy(std::vector<int> &rows, Less less, int first)
     {
         parallelSort(rows, less, threadsFor(rows.size()));
-        int rank = first - 1;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (i == 0 || less(rows[i - 1], rows[i]))
-                ++rank;
-            m_ranks[size_t(rows[i])] = rank;
-        }
-        m_rankCount = std::max(m_rankCount, rank + 1);
-        return rank + 1;
+        const int next = assignDenseRanks(
+                rows.size(), first, [&](size_t i) { return less(rows[i - 1], rows[i]); },
+                [&](size_t i, int rank) { m_ranks[size_t(rows[i])] = rank; });
+        m_rankCount = std::max(m_rankCount, next);
+        return next;
     }
 
     // Texts that collate as their code units (see collatesAsCodeUnits) take
@@ -125,13 +154,10 @@ private:
             return x.compare(y) < 0;
         };
         parallelSort(keys, less, threadsFor(keys.size()));
-        int rank = first - 1;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (i == 0 || less(keys[i - 1], keys[i]))
-                ++rank;
-            m_ranks[size_t(keys[i].row)] = rank;
-        }
-        m_rankCount = std::max(m_rankCount, rank + 1);
+        const int next = assignDenseRanks(
+                keys.size(), first, [&](size_t i) { return less(keys[i - 1], keys[i]); },
+                [&](size_t i, int rank) { m_ranks[size_t(keys[i].row)] = rank; });
+        m_rankCount = std::max(m_rankCount, next);
     }
 
     static constexpr qsizetype kPrefixUnits = 16;
@@ -172,23 +198,28 @@ private:
             int slice;
             int slot;
         };
-        std::vector<KeyRef> refs;
-        for (size_t s = 0; s < slices.size(); ++s) {
-            for (size_t k = 0; k < slices[s].keys.size(); ++k)
-                refs.push_back({&slices[s].keys[k], int(s), int(k)});
-        }
+        std::vector<size_t> firstRef(slices.size() + 1);
+        for (size_t s = 0; s < slices.size(); ++s)
+            firstRef[s + 1] = firstRef[s] + slices[s].keys.size();
+        std::vector<KeyRef> refs(firstRef.back());
+        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) {
+                for (size_t k = 0; k < slices[s].keys.size(); ++k)
+                    refs[firstRef[s] + k] = {&slices[s].keys[k], int(s), int(k)};
+            }
+        });
         parallelSort(refs, [](const KeyRef &a, const KeyRef &b) { return a.key->compare(*b.key) < 0; },
                      threadsFor(refs.size(), 4096));
         std::vector<std::vector<int>> rankOfSlot(slices.size());
         for (size_t s = 0; s < slices.size(); ++s)
             rankOfSlot[s].resize(slices[s].keys.size());
-        int rank = first - 1;
-        for (size_t i = 0; i < refs.size(); ++i) {
-            if (i == 0 || refs[i - 1].key->compare(*refs[i].key) != 0)
-                ++rank;
-            rankOfSlot[size_t(refs[i].slice)][size_t(refs[i].slot)] = rank;
-        }
-        m_rankCount = std::max(m_rankCount, rank + 1);
+        const int next = assignDenseRanks(
+                refs.size(), first,
+                [&](size_t i) { return refs[i - 1].key->compare(*refs[i].key) != 0; },
+                [&](size_t i, int rank) {
+                    rankOfSlot[size_t(refs[i].slice)][size_t(refs[i].slot)] = rank;
+                });
+        m_rankCount = std::max(m_rankCount, next);
 
         forEachSlice(rows.size(), threads, [&](int s, size_t begin, size_t end) {
             const Slice &slice = slices[size_t(s)];
