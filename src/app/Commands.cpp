@@ -40,6 +40,7 @@ void frmMain::mnNew_Click()
     grid->setRow(1);
     grid->setCol(1);
     setCaption(m_runtime.AppTitle());
+    ResetHistory();
 }
 
 void frmMain::mnExit_Click()
@@ -53,8 +54,9 @@ void frmMain::mnAbout_Click()
     about.exec();
 }
 
-// Asked before every close, whatever its cause. There is no record of
-// unsaved changes, so the question comes every time.
+// Asked before every close, whatever its cause. The question comes every
+// time, also when ListModified() says nothing changed since the last save:
+// a list edited elsewhere or a file moved away is the user's to judge.
 void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
 {
     Q_UNUSED(unloadMode)

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QUndoStack>
 
 frmMain::frmMain(Runtime &runtime, QWidget *parent)
     : Form(runtime, parent), dlg1(runtime)
@@ -19,6 +20,10 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     for (int size : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
+    UndoStack = new QUndoStack(this);
+    // Each step holds row handles or a permutation, never the list; the
+    // limit keeps a long session of million-row sorts bounded too.
+    UndoStack->setUndoLimit(200);
     createMenus();
     setClientSize(10080, 6450);
     createControls();
@@ -77,6 +82,22 @@ void frmMain::createMenus()
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
+    mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    mnEdit->setObjectName(QStringLiteral("mnEdit"));
+    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), &frmMain::mnUndo_Click);
+    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), &frmMain::mnRedo_Click);
+    mnRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnEdit->addSeparator();
+    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), &frmMain::mnCut_Click);
+    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnCopy_Click);
+    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), &frmMain::mnPaste_Click);
+    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), &frmMain::mnClear_Click);
+    mnEdit->addSeparator();
+    mnUndo->setEnabled(false);
+    mnRedo->setEnabled(false);
+    connect(UndoStack, &QUndoStack::canUndoChanged, mnUndo, &QAction::setEnabled);
+    connect(UndoStack, &QUndoStack::canRedoChanged, mnRedo, &QAction::setEnabled);
+
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
     mnAbout = addItem(mnHelp, QStringLiteral("mnAbout"), QStringLiteral("关于(&A)"), {}, &frmMain::mnAbout_Click);
@@ -101,6 +122,15 @@ void frmMain::connectEvents()
     });
     connect(Text1, &TextBox::KeyPress, this, [this](int &keyAscii) {
         guardEvent(m_runtime, [&] { Text1_KeyPress(keyAscii); });
+    });
+    connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, [this] {
+        guardEvent(m_runtime, [this] { MSFlexGrid1_CompositionStart(); });
+    });
+    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, [this](int col) {
+        guardEvent(m_runtime, [&] { MSFlexGrid1_HeaderClick(col); });
+    });
+    connect(Text1, &TextBox::CompositionCancelled, this, [this] {
+        guardEvent(m_runtime, [this] { Text1_CompositionCancelled(); });
     });
 }
 

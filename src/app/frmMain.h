@@ -9,8 +9,10 @@
 
 class CommandButton;
 class FlexGrid;
+class PackedRow;
 class QAction;
 class QMenu;
+class QUndoStack;
 class StatusBarControl;
 class TextBox;
 
@@ -38,8 +40,19 @@ public:
     QAction *mnSave = nullptr;
     QAction *mnSaveAs = nullptr;
     QAction *mnExit = nullptr;
+    QMenu *mnEdit = nullptr;
+    QAction *mnUndo = nullptr;
+    QAction *mnRedo = nullptr;
+    QAction *mnCut = nullptr;
+    QAction *mnCopy = nullptr;
+    QAction *mnPaste = nullptr;
+    QAction *mnClear = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
+
+    // The list's history of changes for Undo and Redo; its clean state is the
+    // list as last opened, created or saved.
+    QUndoStack *UndoStack = nullptr;
 
     // Window-level state shared between the handlers.
     bool ShiftDown = false;     // the last key-down had Shift alone: Tab goes left
@@ -53,6 +66,7 @@ public:
     QString SavedCaption;       // the title to restore when the column choice ends
     QString OpenFileName;       // read by the next Open without asking; empty = ask
     bool SaveCancelled = false; // the last Save ended without a completed write
+    bool EditFromComposition = false; // the editor opened empty for an input method's composition
 
     // src/app: start-up, layout, commands and closing.
     void Form_Load();
@@ -76,6 +90,14 @@ public:
     void UnSelect();
     void PreSort();
     void Sort();
+    // A click on a contact column's header: all contacts by that column,
+    // ascending, or descending when that header shows ascending already.
+    void MSFlexGrid1_HeaderClick(int col);
+    // Sorts rows firstRow..lastRow by columns firstKey..lastKey as one step
+    // of the history; the header of a single key column over all contacts
+    // shows the order.
+    void SortRowsUndoable(int firstRow, int lastRow, int firstKey, int lastKey, bool descending,
+                          const QString &text);
     // Before rows move or go: ends a pending sort-column choice and commits an
     // open edit to its own cell, so nothing lands in another contact.
     void SettleBeforeRowsMove();
@@ -89,6 +111,31 @@ public:
     void MSFlexGrid1_DblClick();
     void MSFlexGrid1_RowColChange();
     void StepColumnForTab();
+    // The position display: "行r/n 列c/m".
+    void ShowPosition();
+    void MSFlexGrid1_CompositionStart();
+    void Text1_CompositionCancelled();
+
+    // src/editing: clipboard, undo and redo. Each of the Edit menu's
+    // commands acts on the open editor's text when the editor has the focus.
+    void mnUndo_Click();
+    void mnRedo_Click();
+    void mnCut_Click();
+    void mnCopy_Click();
+    void mnPaste_Click();
+    void mnClear_Click();
+    // Writes a committed edit into its cell as one step of the history.
+    void CommitCellText(int row, int col, const QString &text);
+    // Appends `rows` at the end of the list as ONE step that Undo takes back
+    // whole. Each row holds contact cells, column 1 first (cells past the last
+    // column are dropped); the rows are numbered on from the last one, and the
+    // cursor goes to column 1 of the first new row. `text` names the step
+    // ("导入"). For commands that bring contacts in from elsewhere.
+    void appendRowsUndoable(std::vector<PackedRow> rows, const QString &text);
+    // Starts a fresh history: a new list, or one read from a file.
+    void ResetHistory();
+    // True when the list differs from the one last opened, created or saved.
+    bool ListModified() const;
 
     // src/files: the file commands and the grid's readers and writers.
     void StartupOpen();

@@ -4,6 +4,8 @@
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QUndoStack>
+
 namespace {
 
 const QString kOpenFilter = QStringLiteral(
@@ -129,6 +131,7 @@ void frmMain::mnSave_Click()
     m_runtime.setMousePointer(MousePointerShape::Default);
     grid->setHighLight(1);
     SaveCancelled = false;
+    UndoStack->setClean(); // the list as in the file
 }
 
 // Save always asks for a name, so Save As is the same command.

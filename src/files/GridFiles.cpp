@@ -30,12 +30,16 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed)
 
 void frmMain::ReadTabRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1));
+    ParsedRows parsed = readTabFile(path, MSFlexGrid1->Cols() - 1);
+    ResetHistory(); // another list: nothing of the old one's history applies
+    fillGrid(*MSFlexGrid1, std::move(parsed));
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1));
+    ParsedRows parsed = readCsvFile(path, MSFlexGrid1->Cols() - 1);
+    ResetHistory();
+    fillGrid(*MSFlexGrid1, std::move(parsed));
 }
 
 void frmMain::WriteTabRows(const QString &path)
