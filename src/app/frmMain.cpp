@@ -7,6 +7,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QUndoStack>
@@ -148,4 +149,17 @@ void frmMain::showEvent(QShowEvent *event)
         m_shown = true;
         MSFlexGrid1->SetFocus();
     }
+}
+
+void frmMain::keyPressEvent(QKeyEvent *event)
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction *action : findChildren<QAction *>()) {
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+            event->accept();
+            action->trigger();
+            return;
+        }
+    }
+    Form::keyPressEvent(event);
 }

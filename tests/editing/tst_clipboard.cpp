@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QUndoStack>
@@ -201,6 +202,35 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().UndoStack->count(), 0);
         QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("三"));
+    }
+
+    // A key that reaches the grid without Qt's shortcut handling (the window
+    // was not yet active) still runs its menu command and types nothing.
+    void shortcutsOfAnInactiveWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("Ctrl+C copies") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << "张三" << 0;
+        QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << int(Qt::ControlModifier) << "\x13" << "" << 1;
+        QTest::newRow("Ctrl+B is nothing") << int(Qt::Key_B) << int(Qt::ControlModifier) << "\x02" << "" << 0;
+    }
+
+    void shortcutsOfAnInactiveWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QCoreApplication::sendEvent(&m_fx.grid(), &press);
+        m_fx.settle();
+        QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+        QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
+        QVERIFY(!m_fx.editor().Visible());
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("张三"));
+        m_fx.runtime().dialogs.clear();
     }
 
 private:
