@@ -93,6 +93,7 @@ void frmMain::MSFlexGrid1_CompositionStart()
         return;
     Text1->setText(QString());
     Text1->setSelStart(0);
+    Text1->keepCompositionOnNextFocus();
     ShowTextBox();
     EditFromComposition = true;
 }

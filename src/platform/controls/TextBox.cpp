@@ -20,7 +20,11 @@ void TextBox::setSelStart(int position)
 
 void TextBox::SetFocus()
 {
-    setFocus(Qt::OtherFocusReason);
+    // Qt commits the input method's composition on a focus change for any
+    // reason but a popup's or the menu bar's.
+    const Qt::FocusReason reason = m_keepComposition ? Qt::PopupFocusReason : Qt::OtherFocusReason;
+    m_keepComposition = false;
+    setFocus(reason);
 }
 
 bool TextBox::event(QEvent *event)

@@ -24,6 +24,10 @@ public:
     bool Visible() const { return !isHidden(); }
     void ZOrder() { raise(); }
     void SetFocus();
+    // The next SetFocus takes the focus over from a widget with a composition
+    // in progress and leaves that composition to the input method: an
+    // ordinary focus change makes Qt commit the letters composed so far.
+    void keepCompositionOnNextFocus() { m_keepComposition = true; }
 
 Q_SIGNALS:
     void KeyDown(int keyCode, int shift);
@@ -38,4 +42,5 @@ protected:
 
 private:
     bool m_composing = false;
+    bool m_keepComposition = false;
 };
