@@ -172,6 +172,7 @@ private Q_SLOTS:
         m_fx.form().MSFlexGrid1_KeyPress(enter);
         QVERIFY(m_fx.editor().Visible());
         m_fx.editor().setText(QStringLiteral("赵六"));
+        QCOMPARE(QApplication::focusWidget(), &m_fx.editor());
         QVERIFY(playFindKeys(QStringLiteral("C-F \"zl")).isEmpty());
         QVERIFY(!m_fx.editor().Visible());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("赵六"));

@@ -6,6 +6,7 @@
 #include "platform/grid/GridViewLayout.h"
 
 #include <QHelpEvent>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -16,18 +17,26 @@ namespace {
 // A tooltip stays on the screen: a longer text shows its beginning.
 constexpr qsizetype toolTipCharacters = 4096;
 
+// Lines up to this long show as they are; a longer one is wrapped.
+constexpr qsizetype unwrappedLine = 80;
+
 QString toolTipFor(const QString &text)
 {
     QString shown = text.left(toolTipCharacters);
     if (shown.size() < text.size())
         shown += QStringLiteral("…");
-    // As rich text the tooltip wraps a long line instead of running off the
-    // screen; the cell's own line breaks stay.
-    shown = shown.toHtmlEscaped();
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    shown.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
-    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<qt>") + shown + QStringLiteral("</qt>");
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    const bool shortLines = std::all_of(lines.begin(), lines.end(),
+                                        [](const QString &line) { return line.size() <= unwrappedLine; });
+    // Plain text keeps a short text on its lines (a tooltip would wrap rich
+    // text to a narrow block); rich text wraps a long line instead of letting
+    // it run off the screen.
+    if (shortLines && !Qt::mightBeRichText(shown))
+        return shown;
+    return QStringLiteral("<qt>") + shown.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        + QStringLiteral("</qt>");
 }
 
 } // namespace

@@ -89,6 +89,13 @@ private Q_SLOTS:
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY2(QToolTip::text().contains(address), qPrintable(QToolTip::text()));
 
+        // Text that looks like markup shows as it is written.
+        m_grid->setTextMatrix(4, 1, QStringLiteral("<b>粗体</b> 不是格式，只是文字"));
+        const QPoint markup = cellRect(4, 1).center();
+        QHelpEvent onMarkup(QEvent::ToolTip, markup, viewport->mapToGlobal(markup));
+        QCoreApplication::sendEvent(viewport, &onMarkup);
+        QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;粗体&lt;/b&gt;")));
+
         const QPoint fitting = cellRect(3, 2).center();
         QHelpEvent onFitting(QEvent::ToolTip, fitting, viewport->mapToGlobal(fitting));
         QCoreApplication::sendEvent(viewport, &onFitting);
