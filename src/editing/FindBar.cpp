@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int editWidthChars = 18;
+constexpr int kEditWidthChars = 18;
 
 } // namespace
 
@@ -28,7 +28,7 @@ FindBar::FindBar(QWidget *parent)
     // height, with a thin frame of its own instead of the style's tall one.
     m_edit->setFrame(false);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); padding: 0 2px; }"));
-    m_edit->setFixedWidth(m_edit->fontMetrics().averageCharWidth() * editWidthChars + 8);
+    m_edit->setFixedWidth(m_edit->fontMetrics().averageCharWidth() * kEditWidthChars + 8);
     m_edit->setClearButtonEnabled(false);
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);

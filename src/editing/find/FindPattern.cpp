@@ -29,7 +29,7 @@ FindPattern::FindPattern(QStringView query, PinyinCache *pinyin)
         m_query.push_back(c);
         hasLatinLetter = hasLatinLetter || (c >= U'a' && c <= U'z');
     }
-    if (m_query.size() > size_t(maxPinyinQuery))
+    if (m_query.size() > size_t(kMaxPinyinQuery))
         return;
     for (size_t i = 0; i < m_query.size(); ++i) {
         const char32_t c = m_query[i];
@@ -66,7 +66,7 @@ bool FindPattern::matches(QStringView text) const
 {
     if (m_query.empty() || text.isEmpty())
         return false;
-    if (m_query.size() > size_t(maxPinyinQuery))
+    if (m_query.size() > size_t(kMaxPinyinQuery))
         return matchesAsSubstring(text);
     return matchesByPieces(text);
 }

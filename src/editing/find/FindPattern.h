@@ -26,12 +26,12 @@ class PinyinCache;
 // The pieces are tracked as a set of reached query positions in one pass over
 // the text, so a cell costs a few operations per character, without
 // backtracking; characters that cannot begin the query are passed over with
-// one table look-up. Queries longer than maxPinyinQuery characters match as plain
+// one table look-up. Queries longer than kMaxPinyinQuery characters match as plain
 // folded substrings only.
 class FindPattern
 {
 public:
-    static constexpr int maxPinyinQuery = 63;
+    static constexpr int kMaxPinyinQuery = 63;
 
     FindPattern() = default;
     // `pinyin` gives the Han characters' readings; without it only the text

@@ -22,7 +22,7 @@ void FindSession::cancel()
 
 void FindSession::runSlice()
 {
-    switch (m_find.resume(QDeadlineTimer(sliceMs))) {
+    switch (m_find.resume(QDeadlineTimer(kSliceMs))) {
     case GridFind::State::Running:
         m_slices.start();
         break;

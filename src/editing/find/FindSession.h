@@ -15,7 +15,7 @@ class FindSession : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int sliceMs = 30;
+    static constexpr int kSliceMs = 30;
 
     explicit FindSession(const GridModel &grid, QObject *parent = nullptr);
 

@@ -7,7 +7,7 @@
 namespace {
 
 // Cells between two looks at the clock.
-constexpr int cellsPerClockCheck = 512;
+constexpr int kCellsPerClockCheck = 512;
 
 struct CellSpace
 {
@@ -77,7 +77,7 @@ GridFind::State GridFind::resume(QDeadlineTimer deadline)
             m_state = State::Found;
             return m_state;
         }
-        if (++sinceClock == cellsPerClockCheck) {
+        if (++sinceClock == kCellsPerClockCheck) {
             sinceClock = 0;
             if (deadline.hasExpired())
                 return m_state;

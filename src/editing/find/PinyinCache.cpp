@@ -8,7 +8,7 @@
 namespace {
 
 // U+0308 COMBINING DIAERESIS, what ü becomes in canonical decomposition.
-constexpr char16_t combiningDiaeresis = 0x0308;
+constexpr char16_t kCombiningDiaeresis = 0x0308;
 
 // The syllable's two spellings from the toned Latin form: tones and other
 // marks dropped; ü as u in the first and as v in the second (empty when there
@@ -31,7 +31,7 @@ std::pair<std::string, std::string> spellingsOf(const QString &toned)
         } else if (c >= u'A' && c <= u'Z') {
             plain.push_back(char(c - u'A' + u'a'));
             withV.push_back(char(c - u'A' + u'a'));
-        } else if (c == combiningDiaeresis && !withV.empty() && withV.back() == 'u') {
+        } else if (c == kCombiningDiaeresis && !withV.empty() && withV.back() == 'u') {
             // In the decomposition the diaeresis follows its u directly.
             withV.back() = 'v';
             hadUmlaut = true;
@@ -52,7 +52,7 @@ struct PinyinCache::HanLatin
     std::unique_ptr<icu::Transliterator> transliterator;
 };
 
-PinyinCache::PinyinCache() : m_bmp(0x10000 - firstHanCandidate) {}
+PinyinCache::PinyinCache() : m_bmp(0x10000 - kFirstHanCandidate) {}
 
 PinyinCache::~PinyinCache() = default;
 
@@ -101,7 +101,7 @@ PinyinCache::Entry PinyinCache::learn(char32_t c)
         entry.second = syllableNumber(withV);
     }
     if (c < 0x10000)
-        m_bmp[c - firstHanCandidate] = entry;
+        m_bmp[c - kFirstHanCandidate] = entry;
     else
         m_beyondBmp.insert(c, entry);
     return entry;

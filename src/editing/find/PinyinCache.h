@@ -36,9 +36,9 @@ public:
 
     Readings readingsOf(char32_t c)
     {
-        if (c < firstHanCandidate)
+        if (c < kFirstHanCandidate)
             return {};
-        Entry entry = c < 0x10000 ? m_bmp[c - firstHanCandidate] : m_beyondBmp.value(c);
+        Entry entry = c < 0x10000 ? m_bmp[c - kFirstHanCandidate] : m_beyondBmp.value(c);
         if (entry.first == 0)
             entry = learn(c);
         return {syllable(entry.first), syllable(entry.second)};
@@ -46,7 +46,7 @@ public:
 
 private:
     // Nothing below the CJK radicals block is Han.
-    static constexpr char32_t firstHanCandidate = 0x2E80;
+    static constexpr char32_t kFirstHanCandidate = 0x2E80;
 
     // Syllable numbers: 0 not yet asked, 1 none, n ≥ 2 m_syllables[n - 2].
     struct Entry

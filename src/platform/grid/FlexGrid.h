@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
+#include <optional>
 
 class GridViewLayout;
 enum class CursorAction;
@@ -50,6 +51,10 @@ public:
     // view, header included (a double-click on the column's right border in
     // the header). A column with no text in view keeps its width.
     void fitColumnToText(int col);
+
+    // Where cell (row, col) lies in the viewport, in pixels, as painted and
+    // hit by the mouse; none when the cell is out of view or hidden.
+    std::optional<QRect> cellRect(int row, int col) const;
 
 Q_SIGNALS:
     void RowColChange();

@@ -15,21 +15,21 @@
 namespace {
 
 // A tooltip stays on the screen: a longer text shows its beginning.
-constexpr qsizetype toolTipCharacters = 4096;
+constexpr qsizetype kToolTipCharacters = 4096;
 
 // Lines up to this long show as they are; a longer one is wrapped.
-constexpr qsizetype unwrappedLine = 80;
+constexpr qsizetype kUnwrappedLine = 80;
 
 QString toolTipFor(const QString &text)
 {
-    QString shown = text.left(toolTipCharacters);
+    QString shown = text.left(kToolTipCharacters);
     if (shown.size() < text.size())
         shown += QStringLiteral("…");
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = shown.split(QLatin1Char('\n'));
     const bool shortLines = std::all_of(lines.begin(), lines.end(),
-                                        [](const QString &line) { return line.size() <= unwrappedLine; });
+                                        [](const QString &line) { return line.size() <= kUnwrappedLine; });
     // Plain text keeps a short text on its lines (a tooltip would wrap rich
     // text to a narrow block); rich text wraps a long line instead of letting
     // it run off the screen.

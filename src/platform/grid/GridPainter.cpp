@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int textPaddingLeft = 3;
-constexpr int textPaddingRight = 2;
+constexpr int kTextPaddingLeft = 3;
+constexpr int kTextPaddingRight = 2;
 
 } // namespace
 
@@ -100,7 +100,7 @@ int GridPainter::fittingWidth(const QFontMetrics &metrics, const QString &text)
 {
     // The text, its paddings and the grid line the cell owns on its right.
     const QString line = text.left(firstLineLength(text));
-    return textPaddingLeft + metrics.horizontalAdvance(line) + textPaddingRight + 1;
+    return kTextPaddingLeft + metrics.horizontalAdvance(line) + kTextPaddingRight + 1;
 }
 
 bool GridPainter::showsWhole(const QFontMetrics &metrics, const QString &text, int width)
@@ -137,7 +137,7 @@ void GridPainter::paintCell(QPainter &painter, int row, int col, const QRect &re
     const QString text = shownText(m_grid.TextMatrix(row, col), rect.width());
     if (!text.isEmpty()) {
         painter.setPen(fixed ? m_colours.fixedText : selected ? m_colours.selectedText : m_colours.cellText);
-        painter.drawText(inside.adjusted(textPaddingLeft, 0, -textPaddingRight, 0),
+        painter.drawText(inside.adjusted(kTextPaddingLeft, 0, -kTextPaddingRight, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 

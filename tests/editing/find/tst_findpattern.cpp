@@ -77,7 +77,7 @@ private Q_SLOTS:
 
     void longQueryMatchesAsSubstring()
     {
-        const QString tail(FindPattern::maxPinyinQuery, u'x');
+        const QString tail(FindPattern::kMaxPinyinQuery, u'x');
         const FindPattern pattern(QStringLiteral("Ａ") + tail, &PinyinCache::shared());
         QVERIFY(pattern.matches(QStringLiteral("--a") + tail + QStringLiteral("--")));
         QVERIFY(!pattern.matches(QStringLiteral("--b") + tail + QStringLiteral("--")));
