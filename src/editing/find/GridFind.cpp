@@ -64,23 +64,43 @@ GridFind::State GridFind::resume(QDeadlineTimer deadline)
         return m_state;
     }
     m_left = std::min(m_left, size);
-    const qint64 step = m_direction == FindDirection::Next ? 1 : size - 1;
+    m_next %= size; // the grid may have shrunk since the last slice
+    // The cell walks by steps, not by dividing the position each time.
+    const int lastRow = space.firstRow + space.rows - 1;
+    const int lastCol = space.firstCol + space.cols - 1;
+    int row = space.firstRow + int(m_next / space.cols);
+    int col = space.firstCol + int(m_next % space.cols);
+    const bool forward = m_direction == FindDirection::Next;
+    auto advance = [&] {
+        if (forward) {
+            if (++col > lastCol) {
+                col = space.firstCol;
+                row = row == lastRow ? space.firstRow : row + 1;
+            }
+        } else if (--col < space.firstCol) {
+            col = lastCol;
+            row = row == space.firstRow ? lastRow : row - 1;
+        }
+    };
+    auto position = [&] { return qint64(row - space.firstRow) * space.cols + (col - space.firstCol); };
     int sinceClock = 0;
     while (m_left > 0) {
-        m_next %= size; // the grid may have shrunk since the last slice
-        const int row = space.firstRow + int(m_next / space.cols);
-        const int col = space.firstCol + int(m_next % space.cols);
-        m_next = (m_next + step) % size;
+        const bool hit = m_pattern.matches(m_grid.cellView(row, col));
         --m_left;
-        if (m_pattern.matches(m_grid.cellView(row, col))) {
+        if (hit) {
             m_found = {row, col};
+            advance();
+            m_next = position();
             m_state = State::Found;
             return m_state;
         }
+        advance();
         if (++sinceClock == kCellsPerClockCheck) {
             sinceClock = 0;
-            if (deadline.hasExpired())
+            if (deadline.hasExpired()) {
+                m_next = position();
                 return m_state;
+            }
         }
     }
     m_state = State::NotFound;
