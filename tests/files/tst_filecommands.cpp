@@ -190,7 +190,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, commandLine);
         writeFile(m_dir.filePath(QStringLiteral("my list.csv")), csvRecord({"from", "file"}));
-        m_fx.start(commandLine.arg(m_dir.path()));
+        m_fx.start(commandLine.replace(QLatin1String("%1"), m_dir.path()));
         QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
         if (m_fx.runtime().dialogs.isEmpty()) {
             QCOMPARE(m_fx.contact(1), QStringList({"from", "file"}));
