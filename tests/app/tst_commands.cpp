@@ -184,12 +184,8 @@ private Q_SLOTS:
         frmAbout *seen = nullptr;
         QWidget *parent = nullptr;
         bool modal = false;
-        whenModalShows([&](QWidget *window) {
-            seen = qobject_cast<frmAbout *>(window);
-            if (!seen) {
-                window->close();
-                return;
-            }
+        whenModalShows<frmAbout>([&](frmAbout *about) {
+            seen = about;
             parent = seen->parentWidget();
             modal = seen->isModal();
             seen->cmdOK->click();
