@@ -190,7 +190,8 @@ private Q_SLOTS:
             modal = seen->isModal();
             seen->cmdOK->click();
         });
-        QTest::keyClick(&m_fx.form(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
+        QTest::keyClick(&m_fx.grid(), Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(m_fx.form().mnHelp->isVisible());
         QTest::keyClick(m_fx.form().mnHelp, Qt::Key_A);
         QTRY_VERIFY(seen);
