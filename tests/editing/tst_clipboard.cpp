@@ -40,7 +40,9 @@ private Q_SLOTS:
         QCOMPARE(items, QStringList({QStringLiteral("撤销(&U)|Ctrl+Z"), QStringLiteral("重做(&R)|Ctrl+Y; Ctrl+Shift+Z"),
                                      QStringLiteral("-"), QStringLiteral("剪切(&T)|Ctrl+X"),
                                      QStringLiteral("复制(&C)|Ctrl+C"), QStringLiteral("粘贴(&P)|Ctrl+V"),
-                                     QStringLiteral("删除内容(&D)|Del"), QStringLiteral("-")}));
+                                     QStringLiteral("删除内容(&D)|Del"), QStringLiteral("-"),
+                                     QStringLiteral("查找...(&F)|Ctrl+F"), QStringLiteral("查找下一个(&N)|F3"),
+                                     QStringLiteral("查找上一个(&V)|Shift+F3")}));
     }
 
     void copy_data()
