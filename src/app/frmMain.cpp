@@ -160,5 +160,12 @@ void frmMain::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    for (QAction *menu : menuBar()->actions()) {
+        if (!QKeySequence::mnemonic(menu->text()).isEmpty() && QKeySequence::mnemonic(menu->text()) == pressed) {
+            event->accept();
+            menuBar()->setActiveAction(menu);
+            return;
+        }
+    }
     Form::keyPressEvent(event);
 }

@@ -166,7 +166,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     // A key no control took, arriving while the window is not the active one
     // (keys typed before it had the focus, a desktop without a window
-    // manager): Qt gives it no shortcut, so the menus' shortcuts apply here.
+    // manager): Qt gives it no shortcut, so the menus' shortcuts and the menu
+    // bar's mnemonics apply here.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -235,6 +235,18 @@ private Q_SLOTS:
         m_fx.runtime().dialogs.clear();
     }
 
+    void mnemonicOfAnInactiveWindow()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier, QStringLiteral("e"));
+        QCoreApplication::sendEvent(&m_fx.grid(), &press);
+        m_fx.settle();
+        QTRY_VERIFY(m_fx.form().mnEdit->isVisible());
+        m_fx.form().mnEdit->close();
+        m_fx.settle();
+        QVERIFY(!m_fx.editor().Visible());
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("张三"));
+    }
+
 private:
     void select(const QRect &block)
     {
