@@ -78,47 +78,44 @@ QString encode(const std::vector<QStringList> &rows)
 std::vector<QStringList> decode(QStringView text)
 {
     std::vector<QStringList> rows;
-    if (text.isEmpty())
-        return rows;
-    QStringList row;
-    QString field;
-    qsizetype i = 0;
     const qsizetype n = text.size();
-    bool fieldStart = true;
-    while (i < n) {
-        const QChar c = text[i];
-        if (fieldStart && c == quote) {
+    if (n == 0)
+        return rows;
+    // The end of the plain text from `from` on: the next Tab, CR or LF.
+    auto plainEnd = [&](qsizetype from) {
+        while (from < n && text[from] != tab && text[from] != cr && text[from] != lf)
+            ++from;
+        return from;
+    };
+    QStringList row;
+    qsizetype i = 0;
+    while (true) {
+        QString field;
+        qsizetype end = -1;
+        if (i < n && text[i] == quote) {
             QString quoted;
-            const qsizetype end = readQuoted(text, i, quoted);
-            fieldStart = false;
-            if (end >= 0) {
-                field = quoted;
-                i = end;
-                continue;
-            }
-            // Never closed: the quote is text like any other.
+            end = readQuoted(text, i, quoted);
+            if (end >= 0)
+                field = std::move(quoted);
         }
-        fieldStart = false;
-        if (c == tab) {
-            row << field;
-            field.clear();
-            fieldStart = true;
+        if (end < 0)
+            end = i; // plain text, or a quote never closed, which is text like any other
+        const qsizetype stop = plainEnd(end);
+        field += text.sliced(end, stop - end);
+        row << field;
+        i = stop;
+        if (i == n)
+            break;
+        if (text[i] == tab) {
             ++i;
-        } else if (c == cr || c == lf) {
-            row << field;
-            field.clear();
-            rows.push_back(row);
-            row.clear();
-            fieldStart = true;
-            i += (c == cr && i + 1 < n && text[i + 1] == lf) ? 2 : 1;
-            if (i == n)
-                return rows; // the break ended the last row
-        } else {
-            field += c;
-            ++i;
+            continue; // a Tab at the very end leaves one empty field after it
         }
+        rows.push_back(row);
+        row.clear();
+        i += (text[i] == cr && i + 1 < n && text[i + 1] == lf) ? 2 : 1;
+        if (i == n)
+            return rows; // the break ended the last row
     }
-    row << field;
     rows.push_back(row);
     return rows;
 }
