@@ -54,7 +54,10 @@ public:
     QAction *mnAbout = nullptr;
 
     // The list's history of changes for Undo and Redo; its clean state is the
-    // list as last opened, created or saved.
+    // list as last opened, created or saved. Its steps address rows by
+    // position: every change to the cells or the rows is one of its steps, or
+    // starts a fresh history (ResetHistory), or an undo would write old rows
+    // over newer ones.
     QUndoStack *UndoStack = nullptr;
 
     // Window-level state shared between the handlers.
