@@ -93,8 +93,12 @@ void decodeFloor(State &state, BenchSession &session, int rows)
     session.form().mnCopy_Click();
     const QString text = QGuiApplication::clipboard()->text();
     for (auto _ : state) {
-        const std::vector<QStringList> fields = ClipboardText::decode(text);
-        benchmark::DoNotOptimize(fields.data());
+        qsizetype fields = 0;
+        ClipboardText::forEachRow(text, [&fields](const std::vector<QStringView> &row) {
+            fields += qsizetype(row.size());
+            return true;
+        });
+        benchmark::DoNotOptimize(fields);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -183,7 +187,7 @@ void registerEditBenchmarks(BenchSession &session, FloorReport &report)
         report.compare("Copy all contacts" + size, name("Edit/CopyAll", rows), {name("Baseline/JoinCells", rows)},
                        "the cell texts joined by Tab and CR LF");
         report.compare("Paste all contacts" + size, name("Edit/PasteAll", rows),
-                       {name("Baseline/DecodeClipboard", rows)}, "reading the clipboard text into fields");
+                       {name("Baseline/DecodeClipboard", rows)}, "reading the clipboard text into field views");
         report.compare("Undo + redo of a sort" + size, name("Edit/UndoRedoSort", rows),
                        {name("Edit/SortByName", rows)}, "the sort itself");
         report.compare("Undo + redo of a delete" + size, name("Edit/UndoRedoDelete", rows),

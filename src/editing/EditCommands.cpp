@@ -48,7 +48,7 @@ bool editorHasFocus(const frmMain &form)
 
 // `body` with the cells of columns left.. replaced by `fields` (as many as
 // fit before `lastCol`), every other cell as it was.
-PackedRow withFields(const PackedRow &body, int left, int lastCol, const QStringList &fields,
+PackedRow withFields(const PackedRow &body, int left, int lastCol, const std::vector<QStringView> &fields,
                      PackedRowBuilder &builder)
 {
     const int firstIndex = left - 1; // body cell i is column i + 1
@@ -57,7 +57,7 @@ PackedRow withFields(const PackedRow &body, int left, int lastCol, const QString
     for (int i = 0; i < cells; ++i) {
         const int f = i - firstIndex;
         if (f >= 0 && f < fieldCount)
-            builder.append(fields[f]);
+            builder.append(fields[size_t(f)]);
         else
             builder.append(body.cell(i));
     }
@@ -73,7 +73,7 @@ void clearSelectedCells(frmMain &form, const QString &text)
     if (b.isEmpty())
         return;
     auto change = std::make_unique<RowsChangeCommand>(form, text);
-    const QStringList empties(b.cols());
+    const std::vector<QStringView> empties(size_t(b.cols()));
     PackedRowBuilder builder;
     for (int r = b.top; r <= b.bottom; ++r) {
         bool any = false;
@@ -202,8 +202,8 @@ void frmMain::mnPaste_Click()
         return;
     }
     SettleBeforeRowsMove();
-    const std::vector<QStringList> fields = ClipboardText::decode(QGuiApplication::clipboard()->text());
-    if (fields.empty())
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
         return;
     FlexGrid *grid = MSFlexGrid1;
     const int lastCol = grid->Cols() - 1;
@@ -212,9 +212,10 @@ void frmMain::mnPaste_Click()
     PackedRowBuilder builder;
     int dropped = 0;
 
-    if (fields.size() == 1 && fields.front().size() == 1 && !b.isEmpty() && (b.rows() > 1 || b.cols() > 1)) {
+    QString value;
+    if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
         // One value into a block fills the block.
-        const QStringList row(b.cols(), fields.front().front());
+        const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
         for (int r = b.top; r <= b.bottom; ++r) {
             change->touch(r);
             grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
@@ -227,22 +228,23 @@ void frmMain::mnPaste_Click()
         const int existing = grid->Rows();
         std::vector<PackedRow> appended;
         int widest = 0;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const QStringList &rowFields = fields[i];
-            const int fit = std::min(int(rowFields.size()), lastCol - left + 1);
-            dropped += int(rowFields.size()) - fit;
+        int r = top;
+        ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
+            const int fit = std::min(int(fields.size()), lastCol - left + 1);
+            dropped += int(fields.size()) - fit;
             widest = std::max(widest, fit);
-            const int r = top + int(i);
             if (r < existing) {
                 change->touch(r);
-                grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, rowFields, builder));
+                grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
             } else {
-                appended.push_back(withFields(PackedRow(), left, lastCol, rowFields, builder));
+                appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
             }
-        }
+            ++r;
+            return true;
+        });
         if (!appended.empty())
             grid->appendPackedRows(std::move(appended), existing);
-        b = {top, left, top + int(fields.size()) - 1, left + std::max(widest, 1) - 1};
+        b = {top, left, r - 1, left + std::max(widest, 1) - 1};
     }
     // The pasted block is the selection afterwards.
     grid->setRow(b.top);

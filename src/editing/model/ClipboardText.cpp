@@ -1,5 +1,8 @@
 #include "editing/model/ClipboardText.h"
 
+#include <deque>
+#include <optional>
+
 namespace ClipboardText {
 
 namespace {
@@ -24,21 +27,21 @@ void appendCell(QString &out, QStringView cell)
     out += quote;
 }
 
-// Reads a quoted field starting at the opening quote `at`. Returns the index
-// just past the closing quote, or -1 when the quote is never closed.
-qsizetype readQuoted(QStringView text, qsizetype at, QString &field)
+// The closing quote of the quoted field that opens at `at`, doubled quotes
+// inside skipped; -1 when the quote is never closed. `doubled` tells whether
+// the field holds any doubled quote.
+qsizetype closingQuote(QStringView text, qsizetype at, bool *doubled)
 {
+    *doubled = false;
     for (qsizetype i = at + 1; i < text.size(); ++i) {
-        if (text[i] != quote) {
-            field += text[i];
+        if (text[i] != quote)
             continue;
-        }
         if (i + 1 < text.size() && text[i + 1] == quote) {
-            field += quote;
+            *doubled = true;
             ++i;
             continue;
         }
-        return i + 1;
+        return i;
     }
     return -1;
 }
@@ -75,34 +78,49 @@ QString encode(const std::vector<QStringList> &rows)
     return encode(int(rows.size()), cols, [&rows](int r, int c) { return QStringView(rows[size_t(r)].at(c)); });
 }
 
-std::vector<QStringList> decode(QStringView text)
+void forEachRow(QStringView text, const RowVisitor &visit)
 {
-    std::vector<QStringList> rows;
     const qsizetype n = text.size();
     if (n == 0)
-        return rows;
+        return;
     // The end of the plain text from `from` on: the next Tab, CR or LF.
     auto plainEnd = [&](qsizetype from) {
         while (from < n && text[from] != tab && text[from] != cr && text[from] != lf)
             ++from;
         return from;
     };
-    QStringList row;
+    std::vector<QStringView> fields;
+    // Fields that are no slice of the text (doubled quotes, text after the
+    // closing quote); a deque, so the views into them stay valid.
+    std::deque<QString> unquoted;
     qsizetype i = 0;
     while (true) {
-        QString field;
-        qsizetype end = -1;
+        qsizetype plainFrom = i;
+        std::optional<QString> built;
+        QStringView quotedPart;
         if (i < n && text[i] == quote) {
-            QString quoted;
-            end = readQuoted(text, i, quoted);
-            if (end >= 0)
-                field = std::move(quoted);
+            bool doubled = false;
+            const qsizetype close = closingQuote(text, i, &doubled);
+            if (close >= 0) {
+                quotedPart = text.sliced(i + 1, close - i - 1);
+                if (doubled)
+                    built = quotedPart.toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                plainFrom = close + 1;
+            }
+            // Never closed: the quote is text like any other.
         }
-        if (end < 0)
-            end = i; // plain text, or a quote never closed, which is text like any other
-        const qsizetype stop = plainEnd(end);
-        field += text.sliced(end, stop - end);
-        row << field;
+        const qsizetype stop = plainEnd(plainFrom);
+        const QStringView plain = text.sliced(plainFrom, stop - plainFrom);
+        if (plainFrom == i) {
+            fields.push_back(plain);
+        } else if (!built && plain.isEmpty()) {
+            fields.push_back(quotedPart);
+        } else {
+            QString field = built ? *built : quotedPart.toString();
+            field += plain;
+            unquoted.push_back(std::move(field));
+            fields.push_back(unquoted.back());
+        }
         i = stop;
         if (i == n)
             break;
@@ -110,14 +128,41 @@ std::vector<QStringList> decode(QStringView text)
             ++i;
             continue; // a Tab at the very end leaves one empty field after it
         }
-        rows.push_back(row);
-        row.clear();
         i += (text[i] == cr && i + 1 < n && text[i + 1] == lf) ? 2 : 1;
-        if (i == n)
-            return rows; // the break ended the last row
+        if (!visit(fields) || i == n)
+            return; // stopped, or the break ended the last row
+        fields.clear();
+        unquoted.clear();
     }
-    rows.push_back(row);
+    visit(fields);
+}
+
+std::vector<QStringList> decode(QStringView text)
+{
+    std::vector<QStringList> rows;
+    forEachRow(text, [&rows](const std::vector<QStringView> &fields) {
+        QStringList row;
+        row.reserve(qsizetype(fields.size()));
+        for (QStringView field : fields)
+            row << field.toString();
+        rows.push_back(std::move(row));
+        return true;
+    });
     return rows;
+}
+
+bool isSingleValue(QStringView text, QString *value)
+{
+    int rows = 0;
+    bool single = false;
+    forEachRow(text, [&](const std::vector<QStringView> &fields) {
+        ++rows;
+        single = rows == 1 && fields.size() == 1;
+        if (single)
+            *value = fields.front().toString();
+        return single;
+    });
+    return single && rows == 1;
 }
 
 } // namespace ClipboardText

@@ -25,6 +25,15 @@ QString encode(const std::vector<QStringList> &rows);
 // character, so a stray quote cannot swallow the rest of the text.
 std::vector<QStringList> decode(QStringView text);
 
+// The same reading, row by row without a string per field: `visit` gets each
+// row's fields, views valid during the call only, and returns false to stop.
+using RowVisitor = std::function<bool(const std::vector<QStringView> &fields)>;
+void forEachRow(QStringView text, const RowVisitor &visit);
+
+// Whether the text is one row of one field (a line break after it allowed),
+// and that field.
+bool isSingleValue(QStringView text, QString *value);
+
 // Whether `cell` needs the quoted form.
 bool needsQuotes(QStringView cell);
 

@@ -75,6 +75,39 @@ private Q_SLOTS:
         QFETCH(Rows, rows);
         QCOMPARE(ClipboardText::decode(text), rows);
     }
+
+    // What a paste into a selected block fills it with, or not.
+    void singleValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a word") << QStringLiteral("张三") << true << QStringLiteral("张三");
+        QTest::newRow("with the line break a spreadsheet adds") << QStringLiteral("x\r\n") << true << QStringLiteral("x");
+        QTest::newRow("a quoted value with a line break") << QStringLiteral("\"a\nb\"\r\n") << true << QStringLiteral("a\nb");
+        QTest::newRow("two fields") << QStringLiteral("a\tb") << false << QString();
+        QTest::newRow("two rows") << QStringLiteral("a\nb") << false << QString();
+        QTest::newRow("an empty row after") << QStringLiteral("a\n\n") << false << QString();
+    }
+
+    void singleValue()
+    {
+        QFETCH(QString, text);
+        QString value;
+        QTEST(ClipboardText::isSingleValue(text, &value), "single");
+        if (ClipboardText::isSingleValue(text, &value))
+            QTEST(value, "value");
+    }
+
+    // A visitor that says stop gets no further row.
+    void visitingStops()
+    {
+        int seen = 0;
+        ClipboardText::forEachRow(QStringLiteral("a\nb\nc"), [&seen](const std::vector<QStringView> &) {
+            return ++seen < 2;
+        });
+        QCOMPARE(seen, 2);
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_ClipboardText)
