@@ -58,8 +58,24 @@ void frmMain::mnAbout_Click()
 void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
 {
     Q_UNUSED(unloadMode)
+    // The session's end already asked; the close that follows it must not
+    // ask a second time.
+    if (m_sessionApproved)
+        return;
     if (!AskToSave())
         cancel = true;
+}
+
+// The desktop session is ending (logout, shutdown): the same question as
+// closing, when the session manager lets the program ask.
+bool frmMain::querySessionEnd(bool allowsInteraction)
+{
+    if (!allowsInteraction)
+        return true;
+    bool cancel = false;
+    Form_QueryUnload(cancel, 0);
+    m_sessionApproved = !cancel;
+    return !cancel;
 }
 
 // "Save the changes?" Yes saves; false when the user cancelled, or when the

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QSessionManager>
 
 void configureApplication(QApplication &app)
 {
@@ -16,6 +18,9 @@ void configureApplication(QApplication &app)
                                             .arg(FONARO_VERSION_MINOR)
                                             .arg(FONARO_VERSION_PATCH));
     QtRuntime::installTranslations(app);
+    // Qt's own dialogs and texts take the default locale's dates and names in
+    // Chinese; the program's own numbers and sorting name their locales.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 std::unique_ptr<frmMain> startMainWindow(Runtime &runtime)
@@ -24,6 +29,16 @@ std::unique_ptr<frmMain> startMainWindow(Runtime &runtime)
     // Message boxes and dialogs carry the program's icon too.
     QApplication::setWindowIcon(form->windowIcon());
     guardEvent(runtime, [&] { form->Form_Load(); });
+    // Logging out with the window open asks as closing does; a cancel or a
+    // save that did not complete keeps the session.
+    frmMain *window = form.get();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [window, &runtime](QSessionManager &manager) {
+        bool mayEnd = true;
+        guardEvent(runtime, [&] { mayEnd = window->querySessionEnd(manager.allowsInteraction()); });
+        manager.release();
+        if (!mayEnd)
+            manager.cancel();
+    }, Qt::DirectConnection);
     form->show();
     return form;
 }

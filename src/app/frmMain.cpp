@@ -23,6 +23,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
+    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
 }
 
 frmMain::~frmMain() = default;

@@ -10,6 +10,9 @@
 class CommandButton;
 class FlexGrid;
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
 class StatusBarControl;
 class TextBox;
@@ -53,6 +56,10 @@ public:
     QString SavedCaption;       // the title to restore when the column choice ends
     QString OpenFileName;       // read by the next Open without asking; empty = ask
     bool SaveCancelled = false; // the last Save ended without a completed write
+    // The file the list in the grid was last read from in full or written to;
+    // the Save dialog starts there. Empty before any file and after a read
+    // that stopped partway.
+    QString listFileName;
 
     // src/app: start-up, layout, commands and closing.
     void Form_Load();
@@ -63,6 +70,13 @@ public:
     void mnExit_Click();
     void mnAbout_Click();
     bool AskToSave();
+    // The close question when the desktop session ends: true when the session
+    // may end, false when the user cancelled or the save did not complete.
+    // Without interaction nothing is asked and the session may end.
+    bool querySessionEnd(bool allowsInteraction);
+    // Lays the window on the screen: the designed size where the available
+    // area holds it, otherwise the whole available area.
+    void fitWindowToScreen();
     // True once the window has been shown for the first time.
     bool hasBeenShown() const { return m_shown; }
 
@@ -99,9 +113,17 @@ public:
     void ReadCsvRows(const QString &path);
     void WriteTabRows(const QString &path);
     void WriteCsvRows(const QString &path);
+    // Opens a file dropped on the window, as Open does with that name preset.
+    void openDroppedFile(const QString &path);
+    // Cells a TAB file would not give back as they are (Tab, CR, or a
+    // leading LF in the first column after the first record).
+    int tabUnsafeCellCount() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -110,4 +132,6 @@ private:
     void connectButton(CommandButton *button);
 
     bool m_shown = false;
+    bool m_gridRefilled = false;   // the running Open has replaced the list
+    bool m_sessionApproved = false; // the session end was answered: close without asking again
 };

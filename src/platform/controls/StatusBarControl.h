@@ -17,6 +17,9 @@ public:
 
     QString SimpleText() const;
     void setSimpleText(const QString &text);
+    // Pixels at the top of the bar that controls in front of it may cover:
+    // the text sits below them.
+    void setTextTopInset(int pixels);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -42,6 +42,12 @@ public:
     bool FontBold() const;
     void setFontBold(bool bold);
 
+    // Column 0 holds the row numbers: from now on it widens, whenever rows
+    // come, to fit the largest number in the grid (Rows - 1), and goes back
+    // towards `designedTwips`, never below it, when they go. A width the user
+    // dragged is only ever widened.
+    void setNumberColumnFit(int designedTwips);
+
 Q_SIGNALS:
     void RowColChange();
     void KeyDown(int keyCode, int shift);
@@ -83,6 +89,7 @@ private:
     void typeCommittedText(const QString &text);
     void extendSelectionTo(QPoint pos);
     void autoScrollStep();
+    void fitNumberColumn();
 
     struct Private;
     std::unique_ptr<Private> d;

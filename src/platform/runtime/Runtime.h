@@ -37,6 +37,20 @@ struct FileDialogRequest
     QString filter;      // "caption|patterns|caption|patterns..."
     QString fileName;    // the name the dialog starts with
     int filterIndex = 1; // 1-based, as the dialog reports it
+    QString initialDirectory; // where the dialog starts when fileName is empty
+    // Save: replacing an existing file asks first, except for this one (the
+    // list's own file, which Save writes in place).
+    QString replaceWithoutAsking;
+};
+
+// The part of the screen a window may cover (the screen less the desktop's
+// panels), twips.
+struct ScreenArea
+{
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
 };
 
 struct FileDialogAnswer
@@ -70,6 +84,8 @@ public:
     virtual double ScreenHeight() const = 0;
     virtual double TwipsPerPixelX() const = 0;
     virtual double TwipsPerPixelY() const = 0;
+    // The screen's available area, twips.
+    virtual ScreenArea AvailableArea() const = 0;
 
     // Application-wide mouse pointer: MousePointerShape values.
     virtual int MousePointer() const = 0;
