@@ -67,7 +67,7 @@ void frmMain::fitWindowToScreen()
     const double outerH = ScaleHeight() + frameH;
     if (area.width <= 0 || area.height <= 0)
         return;
-    if (outerW <= area.width && outerH <= area.height) {
+    if (WindowState() != 2 && outerW <= area.width && outerH <= area.height) {
         setLeft(area.left + (area.width - outerW) / 2);
         setTop(area.top + (area.height - outerH) / 2);
         return;
@@ -75,5 +75,6 @@ void frmMain::fitWindowToScreen()
     setLeft(area.left);
     setTop(area.top);
     setClientSize(std::max(kMinimumClientWidth, area.width - frameW), std::max(kMinimumClientHeight, area.height - frameH));
-    setWindowState(2);
+    if (WindowState() != 2)
+        setWindowState(2);
 }

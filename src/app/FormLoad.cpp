@@ -41,7 +41,7 @@ void frmMain::Form_Load()
         button->raise();
     // The layout ends the buttons half a button height above the bottom edge.
     const double overlap = StatusBar->Height() - 0.5 * Command1[0]->Height();
-    StatusBar->setTextTopInset(int(std::ceil(overlap / m_runtime.TwipsPerPixelY())) + 1);
+    StatusBar->setTextTopInset(int(std::ceil(overlap / m_runtime.TwipsPerPixelY())));
 
     FlexGrid *grid = MSFlexGrid1;
     grid->setFontBold(false);

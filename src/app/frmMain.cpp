@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QTimer>
 
 frmMain::frmMain(Runtime &runtime, QWidget *parent)
     : Form(runtime, parent), dlg1(runtime)
@@ -118,5 +119,11 @@ void frmMain::showEvent(QShowEvent *event)
     if (!event->spontaneous() && !m_shown) {
         m_shown = true;
         MSFlexGrid1->SetFocus();
+        // Without a window manager nobody maximises the window nor draws a
+        // frame: the area kept free for them goes to the window after all.
+        QTimer::singleShot(0, this, [this] {
+            if (WindowState() == 2 && frameGeometry() == geometry())
+                fitWindowToScreen();
+        });
     }
 }
