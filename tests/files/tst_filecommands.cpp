@@ -98,6 +98,39 @@ private Q_SLOTS:
         QCOMPARE(request.filter, QStringLiteral("Kontavo Fonaro 所有支持的格式|*.csv;*.tab|逗号分隔格式(推荐)(*.csv)|*.csv|制表符分隔格式(*.tab)|*.tab"));
     }
 
+    // After Open by the button the status bar shows the cursor and the new
+    // count. The two keystrokes that collapse the selection are queued before
+    // the read, for the column the cursor stood in then: from column 1 they go
+    // right and back, from any other column left and back right, which after
+    // the read moves the cursor from (1,1) to (1,2).
+    void statusAfterOpen_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("colAfter");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("from (1,1)") << 1 << 1 << 1 << "行1/3 列1/21";
+        QTest::newRow("from (2,2)") << 2 << 2 << 2 << "行1/3 列2/21";
+    }
+
+    void statusAfterOpen()
+    {
+        QFETCH(int, row);
+        QFETCH(int, col);
+        m_fx.grid().setRow(row);
+        m_fx.grid().setCol(col);
+        const QString path = m_dir->filePath(QStringLiteral("three.tab"));
+        writeFile(path, "a\rb\rc\r\n");
+        m_fx.runtime().answers << MsgBoxResult::No;
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().Command1[2]->click();
+        m_fx.settle();
+        QCOMPARE(m_fx.grid().Rows(), 4);
+        QCOMPARE(m_fx.grid().Row(), 1);
+        QTEST(m_fx.grid().Col(), "colAfter");
+        QTEST(m_fx.statusText(), "status");
+    }
+
     // What goes wrong on Open, the messages in their order, and what stays.
     void openFailures_data()
     {
@@ -106,14 +139,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("rowsAfter");
         QTest::addColumn<bool>("titleNamesFile"); // the grid now holds what the file gave
-        QTest::newRow("missing list.csv") << "list.csv" << QByteArray() << QStringList{kMissing, kOpenError} << 3 << false;
-        QTest::newRow("list.txt has no kind") << "list.txt" << QByteArray("\"a\"\r\n") << QStringList{kUnsupported, kOpenError} << 3 << false;
-        QTest::newRow("a folder named list.tab") << "dir.tab" << QByteArray() << QStringList{kMissing, kOpenError} << 3 << false;
-        QTest::newRow("0-byte list.tab") << "list.tab" << QByteArray("") << QStringList{kOpenError} << 1 << true;
+        // The status bar changes only with the cursor: a failed read leaves
+        // it on the header row, saying so, whatever was read.
+        QTest::addColumn<QString>("status");
+        QTest::newRow("missing list.csv") << "list.csv" << QByteArray() << QStringList{kMissing, kOpenError} << 3
+                                          << false << "行2/2 列2/21";
+        QTest::newRow("list.txt has no kind") << "list.txt" << QByteArray("\"a\"\r\n")
+                                              << QStringList{kUnsupported, kOpenError} << 3 << false << "行2/2 列2/21";
+        QTest::newRow("a folder named list.tab") << "dir.tab" << QByteArray() << QStringList{kMissing, kOpenError} << 3
+                                                 << false << "行2/2 列2/21";
+        QTest::newRow("0-byte list.tab") << "list.tab" << QByteArray("") << QStringList{kOpenError} << 1
+                                         << true << "行0/0 列2/21";
         QTest::newRow("a record cut short keeps what was read")
-            << "cut.csv" << QByteArray(csvRecord({"a"}) + "\"b\",\"c\"\r\n") << QStringList{kOpenError} << 3 << true;
+            << "cut.csv" << QByteArray(csvRecord({"a"}) + "\"b\",\"c\"\r\n") << QStringList{kOpenError} << 3
+            << true << "行0/0 列2/21";
         QTest::newRow("an export with a header row of 20 fields")
-            << "export.CSV" << QByteArray("\"姓名\",\"电话\"\r\n\"a\",\"1\"\r\n") << QStringList{kOpenError} << 2 << true;
+            << "export.CSV" << QByteArray("\"姓名\",\"电话\"\r\n\"a\",\"1\"\r\n") << QStringList{kOpenError} << 2
+            << true << "行0/0 列2/21";
     }
 
     void openFailures()
@@ -132,6 +174,7 @@ private Q_SLOTS:
         m_fx.form().mnOpen_Click();
         QTEST(promptsAfterQuestion(m_fx.runtime().boxes), "messages");
         QTEST(m_fx.grid().Rows(), "rowsAfter");
+        QTEST(m_fx.statusText(), "status");
         QCOMPARE(m_fx.form().Caption(), titleNamesFile ? QStringLiteral("通讯录---") + path : titleBefore);
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
@@ -174,7 +217,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, commandLine);
         writeFile(m_dir->filePath(QStringLiteral("my list.csv")), csvRecord({"from", "file"}));
-        m_fx.start(commandLine.arg(m_dir->path()));
+        m_fx.start(commandLine.replace(QLatin1String("%1"), m_dir->path()));
         QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
         if (m_fx.runtime().dialogs.isEmpty()) {
             QCOMPARE(m_fx.contact(1), QStringList({"from", "file"}));

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QHBoxLayout;
 class QLabel;
 
 // A status bar showing one line of simple text. The form docks it along the
@@ -20,10 +21,14 @@ public:
     // Pixels at the top of the bar that controls in front of it may cover:
     // the text sits below them.
     void setTextTopInset(int pixels);
+    // Puts `widget` at the right end of the bar, beside the text, for as long
+    // as it is shown (the find bar).
+    void addPermanentWidget(QWidget *widget);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_label;
+    QHBoxLayout *m_layout;
 };
