@@ -1,6 +1,9 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
+
+#include <QApplication>
+#include <QEvent>
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -40,6 +43,7 @@ void frmMain::mnNew_Click()
     grid->setRow(1);
     grid->setCol(1);
     setCaption(m_runtime.AppTitle());
+    listFileName.clear(); // a new list has no file: Save must not offer the old one
 }
 
 void frmMain::mnExit_Click()
@@ -74,8 +78,29 @@ bool frmMain::querySessionEnd(bool allowsInteraction)
         return true;
     bool cancel = false;
     Form_QueryUnload(cancel, 0);
-    m_sessionApproved = !cancel;
+    if (!cancel) {
+        m_sessionApproved = true;
+        // Another program may still stop the logout; once the user works on
+        // here, the next close asks again.
+        qApp->installEventFilter(m_sessionWatch);
+    }
     return !cancel;
+}
+
+SessionEndWatch::SessionEndWatch(bool &approved, QObject *parent) : QObject(parent), m_approved(approved) {}
+
+bool SessionEndWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        m_approved = false;
+        qApp->removeEventFilter(this);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // "Save the changes?" Yes saves; false when the user cancelled, or when the

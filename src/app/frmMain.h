@@ -20,6 +20,18 @@ class StatusBarControl;
 class TextBox;
 enum class FindDirection;
 
+// Clears the session-end approval at the first key or mouse press after it:
+// the session went on, so the next close asks again.
+class SessionEndWatch : public QObject
+{
+public:
+    SessionEndWatch(bool &approved, QObject *parent);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool &m_approved;
+};
+
 // The main window: the contact grid edited in place, seven command buttons,
 // the File and Help menus and the status bar. Each subsystem's folder defines
 // its share of the members below.
@@ -152,4 +164,5 @@ private:
     bool m_shown = false;
     bool m_gridRefilled = false;   // the running Open has replaced the list
     bool m_sessionApproved = false; // the session end was answered: close without asking again
+    SessionEndWatch *m_sessionWatch = new SessionEndWatch(m_sessionApproved, this);
 };

@@ -467,6 +467,7 @@ private Q_SLOTS:
         QTest::newRow("after a partial read") << "partial" << "";
         QTest::newRow("a missing file keeps the list's own file") << "missing" << "list.csv";
         QTest::newRow("a failed save keeps the list's own file") << "failedsave" << "list.csv";
+        QTest::newRow("New drops the list's own file") << "new" << "";
     }
 
     void saveDialogStart()
@@ -486,8 +487,13 @@ private Q_SLOTS:
             rt.dialogAnswers << FileDialogAnswer{path, 1};
             m_fx.form().mnOpen_Click();
         };
-        if (history == QLatin1String("dialog") || history == QLatin1String("missing") || history == QLatin1String("failedsave"))
+        if (history == QLatin1String("dialog") || history == QLatin1String("missing") || history == QLatin1String("failedsave")
+            || history == QLatin1String("new"))
             open(list);
+        if (history == QLatin1String("new")) {
+            rt.answers << MsgBoxResult::No;
+            m_fx.form().mnNew_Click();
+        }
         if (history == QLatin1String("missing"))
             open(m_dir->filePath(QStringLiteral("nothing.csv")));
         if (history == QLatin1String("partial")) {
@@ -743,6 +749,21 @@ private Q_SLOTS:
             QVERIFY(!m_fx.form().isVisible());
             QCOMPARE(int(rt.boxes.size()), 1);
         }
+    }
+
+    // When the session goes on after all, the user's next key makes the next
+    // close ask again.
+    void sessionGoesOn()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers << MsgBoxResult::No;
+        QVERIFY(m_fx.form().querySessionEnd(true));
+        QTest::keyClick(&m_fx.grid(), Qt::Key_Down);
+        rt.answers << MsgBoxResult::Cancel;
+        m_fx.form().close();
+        QVERIFY(m_fx.form().isVisible());
+        QCOMPARE(int(rt.boxes.size()), 2);
     }
 
 private:
