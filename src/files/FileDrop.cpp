@@ -24,22 +24,34 @@ QString droppedFile(const QMimeData *data)
     return urls.first().toLocalFile();
 }
 
+// The file is only read: the drop is taken as a copy (or a link), never as a
+// move, after which the program it came from could delete it.
+bool takeAsCopy(QDropEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        return false;
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (droppedFile(event->mimeData()).isEmpty())
+    if (!takeAsCopy(event))
         event->ignore(); // the forbidden cursor
-    else
-        event->acceptProposedAction();
 }
 
 void frmMain::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (droppedFile(event->mimeData()).isEmpty())
+    if (!takeAsCopy(event))
         event->ignore();
-    else
-        event->acceptProposedAction();
 }
 
 // The drop is answered at once; the file opens after it, so its question
@@ -47,11 +59,10 @@ void frmMain::dragMoveEvent(QDragMoveEvent *event)
 void frmMain::dropEvent(QDropEvent *event)
 {
     const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty()) {
+    if (!takeAsCopy(event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     QTimer::singleShot(0, this, [this, path] { guardEvent(m_runtime, [&] { openDroppedFile(path); }); });
 }
 

@@ -665,19 +665,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("firstCell");
-        QTest::newRow("one CSV file") << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped";
-        QTest::newRow("one TAB file, upper case") << QStringList{"drop.TAB"} << true << QStringList{kSaveQuestion} << "dropped";
-        QTest::newRow("a missing file") << QStringList{"gone.csv"} << true << QStringList{kSaveQuestion, kMissing, kOpenError} << "张";
-        QTest::newRow("a name of no kind") << QStringList{"drop.txt"} << true << QStringList{kSaveQuestion, kUnsupported, kOpenError} << "张";
-        QTest::newRow("two files refused") << QStringList{"drop.csv", "drop.TAB"} << false << QStringList{} << "张";
-        QTest::newRow("a web address refused") << QStringList{"http:"} << false << QStringList{} << "张";
-        QTest::newRow("no address at all refused") << QStringList{} << false << QStringList{} << "张";
+        QTest::addColumn<int>("actions"); // what the source allows; it proposes a move when it may
+        QTest::newRow("one CSV file") << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
+        QTest::newRow("offered as a move, taken as a copy")
+            << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::MoveAction | Qt::CopyAction);
+        QTest::newRow("a move only refused") << QStringList{"drop.csv"} << false << QStringList{} << "张" << int(Qt::MoveAction);
+        QTest::newRow("one TAB file, upper case") << QStringList{"drop.TAB"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
+        QTest::newRow("a missing file") << QStringList{"gone.csv"} << true << QStringList{kSaveQuestion, kMissing, kOpenError} << "张" << int(Qt::CopyAction);
+        QTest::newRow("a name of no kind") << QStringList{"drop.txt"} << true << QStringList{kSaveQuestion, kUnsupported, kOpenError} << "张" << int(Qt::CopyAction);
+        QTest::newRow("two files refused") << QStringList{"drop.csv", "drop.TAB"} << false << QStringList{} << "张" << int(Qt::CopyAction);
+        QTest::newRow("a web address refused") << QStringList{"http:"} << false << QStringList{} << "张" << int(Qt::CopyAction);
+        QTest::newRow("no address at all refused") << QStringList{} << false << QStringList{} << "张" << int(Qt::CopyAction);
     }
 
     void drop()
     {
         QFETCH(QStringList, names);
         QFETCH(bool, accepted);
+        QFETCH(int, actions);
+        const Qt::DropActions possible(actions);
+        const Qt::DropAction proposed = possible & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
         writeFile(m_dir->filePath(QStringLiteral("drop.csv")), csvRecord({"dropped"}));
         writeFile(m_dir->filePath(QStringLiteral("drop.TAB")), "dropped\r\n");
         writeFile(m_dir->filePath(QStringLiteral("drop.txt")), csvRecord({"dropped"}));
@@ -691,13 +698,16 @@ private Q_SLOTS:
             data.setUrls(urls);
         m_fx.runtime().answers << MsgBoxResult::No;
         const QPoint at = m_fx.grid().mapTo(&m_fx.form(), QPoint(20, 20));
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(proposed);
         QApplication::sendEvent(&m_fx.form(), &enter);
         QCOMPARE(enter.isAccepted(), accepted);
         if (accepted) {
-            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QDropEvent dropped(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&m_fx.form(), &dropped);
             QVERIFY(dropped.isAccepted());
+            QCOMPARE(dropped.dropAction(), Qt::CopyAction);
         }
         m_fx.settle();
         QStringList shown;
