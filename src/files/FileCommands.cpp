@@ -158,9 +158,11 @@ void frmMain::mnSave_Click()
         if (tab) {
             const int unsafe = tabUnsafeCellCount();
             if (unsafe > 0) {
-                const int answer = m_runtime.MsgBox(tabSaveQuestion(unsafe),
-                                                    MsgBoxStyle::YesNo | MsgBoxStyle::Exclamation | 256,
-                                                    m_runtime.AppTitle());
+                // No is the default: a hasty Enter must not write a file
+                // that reads back shifted.
+                const int answer = m_runtime.MsgBox(
+                    tabSaveQuestion(unsafe), MsgBoxStyle::YesNo | MsgBoxStyle::Exclamation | MsgBoxStyle::DefaultButton2,
+                    m_runtime.AppTitle());
                 if (answer != MsgBoxResult::Yes) {
                     SaveCancelled = true;
                     return;

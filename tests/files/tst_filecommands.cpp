@@ -563,7 +563,7 @@ private Q_SLOTS:
             QCOMPARE(rt.boxes.size(), 1);
             QCOMPARE(rt.boxes[0].prompt,
                      QStringLiteral("有 %1 个单元格含有制表符或换行，制表符分隔格式无法原样保存，重新打开时这些联系人的内容会错位。仍然保存吗？").arg(cells));
-            QCOMPARE(rt.boxes[0].style & 7, int(MsgBoxStyle::YesNo));
+            QCOMPARE(rt.boxes[0].style, MsgBoxStyle::YesNo | MsgBoxStyle::Exclamation | MsgBoxStyle::DefaultButton2);
             QCOMPARE(rt.boxes[0].effectiveTitle, QStringLiteral("Fonaro"));
         }
         QCOMPARE(QFile::exists(path), written);

@@ -14,6 +14,7 @@ constexpr int Critical = 16;
 constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
 constexpr int SystemModal = 4096;
 } // namespace MsgBoxStyle
 
