@@ -20,29 +20,40 @@ std::vector<PackedRow> contactRows(const FlexGrid &grid)
 }
 
 // The list as it stands, by handles: enough to put it back when filling the
-// grid with a new one runs out of memory halfway.
+// grid with a new one runs out of memory halfway. Row numbers are kept only
+// where they are not the row's own index, which they nearly always are.
 struct ListSnapshot
 {
-    std::vector<QString> numbers;
     std::vector<PackedRow> bodies;
+    std::vector<std::pair<int, QString>> otherNumbers;
     int row = 0, col = 0, topRow = 0, leftCol = 0;
 
     explicit ListSnapshot(const FlexGrid &grid)
         : bodies(contactRows(grid)), row(grid.Row()), col(grid.Col()), topRow(grid.TopRow()), leftCol(grid.LeftCol())
     {
-        numbers.reserve(bodies.size());
-        for (int r = 1; r < grid.Rows(); ++r)
-            numbers.push_back(grid.TextMatrix(r, 0));
+        for (int r = 1; r < grid.Rows(); ++r) {
+            if (!isOwnNumber(grid.cellView(r, 0), r))
+                otherNumbers.emplace_back(r, grid.TextMatrix(r, 0));
+        }
+    }
+
+    static bool isOwnNumber(QStringView text, int row)
+    {
+        if (text.isEmpty() || text.front() < u'1' || text.front() > u'9')
+            return false;
+        bool ok = false;
+        int digits = 1;
+        for (int rest = row; rest >= 10; rest /= 10)
+            ++digits;
+        return text.size() == digits && text.toInt(&ok) == row && ok;
     }
 
     void restore(FlexGrid &grid)
     {
         grid.setRows(1);
         grid.appendPackedRows(std::move(bodies), 1);
-        for (size_t i = 0; i < numbers.size(); ++i) {
-            if (grid.TextMatrix(int(i) + 1, 0) != numbers[i])
-                grid.setTextMatrix(int(i) + 1, 0, numbers[i]);
-        }
+        for (const auto &[r, number] : otherNumbers)
+            grid.setTextMatrix(r, 0, number);
         if (grid.Rows() <= grid.FixedRows())
             return;
         grid.setTopRow(std::min(topRow, grid.Rows() - 1));

@@ -610,6 +610,7 @@ private Q_SLOTS:
         const QString list = m_dir->filePath(QStringLiteral("big.csv"));
         writeFile(list, csvRecord({"new"}) + csvRecord({"rows"}) + csvRecord({"three"}));
         ScriptedRuntime &rt = m_fx.runtime();
+        m_fx.grid().setTextMatrix(2, 0, QStringLiteral("7")); // a number not its row's
         const QString titleBefore = m_fx.form().Caption();
         setFileStepHook([step](FileStep at) {
             if (int(at) == step)
@@ -642,7 +643,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.grid().Rows(), 3);
         QCOMPARE(m_fx.contact(1).value(0), QStringLiteral("张"));
         QCOMPARE(m_fx.contact(2), QStringList({"李", "娜"}));
-        QCOMPARE(m_fx.numbers(), QStringList({"1", "2"}));
+        QCOMPARE(m_fx.numbers(), QStringList({"1", "7"}));
         QCOMPARE(m_fx.grid().HighLight(), 1);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
         QVERIFY(!QFile::exists(saveTo));
