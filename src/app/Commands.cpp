@@ -66,8 +66,11 @@ void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
     // ask a second time.
     if (m_sessionApproved)
         return;
-    if (!AskToSave())
-        cancel = true;
+    // Set until the question is answered: an error nothing trapped on the
+    // way keeps the window, and with it the list, open.
+    const bool cancelledBefore = cancel;
+    cancel = true;
+    cancel = cancelledBefore || !AskToSave();
 }
 
 // The desktop session is ending (logout, shutdown): the same question as

@@ -33,7 +33,7 @@ std::unique_ptr<frmMain> startMainWindow(Runtime &runtime)
     // save that did not complete keeps the session.
     frmMain *window = form.get();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [window, &runtime](QSessionManager &manager) {
-        bool mayEnd = true;
+        bool mayEnd = false; // an error nothing trapped keeps the session, and the list
         guardEvent(runtime, [&] { mayEnd = window->querySessionEnd(manager.allowsInteraction()); });
         manager.release();
         if (!mayEnd)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace {
 
 const QString kMissing = QStringLiteral("文件不存在！");
@@ -656,6 +658,24 @@ private Q_SLOTS:
         m_fx.form().mnOpen_Click();
         QCOMPARE(rt.dialogs.size(), 1);
         QCOMPARE(rt.dialogs[0].mode, FileDialogRequest::Open);
+    }
+
+    // Whatever goes wrong in a closing save that nothing trapped, the window
+    // and the list stay.
+    void closingSaveErrorKeepsWindow()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        setFileStepHook([](FileStep at) {
+            if (at == FileStep::Write)
+                throw std::runtime_error("unexpected");
+        });
+        const auto unhook = qScopeGuard([] { setFileStepHook({}); });
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers << MsgBoxResult::Yes;
+        rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("out.csv")), 1};
+        m_fx.form().close();
+        QVERIFY(m_fx.form().isVisible());
+        QCOMPARE(m_fx.grid().Rows(), 3);
     }
 
     // A file dropped on the window opens as Open does with that name; other
