@@ -88,8 +88,16 @@ public:
     virtual bool FileExists(const QString &path) const = 0;
 
     // Starts a program by path in a normal window with the focus, without
-    // waiting. Returns false when it could not be started.
-    virtual bool StartProgram(const QString &path) = 0;
+    // waiting. The arguments reach it as they are, through no shell. Returns
+    // false when it could not be started.
+    virtual bool StartProgram(const QString &path, const QStringList &arguments = {}) = 0;
+
+    // The full path of the executable `name` on the PATH, empty when there is
+    // none.
+    virtual QString FindProgram(const QString &name) const = 0;
+    // The desktop the session runs, as XDG_CURRENT_DESKTOP names it
+    // ("KDE", "GNOME", "ubuntu:GNOME", ...); empty when unknown.
+    virtual QString CurrentDesktop() const = 0;
 
     // Shows the Open or Save dialog modally.
     virtual FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) = 0;
