@@ -4,6 +4,7 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -51,7 +52,12 @@ frmAbout::frmAbout(Runtime &runtime, QWidget *parent)
 void frmAbout::createControls()
 {
     picIcon = addLabel(QStringLiteral("picIcon"), {});
-    picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/fonaro-32.png")));
+    // Drawn from the larger pictures on a high-density screen, so the icon
+    // stays sharp at any scale.
+    QIcon icon;
+    for (int size : {32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
+    picIcon->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
     picIcon->setAlignment(Qt::AlignCenter);
     place(picIcon, 240, 240, 540, 540);
 

@@ -16,7 +16,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setCaption(m_runtime.AppTitle());
     QIcon icon;
-    for (int size : {16, 32, 48, 64})
+    for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     createMenus();
