@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/frmMain.h"
+#include "platform/controls/ControlAccessible.h"
+#include "platform/grid/GridAccessible.h"
 #include "platform/runtime/EventGuard.h"
 #include "platform/runtime/QtRuntime.h"
 
@@ -15,7 +17,11 @@ void configureApplication(QApplication &app)
                                             .arg(FONARO_VERSION_MAJOR)
                                             .arg(FONARO_VERSION_MINOR)
                                             .arg(FONARO_VERSION_PATCH));
+    // The desktop pairs the windows with fonaro.desktop, and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fonaro"));
     QtRuntime::installTranslations(app);
+    installControlAccessibility();
+    installGridAccessibility();
 }
 
 std::unique_ptr<frmMain> startMainWindow(Runtime &runtime)

@@ -34,6 +34,7 @@ void frmMain::createControls()
 
     MSFlexGrid1 = new FlexGrid(client, scale);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("联系人"));
     MSFlexGrid1->Move(240, 240, 9375, 5295);
 
     Text1 = new TextBox(client, scale);

@@ -1,6 +1,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include "platform/grid/FlexGridPrivate.h"
+#include "platform/grid/GridAccessible.h"
 #include "platform/grid/GridPainter.h"
 #include "platform/grid/GridViewLayout.h"
 
@@ -85,12 +86,29 @@ void FlexGrid::currentCellChanged()
     viewport()->update();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    GridAccessible::currentCellMoved(this);
     Q_EMIT RowColChange();
 }
 
 void FlexGrid::contentsChanged()
 {
     viewport()->update();
+    GridAccessible::contentsChanged(this);
+}
+
+std::optional<QRect> FlexGrid::cellViewportRect(int row, int col) const
+{
+    return viewLayout().cellRect(row, col);
+}
+
+std::optional<QPoint> FlexGrid::cellAtViewportPoint(QPoint point) const
+{
+    const GridViewLayout layout = viewLayout();
+    const GridSpan *row = layout.rowAt(point.y());
+    const GridSpan *col = layout.colAt(point.x());
+    if (!row || !col)
+        return std::nullopt;
+    return QPoint(col->index, row->index);
 }
 
 void FlexGrid::geometryChanged()
@@ -207,6 +225,8 @@ void FlexGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // A reader follows the current cell, not the grid as a whole.
+    GridAccessible::currentCellMoved(this);
 }
 
 void FlexGrid::focusOutEvent(QFocusEvent *event)

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
+#include <optional>
 
 class GridViewLayout;
 enum class CursorAction;
@@ -41,6 +42,11 @@ public:
 
     bool FontBold() const;
     void setFontBold(bool bold);
+
+    // Where cell (row, col) lies in the viewport, in pixels; nothing when it
+    // is out of view. And the cell at a viewport point: x the column, y the row.
+    std::optional<QRect> cellViewportRect(int row, int col) const;
+    std::optional<QPoint> cellAtViewportPoint(QPoint point) const;
 
 Q_SIGNALS:
     void RowColChange();
