@@ -43,6 +43,9 @@ constexpr int minimumRowHeightPixels = 18;
 FlexGrid::FlexGrid(QWidget *parent, TwipScale scale)
     : QAbstractScrollArea(parent), Placement(this, scale), d(std::make_unique<Private>())
 {
+    // The sunken border is two pixels wide, as the editor's placement counts
+    // it, whatever the style would draw.
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true); // border cursors on hover
@@ -129,7 +132,7 @@ void FlexGrid::placementChanged()
 
 GridViewLayout FlexGrid::viewLayout() const
 {
-    return GridViewLayout(*this, twipScale(), viewport()->size());
+    return GridViewLayout(*this, twipScale(), viewport()->size(), QPointF(Left(), Top()));
 }
 
 bool FlexGrid::event(QEvent *event)
