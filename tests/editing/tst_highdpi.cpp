@@ -102,7 +102,7 @@ void tst_HighDpi::editorSitsOnItsCell()
     m_window.form().ShowTextBox();
     QVERIFY(editor.isVisible());
 
-    const std::optional<QRect> cellInViewport = grid.cellViewportRect(row, col);
+    const std::optional<QRect> cellInViewport = grid.cellRect(row, col);
     QVERIFY(cellInViewport);
     QWidget *window = &m_window.form();
     const QRect cell(grid.viewport()->mapTo(window, cellInViewport->topLeft()), cellInViewport->size());
@@ -121,7 +121,7 @@ void tst_HighDpi::layoutKeepsItsProportions()
     const frmMain &form = m_window.form();
     const FlexGrid &grid = m_window.grid();
     QCOMPARE(grid.geometry(), QRect(4, 4, 1786, 382));
-    QCOMPARE(grid.cellViewportRect(1, 7), QRect(473, 16, 85, 20));
+    QCOMPARE(grid.cellRect(1, 7), QRect(473, 16, 85, 20));
     QCOMPARE(form.clientArea()->size(), QSize(1794, 436));
     QCOMPARE(m_window.editor().font().pointSize(), 9);
 }

@@ -82,11 +82,12 @@ private Q_SLOTS:
     {
         m_fx.form().Command1[6]->click();
         m_fx.settle();
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("click(2,3)")).isEmpty());
+        // The click picks column 3 and sorts; the cursor stays on the cell
+        // clicked, and each row keeps its number.
+        const QString failure = playKeySteps(
+            m_fx, {{"click(2,3)", 2, 3, {}, "1,0=2;1,1=李娜;1,2=y;1,3=9;2,0=3;2,1=王芳;2,3=10;3,0=1;3,1=张伟;4,0=4;4,1=陈静"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(m_fx.contact(1), QStringList({"李娜", "y", "9"}));
-        QCOMPARE(m_fx.grid().TextMatrix(1, 0), QStringLiteral("2"));
-        QCOMPARE(m_fx.grid().Row(), 2);
-        QCOMPARE(m_fx.grid().Col(), 3);
     }
 
     // An edit open while the column is picked is written to its own contact

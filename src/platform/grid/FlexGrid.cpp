@@ -36,7 +36,7 @@ QFont gridFont()
     return font;
 }
 
-constexpr int minimumRowHeightPixels = 18;
+constexpr int kMinimumRowHeightPixels = 18;
 
 } // namespace
 
@@ -80,7 +80,7 @@ void FlexGrid::setFontBold(bool bold)
 
 void FlexGrid::applyFontMetrics()
 {
-    const int pixels = std::max(minimumRowHeightPixels, fontMetrics().height() + 4);
+    const int pixels = std::max(kMinimumRowHeightPixels, fontMetrics().height() + 4);
     setDefaultRowHeight(int(std::lround(twipScale().toTwipsY(pixels))));
 }
 
@@ -97,11 +97,6 @@ void FlexGrid::contentsChanged()
 {
     viewport()->update();
     GridAccessible::contentsChanged(this);
-}
-
-std::optional<QRect> FlexGrid::cellViewportRect(int row, int col) const
-{
-    return viewLayout().cellRect(row, col);
 }
 
 std::optional<QPoint> FlexGrid::cellAtViewportPoint(QPoint point) const
@@ -133,6 +128,11 @@ void FlexGrid::placementChanged()
 GridViewLayout FlexGrid::viewLayout() const
 {
     return GridViewLayout(*this, twipScale(), viewport()->size(), QPointF(Left(), Top()));
+}
+
+std::optional<QRect> FlexGrid::cellRect(int row, int col) const
+{
+    return viewLayout().cellRect(row, col);
 }
 
 bool FlexGrid::event(QEvent *event)

@@ -43,9 +43,10 @@ public:
     bool FontBold() const;
     void setFontBold(bool bold);
 
-    // Where cell (row, col) lies in the viewport, in pixels; nothing when it
-    // is out of view. And the cell at a viewport point: x the column, y the row.
-    std::optional<QRect> cellViewportRect(int row, int col) const;
+    // Where cell (row, col) lies in the viewport, in pixels, as painted and
+    // hit by the mouse; none when the cell is out of view or hidden.
+    std::optional<QRect> cellRect(int row, int col) const;
+    // The cell at a viewport point: x the column, y the row; none off the cells.
     std::optional<QPoint> cellAtViewportPoint(QPoint point) const;
 
 Q_SIGNALS:

@@ -50,7 +50,7 @@ public:
     {
         if (!isValid())
             return {};
-        const std::optional<QRect> inView = grid()->cellViewportRect(m_row, m_col);
+        const std::optional<QRect> inView = grid()->cellRect(m_row, m_col);
         if (!inView)
             return {};
         QWidget *viewport = grid()->viewport();
@@ -73,7 +73,7 @@ public:
             st.invalid = true;
             return st;
         }
-        if (!grid()->cellViewportRect(m_row, m_col)) {
+        if (!grid()->cellRect(m_row, m_col)) {
             st.invisible = true;
             st.offscreen = true;
         }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int textPaddingLeft = 3;
-constexpr int textPaddingRight = 2;
+constexpr int kTextPaddingLeft = 3;
+constexpr int kTextPaddingRight = 2;
 
 } // namespace
 
@@ -106,7 +106,7 @@ void GridPainter::paintCell(QPainter &painter, int row, int col, const QRect &re
     const QString text = shownText(m_grid.TextMatrix(row, col), rect.width());
     if (!text.isEmpty()) {
         painter.setPen(fixed ? m_colours.fixedText : selected ? m_colours.selectedText : m_colours.cellText);
-        painter.drawText(inside.adjusted(textPaddingLeft, 0, -textPaddingRight, 0),
+        painter.drawText(inside.adjusted(kTextPaddingLeft, 0, -kTextPaddingRight, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 
