@@ -46,7 +46,11 @@ for dep in 'libqt6core6 (>= ' 'libqt6gui6 (>= ' 'libqt6widgets6 (>= ' 'libstdc++
 done
 
 desktop-file-validate "$root/usr/share/applications/fonaro.desktop" || fail "desktop entry"
-grep -qx 'Exec=fonaro %f' "$root/usr/share/applications/fonaro.desktop" || fail "Exec line"
+for line in 'Name=Fonaro' 'Name[zh_CN]=通讯录' 'GenericName=通讯录' 'Exec=fonaro %f' 'Icon=fonaro' \
+            'Categories=Office;ContactManagement;' 'MimeType=text/csv;text/tab-separated-values;'; do
+  grep -qxF "$line" "$root/usr/share/applications/fonaro.desktop" || fail "desktop entry lacks $line"
+done
+grep -q 'pattern="\*\.tab"' "$root/usr/share/mime/packages/fonaro.xml" || fail "no *.tab glob"
 appstreamcli validate --no-net "$root/usr/share/metainfo/com.kontavo.fonaro.metainfo.xml" >/dev/null \
   || fail "AppStream data"
 zcat "$root/usr/share/man/man1/fonaro.1.gz" | grep -q '^\.TH FONARO 1' || fail "manual page"

@@ -157,11 +157,6 @@ void *GridAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-QString GridAccessible::text(QAccessible::Text t) const
-{
-    return QAccessibleWidget::text(t);
-}
-
 int GridAccessible::childCount() const
 {
     return grid()->Rows() * grid()->Cols();

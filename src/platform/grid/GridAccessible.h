@@ -22,7 +22,6 @@ public:
 
     // QAccessibleInterface
     void *interface_cast(QAccessible::InterfaceType type) override;
-    QString text(QAccessible::Text t) const override;
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
