@@ -11,7 +11,7 @@ set -euo pipefail
 
 if [ -z "${FONARO_E2E_INNER:-}" ]; then
   build="$(realpath "$1")"
-  for tool in xvfb-run xdotool xwininfo; do
+  for tool in xvfb-run xdotool; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)" >&2; exit 1; }
   done
   scratch="$(mktemp -d)"
