@@ -127,9 +127,11 @@ qint64 cellKey(int row, int col)
     return (qint64(row) << 32) | quint32(col);
 }
 
+// Ours only when the factory is installed; otherwise Qt's generic one, which
+// has nothing to be told.
 GridAccessible *gridInterface(FlexGrid *grid)
 {
-    return static_cast<GridAccessible *>(QAccessible::queryAccessibleInterface(grid));
+    return dynamic_cast<GridAccessible *>(QAccessible::queryAccessibleInterface(grid));
 }
 
 } // namespace
