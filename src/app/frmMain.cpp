@@ -39,6 +39,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
+    createFind();
 }
 
 frmMain::~frmMain() = default;

@@ -96,9 +96,9 @@ private Q_SLOTS:
     void controlCharactersOpenTheEditor()
     {
         QFETCH(QString, key);
-        QVERIFY(playKeyScript(m_fx.grid(), key).isEmpty());
-        QVERIFY(m_fx.editor().Visible());
-        QTEST(m_fx.editor().Text(), "text");
+        QFETCH(QString, text);
+        const QString failure = playKeySteps(m_fx, {{key, 1, 1, text, "1,1=a1"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(m_fx.editor().SelStart(), 1);
         QCOMPARE(m_fx.form().EditRow, 1);
         QCOMPARE(m_fx.form().EditCol, 1);
@@ -117,12 +117,11 @@ private Q_SLOTS:
     // A key on the grid while an old editor still shows drops that edit.
     void keyOnGridDropsStaleEditor()
     {
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("\"x")).isEmpty());
+        QString failure = playKeySteps(m_fx, {{"\"x", 1, 1, "x"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_fx.grid().SetFocus();
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Right")).isEmpty());
-        QVERIFY(!m_fx.editor().Visible());
-        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a1"));
-        QCOMPARE(m_fx.grid().Col(), 2);
+        failure = playKeySteps(m_fx, {{"Right", 1, 2, {}, "1,1=a1"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // A Chinese word committed by an input method goes in whole.
@@ -134,8 +133,8 @@ private Q_SLOTS:
         m_fx.settle();
         QVERIFY(m_fx.editor().Visible());
         QCOMPARE(m_fx.editor().Text(), QStringLiteral("张三"));
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
-        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("张三"));
+        const QString failure = playKeySteps(m_fx, {{"Enter", 1, 1, {}, "1,1=张三"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // With no contact the cursor stands on the header row: nothing may open

@@ -147,6 +147,13 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
     if (!self)
         return;
+    // A double-click on a column's border in the header fits the column to
+    // its text.
+    if (d->drag == Private::Drag::ColumnWidth) {
+        d->drag = Private::Drag::None;
+        ignoringGridErrors([this] { fitColumnToText(d->resizedIndex); });
+        return;
+    }
     // Only a double-click on a scrollable cell, which the press made current,
     // is one: on a border, a header or the grey beyond, the current cell is
     // somewhere else and must not be acted on.

@@ -3,6 +3,7 @@
 #include "platform/grid/GridViewLayout.h"
 #include "platform/grid/model/GridModel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 
@@ -80,6 +81,36 @@ QString GridPainter::shownText(const QString &text, int width)
     // never show; cutting there keeps a long note from being laid out whole.
     length = std::min<qsizetype>(length, std::max(0, width) + 1);
     return length == text.size() ? text : text.left(length);
+}
+
+namespace {
+
+qsizetype firstLineLength(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n')
+            return i;
+    }
+    return text.size();
+}
+
+} // namespace
+
+int GridPainter::fittingWidth(const QFontMetrics &metrics, const QString &text)
+{
+    // The text, its paddings and the grid line the cell owns on its right.
+    const QString line = text.left(firstLineLength(text));
+    return kTextPaddingLeft + metrics.horizontalAdvance(line) + kTextPaddingRight + 1;
+}
+
+bool GridPainter::showsWhole(const QFontMetrics &metrics, const QString &text, int width)
+{
+    if (firstLineLength(text) != text.size())
+        return false; // the lines after the first never show
+    // More characters than pixels never fit; that spares laying out a long note.
+    if (text.size() > width)
+        return false;
+    return fittingWidth(metrics, text) <= width;
 }
 
 bool GridPainter::isSelected(int row, int col) const

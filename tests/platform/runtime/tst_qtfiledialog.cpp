@@ -18,7 +18,6 @@ class tst_QtFileDialog : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup();
 
     void nameFilters_data();
     void nameFilters();
@@ -33,14 +32,8 @@ private:
 
 void tst_QtFileDialog::init()
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(200, 200);
-    QVERIFY(showActive(*m_window));
-}
-
-void tst_QtFileDialog::cleanup()
-{
-    m_window.reset();
+    m_window = showActiveWindow();
+    QVERIFY(m_window);
 }
 
 void tst_QtFileDialog::nameFilters_data()
@@ -82,12 +75,8 @@ void tst_QtFileDialog::fileDialogOpen()
     QString selectedFilter;
     QFileDialog::FileMode fileMode = QFileDialog::ExistingFiles;
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
-    whenModalShows([&](QWidget *modal) {
-        seen = qobject_cast<QFileDialog *>(modal);
-        if (!seen) {
-            modal->close();
-            return;
-        }
+    whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
+        seen = dialog;
         parent = seen->parentWidget();
         directory = seen->directory().absolutePath();
         selectedFilter = seen->selectedNameFilter();
@@ -125,12 +114,7 @@ void tst_QtFileDialog::fileDialogSaveDoesNotAskToReplace()
 
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
     bool asked = false;
-    whenModalShows([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog) {
-            modal->close();
-            return;
-        }
+    whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
         acceptMode = dialog->acceptMode();
         dialog->selectNameFilter(QStringLiteral("制表符分隔格式(*.tab)"));
         dialog->selectFile(existing);
