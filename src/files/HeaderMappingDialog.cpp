@@ -32,7 +32,7 @@ QString samplesOf(const HeaderTable &table, qsizetype column)
 
 std::vector<int> HeaderMappingDialog::targets()
 {
-    std::vector<int> list{HeaderTarget::Drop, HeaderTarget::Note, HeaderTarget::FullName};
+    std::vector<int> list{HeaderTarget::Drop, HeaderTarget::Note, HeaderTarget::FullName, HeaderTarget::PhoneByType};
     for (int field = 0; field < ContactField::Count; ++field)
         list.push_back(field);
     return list;
@@ -44,6 +44,7 @@ QString HeaderMappingDialog::targetText(int target)
     case HeaderTarget::Drop: return QStringLiteral("（不导入）");
     case HeaderTarget::Note: return QStringLiteral("备注（名称: 值）");
     case HeaderTarget::FullName: return QStringLiteral("姓名（分成姓和名）");
+    case HeaderTarget::PhoneByType: return QStringLiteral("电话（按旁边的类型列）");
     default: return contactFieldTitle(target);
     }
 }

@@ -15,8 +15,9 @@
 // Read: UTF-8 with or without byte-order mark, UTF-16 with one, or GB18030;
 // RFC 4180 quoting (a quoted field may hold commas, line breaks and doubled
 // quotes); CR LF, LF or CR between records; fields separated by commas (by
-// tabs or semicolons when the header holds those and no comma). Blank records
-// are skipped. A quote that is never closed makes the whole read fail.
+// tabs or semicolons when the header holds those and no comma). Records
+// whose fields are all empty are skipped. A quote that is never closed makes
+// the whole read fail.
 //
 // Written: UTF-8 with byte-order mark (so spreadsheets read it right), the 21
 // column titles as header, a field quoted when it holds a comma, a quote, a
@@ -28,6 +29,7 @@ namespace HeaderTarget {
 constexpr int Drop = -1;     // not imported
 constexpr int Note = -2;     // into 备注 as "名称: 值"
 constexpr int FullName = -3; // a whole name, split into 姓(名) and 名(英文名)
+constexpr int PhoneByType = -4; // a number whose kind a "... Type" column beside it names
 } // namespace HeaderTarget
 
 struct HeaderTable
@@ -48,7 +50,10 @@ std::vector<int> guessHeaderMapping(const QStringList &titles);
 // The contacts of `table`, `mapping` giving each column's target (columns
 // past the mapping, and past the header, go to 备注). A value for a field
 // already filled goes to 备注 under its column's title; a whole name fills
-// the names only when no column gave them. Records with nothing imported are
+// the names only when no column gave them. A PhoneByType column ("Phone 1 -
+// Value") goes to 手机, 单位电话 or 家庭电话 as its type column ("Phone 1 -
+// Type" or "- Label") says in that record (Mobile, Work, Home, ...; 手机 for
+// other kinds and without one). Records with nothing imported are
 // left out.
 std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vector<int> &mapping);
 

@@ -25,7 +25,7 @@ QChar separatorOf(QStringView text)
 bool isBlank(const QStringList &record)
 {
     for (const QString &field : record) {
-        if (!field.trimmed().isEmpty())
+        if (!field.isEmpty())
             return false;
     }
     return true;
@@ -122,7 +122,8 @@ const QHash<QString, int> &knownTitles()
         add(Employer, {u"公司", u"工作单位", u"公司名称", u"Company", u"Organization", u"Organisation",
                        u"Organization 1 - Name"});
         add(WorkPhone, {u"工作电话", u"办公电话", u"公司电话", u"Business Phone", u"Work Phone"});
-        add(HomePhone, {u"住宅电话", u"电话", u"固定电话", u"Phone", u"Home Phone", u"Telephone", u"Phone 1 - Value"});
+        add(HomePhone, {u"住宅电话", u"电话", u"固定电话", u"Phone", u"Home Phone", u"Telephone"});
+        add(HeaderTarget::PhoneByType, {u"Phone 1 - Value"});
         add(Mobile, {u"移动电话", u"手机号", u"手机号码", u"Mobile", u"Mobile Phone", u"Cell", u"Cell Phone"});
         add(Email, {u"Email", u"E-mail Address", u"Email Address", u"E-mail 1 - Value", u"电子邮件", u"电子邮箱",
                     u"邮箱", u"电子邮件地址"});
@@ -150,6 +151,34 @@ const QHash<QString, int> &knownTitles()
         return map;
     }();
     return known;
+}
+
+// "Phone 2 - Value" is beside "Phone 2 - Type" (or "- Label").
+qsizetype typeColumnOf(const QStringList &titles, qsizetype valueColumn)
+{
+    const QString title = titles.value(valueColumn);
+    if (!title.endsWith(QLatin1String("value"), Qt::CaseInsensitive))
+        return -1;
+    const QString stem = title.chopped(5);
+    for (const char *kind : {"type", "label"}) {
+        const QString wanted = stem + QLatin1String(kind);
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            if (titles[i].compare(wanted, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+int phoneFieldOf(const QString &type)
+{
+    const QString kind = type.toLower();
+    const auto has = [&kind](const char16_t *word) { return kind.contains(QStringView(word)); };
+    if (has(u"work") || has(u"business") || has(u"office") || has(u"工作") || has(u"单位") || has(u"办公"))
+        return ContactField::WorkPhone;
+    if ((has(u"home") || has(u"家") || has(u"住宅")) && !has(u"fax"))
+        return ContactField::HomePhone;
+    return ContactField::Mobile;
 }
 
 } // namespace
@@ -183,8 +212,12 @@ std::vector<int> guessHeaderMapping(const QStringList &titles)
 {
     std::vector<int> mapping;
     mapping.reserve(size_t(titles.size()));
-    for (const QString &title : titles)
-        mapping.push_back(guessHeaderTarget(title));
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        int target = guessHeaderTarget(titles[i]);
+        if (target == HeaderTarget::PhoneByType && typeColumnOf(titles, i) < 0)
+            target = ContactField::Mobile;
+        mapping.push_back(target);
+    }
     return mapping;
 }
 
@@ -207,6 +240,9 @@ std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vec
             const int target = size_t(i) < mapping.size() ? mapping[size_t(i)] : HeaderTarget::Note;
             if (target >= 0 && target < Count) {
                 contact.offer(target, value, title);
+            } else if (target == HeaderTarget::PhoneByType) {
+                const qsizetype typeColumn = typeColumnOf(table.titles, i);
+                contact.offer(phoneFieldOf(typeColumn >= 0 ? record.value(typeColumn) : QString()), value, title);
             } else if (target == HeaderTarget::FullName) {
                 if (fullName.isEmpty()) {
                     fullName = value;

@@ -18,6 +18,7 @@ struct Property
     QList<QByteArray> types; // TYPE values and bare 2.1 parameters, upper case
     QByteArray encoding;   // upper case
     QByteArray charset;
+    QByteArray valueType;  // VALUE=..., upper case
     QByteArray value;      // raw, still encoded
 };
 
@@ -81,6 +82,8 @@ bool parseProperty(QByteArrayView line, Property &property)
         const QByteArray value = (eq >= 0 ? param.mid(eq + 1) : param).trimmed();
         if (key == "ENCODING") {
             property.encoding = value.toUpper();
+        } else if (key == "VALUE") {
+            property.valueType = value.toUpper();
         } else if (key == "CHARSET") {
             property.charset = value;
         } else if (key == "TYPE" || key.isEmpty()) {
@@ -182,7 +185,9 @@ public:
             return;
         const QString value = text(p);
         const QByteArray &n = p.name;
-        if (n == "N") {
+        if (n == "VERSION") {
+            m_version = p.value.trimmed();
+        } else if (n == "N") {
             const QStringList c = components(value, u';');
             const QString given = joinedNonEmpty({c.value(1), c.value(2)}, u" ");
             if (!c.value(0).isEmpty() || !given.isEmpty()) {
@@ -230,10 +235,16 @@ public:
         }
     }
 
-    bool hasContent() const { return m_contact.hasContent() || !m_fullName.trimmed().isEmpty(); }
+    bool hasContent() const
+    {
+        return m_contact.hasContent() || !m_fullName.trimmed().isEmpty() || !m_untypedNumbers.isEmpty();
+    }
 
     PackedRow take()
     {
+        // A number without a type takes 手机 only when no typed mobile did.
+        for (const QString &number : std::as_const(m_untypedNumbers))
+            m_contact.offer(ContactField::Mobile, number, QStringLiteral("电话"));
         if (!m_hasName && !m_fullName.trimmed().isEmpty()) {
             const NameParts parts = splitPersonName(m_fullName);
             m_contact.set(ContactField::FamilyName, parts.family);
@@ -259,7 +270,9 @@ private:
     void readTel(const Property &p, QString number)
     {
         using namespace ContactField;
-        if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        // A 4.0 number may be written as a tel: address.
+        const bool uri = p.valueType == "URI" || m_version.startsWith('4');
+        if (uri && number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
             number = number.mid(4);
         const auto has = [&](const char *type) { return p.types.contains(QByteArray(type)); };
         if (has("FAX"))
@@ -273,7 +286,7 @@ private:
         else if (has("HOME"))
             m_contact.offer(HomePhone, number);
         else
-            m_contact.offer(Mobile, number, QStringLiteral("电话"));
+            m_untypedNumbers << number;
     }
 
     void readAddress(const QStringList &c)
@@ -300,8 +313,10 @@ private:
     }
 
     QByteArray m_defaultCharset;
+    QByteArray m_version;
     ImportedContact m_contact;
     QString m_fullName;
+    QStringList m_untypedNumbers;
     bool m_hasName = false;
 };
 
