@@ -377,16 +377,21 @@ VCardRead readVCards(const QByteArray &input)
         bytes = decodeImportText(bytes).toUtf8();
     else if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.mid(3);
+    // Unfolded first: a writer that folds by octets may cut a character.
+    const QList<QByteArray> lines = logicalLines(physicalLines(bytes));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString probe = utf8.decode(bytes);
-    Q_UNUSED(probe);
+    for (const QByteArray &line : lines) {
+        const QString probe = utf8.decode(line);
+        if (utf8.hasError())
+            break;
+    }
     const QByteArray defaultCharset = utf8.hasError() ? QByteArray("GB18030") : QByteArray("UTF-8");
 
     VCardRead result;
     std::optional<CardReader> card;
     int depth = 0;
     int cards = 0;
-    for (const QByteArray &line : logicalLines(physicalLines(bytes))) {
+    for (const QByteArray &line : lines) {
         Property property;
         if (!parseProperty(line, property))
             continue;
