@@ -116,7 +116,8 @@ public:
     // and is changed in place; false cancels the import. Unset, the mapping
     // dialog asks; tests answer it themselves.
     std::function<bool(const HeaderTable &table, std::vector<int> &mapping)> chooseHeaderMapping;
-    QString TransferFileName; // the name the import and export dialogs start with
+    QString ImportFileName; // the name the Import dialog starts with: the last one imported
+    QString ExportFileName; // the name the Export dialog starts with: the last one exported
 
 protected:
     void showEvent(QShowEvent *event) override;

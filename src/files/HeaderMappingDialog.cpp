@@ -64,6 +64,7 @@ HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::ve
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus); // the combo boxes take the focus, not the cells
     const std::vector<int> choices = targets();
     for (int row = 0; row < table.titles.size(); ++row) {
         m_table->setItem(row, 0, new QTableWidgetItem(table.titles[row]));

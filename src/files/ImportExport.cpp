@@ -53,12 +53,12 @@ void frmMain::mnImport_Click()
     FileDialogRequest request;
     request.mode = FileDialogRequest::Open;
     request.filter = kImportFilter;
-    request.fileName = TransferFileName;
+    request.fileName = ImportFileName;
     request.title = QStringLiteral("导入联系人");
     const QString path = m_runtime.ShowFileDialog(request).fileName;
     if (path.isEmpty())
         return;
-    TransferFileName = path;
+    ImportFileName = path;
 
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     std::vector<PackedRow> rows;
@@ -131,7 +131,9 @@ void frmMain::mnExport_Click()
     FileDialogRequest request;
     request.mode = FileDialogRequest::Save;
     request.filter = kExportFilter;
-    request.fileName = TransferFileName;
+    // Never the imported file's name: an export next to it must not offer to
+    // replace it.
+    request.fileName = ExportFileName;
     request.title = QStringLiteral("导出联系人");
     request.confirmOverwrite = true;
     const FileDialogAnswer answer = m_runtime.ShowFileDialog(request);
@@ -141,7 +143,7 @@ void frmMain::mnExport_Click()
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != u"vcf" && suffix != u"csv")
         path += answer.filterIndex == kExportFilterCsv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
-    TransferFileName = path;
+    ExportFileName = path;
     const bool csv = QFileInfo(path).suffix().toLower() == u"csv";
 
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
