@@ -45,6 +45,8 @@ private Q_SLOTS:
     void folding_data();
     void folding();
     void escaping();
+    void birthdays_data();
+    void birthdays();
     void reading_data();
     void reading();
     void failures_data();
@@ -132,6 +134,40 @@ void tst_VCardFormat::escaping()
     QCOMPARE(read.rows[0].cell(Employer).toString(), QStringLiteral("x,y\\z"));
     QCOMPARE(read.rows[0].cell(Notes).toString(), QStringLiteral("1\n2\n3\n4"));
     QCOMPARE(read.rows[0].cell(Category).toString(), QStringLiteral("同事,朋友"));
+}
+
+void tst_VCardFormat::birthdays_data()
+{
+    QTest::addColumn<QString>("birthday");
+    QTest::addColumn<QByteArray>("bday");     // the BDAY line other programs read, empty when none
+    QTest::addColumn<bool>("ownProperty");    // the text travels as X-FONARO-BIRTHDAY too
+
+    QTest::newRow("ISO date") << "1980-02-29" << QByteArray("BDAY:1980-02-29") << false;
+    QTest::newRow("basic form") << "19800229" << QByteArray("BDAY:19800229") << false;
+    QTest::newRow("no year") << "--0229" << QByteArray("BDAY:--0229") << false;
+    QTest::newRow("date and time") << "1980-02-29T08:00:00Z" << QByteArray("BDAY:1980-02-29T08:00:00Z") << false;
+    QTest::newRow("slashes") << "1980/2/29" << QByteArray("BDAY:1980-02-29") << true;
+    QTest::newRow("Chinese date") << "1980年2月29日" << QByteArray("BDAY:1980-02-29") << true;
+    QTest::newRow("no such day") << "1981/2/29" << QByteArray() << true;
+    QTest::newRow("free text") << "6月15日" << QByteArray() << true;
+}
+
+// Other programs find a date in BDAY; the list gets its own text back.
+void tst_VCardFormat::birthdays()
+{
+    QFETCH(QString, birthday);
+    QFETCH(QByteArray, bday);
+    QFETCH(bool, ownProperty);
+    const std::vector<PackedRow> rows{rowWith({{GivenName, QStringLiteral("伟")}, {Birthday, birthday}})};
+    const QByteArray bytes = writeVCards(rows);
+    QCOMPARE(bytes.contains("\r\nBDAY:"), !bday.isEmpty());
+    if (!bday.isEmpty())
+        QVERIFY2(bytes.contains("\r\n" + bday + "\r\n"), bytes.constData());
+    QCOMPARE(bytes.contains("\r\nX-FONARO-BIRTHDAY:"), ownProperty);
+    const VCardRead read = readVCards(bytes);
+    QCOMPARE(read.rows.size(), size_t(1));
+    QCOMPARE(read.rows[0].cell(Birthday).toString(), birthday);
+    QCOMPARE(read.rows[0].cell(Notes).toString(), QString());
 }
 
 void tst_VCardFormat::reading_data()

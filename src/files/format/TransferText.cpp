@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 bool isValidUtf8(QByteArrayView bytes)
@@ -54,6 +56,11 @@ QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
     QByteArray name = charset.toByteArray().trimmed().toUpper();
     if (name == "GBK" || name == "GB2312" || name == "CP936" || name == "GB_2312-80")
         name = "GB18030";
+    // Most values are plain ASCII or UTF-8; those need no decoder of their own.
+    if (name == "UTF-8" || name == "UTF8")
+        return QString::fromUtf8(bytes);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     if (!name.isEmpty()) {
         QStringDecoder decoder(name.constData());
         if (decoder.isValid())

@@ -15,8 +15,8 @@
 // without cutting a UTF-8 character, text values escaped (\\ \, \; \n; a CR
 // LF or a lone CR in a cell becomes \n). N and FN carry the names, TITLE,
 // ORG, TEL;TYPE=WORK / HOME / CELL, EMAIL, ADR (street, city, province,
-// postal code, country), BDAY (an ISO date; other text as
-// X-FONARO-BIRTHDAY), URL, X-QQ, NOTE, CATEGORIES, CLASS:PRIVATE for a
+// postal code, country), BDAY (an ISO date; a date written otherwise as
+// BDAY in ISO form and, like any other text, as X-FONARO-BIRTHDAY), URL, X-QQ, NOTE, CATEGORIES, CLASS:PRIVATE for a
 // marked row (the mark itself, when it is not "私", as X-FONARO-PRIVATE), and
 // X-FONARO-FQQ and X-FONARO-ID-CARD for the two fields no standard property
 // holds, so that a list read back from its own export loses nothing.

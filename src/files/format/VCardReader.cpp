@@ -208,8 +208,10 @@ public:
             m_contact.offer(Email, unescaped(value));
         } else if (n == "ADR") {
             readAddress(components(value, u';'));
-        } else if (n == "BDAY" || n == "X-FONARO-BIRTHDAY") {
+        } else if (n == "BDAY") {
             m_contact.offer(Birthday, unescaped(value));
+        } else if (n == "X-FONARO-BIRTHDAY") {
+            m_contact.set(Birthday, unescaped(value)); // the list's own text over its BDAY form
         } else if (n == "URL") {
             m_contact.offer(WebAddress, unescaped(value));
         } else if (n == "X-QQ") {

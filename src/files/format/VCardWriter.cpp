@@ -3,6 +3,7 @@
 #include "files/format/ChineseName.h"
 #include "files/format/ContactFields.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 namespace {
@@ -37,10 +38,26 @@ QString escapedList(QStringView text)
     return escaped(text).replace(QStringLiteral("\\,"), QStringLiteral(","));
 }
 
+// A date as BDAY holds it: 1980-02-29, 19800229, --02-29, with or without a
+// time after it.
 bool isIsoDate(QStringView text)
 {
-    static const QRegularExpression date(QStringLiteral(R"(^(\d{4}-?\d{2}-?\d{2}|--\d{2}-?\d{2})$)"));
+    static const QRegularExpression date(
+        QStringLiteral(R"(^(\d{4}-?\d{2}-?\d{2}|--\d{2}-?\d{2})(T[0-9:.]+(Z|[+-][0-9:]+)?)?$)"));
     return date.match(text.toString()).hasMatch();
+}
+
+// A date written another common way (1980/2/29, 1980.2.29, 1980年2月29日) as
+// an ISO date, or empty.
+QString isoDateOf(QStringView text)
+{
+    static const QRegularExpression date(
+        QStringLiteral(R"(^\s*(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?\s*$)"));
+    const QRegularExpressionMatch match = date.match(text.toString());
+    if (!match.hasMatch())
+        return {};
+    const QDate parsed(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return parsed.isValid() ? parsed.toString(Qt::ISODate) : QString();
 }
 
 // Appends `line` and CR LF, folded so that no physical line passes 75 octets
@@ -109,10 +126,16 @@ void appendCard(QByteArray &out, const PackedRow &row)
         }
         card.line(adr);
     }
-    if (isIsoDate(card.cell(Birthday)))
+    // Other programs read BDAY; the text as the list holds it travels beside
+    // it when BDAY cannot hold it as it is.
+    if (isIsoDate(card.cell(Birthday))) {
         card.text("BDAY", Birthday);
-    else
+    } else {
+        const QString iso = isoDateOf(card.cell(Birthday));
+        if (!iso.isEmpty())
+            card.line(QStringLiteral("BDAY:") + iso);
         card.text("X-FONARO-BIRTHDAY", Birthday);
+    }
     card.text("URL", WebAddress);
     card.text("X-QQ", Qq);
     card.text("X-FONARO-FQQ", Fqq);
