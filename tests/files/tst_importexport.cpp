@@ -156,7 +156,6 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(name);
         if (!content.isNull())
             writeFile(path, content);
-        m_fx.form().chooseHeaderMapping = [](const HeaderTable &, std::vector<int> &) { return true; };
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnImport_Click();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
@@ -242,7 +241,6 @@ private Q_SLOTS:
             const QString path = m_dir.filePath(QString::fromLatin1(name));
             m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1} << FileDialogAnswer{path, 1};
             m_fx.form().mnExport_Click();
-            m_fx.form().chooseHeaderMapping = [](const HeaderTable &, std::vector<int> &) { return true; };
             m_fx.form().mnImport_Click();
             QVERIFY(m_fx.runtime().boxes.isEmpty());
             QCOMPARE(m_fx.contact(m_fx.grid().Rows() - 1), full);

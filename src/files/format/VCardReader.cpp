@@ -130,24 +130,26 @@ QByteArray quotedPrintableDecoded(QByteArrayView value)
     return out;
 }
 
-// Splits a structured value at unescaped separators and removes the escapes
-// (\n \N \\ \, \; \:). An unknown escape keeps its backslash.
-QStringList components(QStringView value, QChar separator)
+// Splits a structured value at unescaped separators (none when `separator`
+// is empty) and removes the escapes (\n \N \\ \, \; \:). An unknown escape
+// keeps its backslash.
+QStringList components(QStringView value, std::optional<QChar> separator)
 {
     QStringList parts;
     QString part;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         if (c == u'\\' && i + 1 < value.size()) {
-            const QChar next = value[i + 1];
-            if (next == u'n' || next == u'N')
+            const QChar next = value[++i];
+            if (next == u'n' || next == u'N') {
                 part += u'\n';
-            else if (next == u'\\' || next == u',' || next == u';' || next == u':')
+            } else if (next == u'\\' || next == u',' || next == u';' || next == u':') {
                 part += next;
-            else
-                { part += c; part += next; }
-            ++i;
-        } else if (c == separator) {
+            } else {
+                part += c;
+                part += next;
+            }
+        } else if (separator && c == *separator) {
             parts << part;
             part.clear();
         } else {
@@ -160,7 +162,7 @@ QStringList components(QStringView value, QChar separator)
 
 QString unescaped(QStringView value)
 {
-    return components(value, QChar(0xFFFF)).first();
+    return components(value, std::nullopt).first();
 }
 
 QString joinedNonEmpty(const QStringList &parts, QStringView separator)
