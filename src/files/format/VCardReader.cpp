@@ -266,8 +266,10 @@ private:
         else
             decoded = decodeCharset(p.value, p.charset.isEmpty() ? m_defaultCharset : p.charset);
         // A QP value carries its line breaks as =0D=0A.
-        decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        decoded.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (decoded.contains(QLatin1Char('\r'))) {
+            decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            decoded.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        }
         return decoded;
     }
 
@@ -324,47 +326,92 @@ private:
     bool m_hasName = false;
 };
 
-QList<QByteArray> physicalLines(const QByteArray &bytes)
+// The logical lines of a vCard file, one after the other: a physical line
+// (ended by CR LF, LF or CR) that starts with a space or a tab continues the
+// one before, without that one whitespace; a QUOTED-PRINTABLE line that ends
+// in "=" continues on the next line whatever that starts with. Empty lines
+// are skipped. A line that needs no joining is a view into the bytes.
+class LogicalLines
 {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            lines << bytes.mid(start, i - start);
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < bytes.size())
-        lines << bytes.mid(start);
-    return lines;
-}
+public:
+    explicit LogicalLines(QByteArrayView bytes) : m_bytes(bytes) {}
 
-// Physical lines to logical ones: a line that starts with a space or a tab
-// continues the one before (the one whitespace removed); a QUOTED-PRINTABLE
-// line that ends in "=" continues on the next line whatever it starts with.
-QList<QByteArray> logicalLines(const QList<QByteArray> &physical)
-{
-    QList<QByteArray> logical;
-    for (qsizetype i = 0; i < physical.size(); ++i) {
-        const QByteArray &line = physical[i];
-        if (line.isEmpty())
-            continue;
-        if (isWhitespace(line[0]) && !logical.isEmpty()) {
-            logical.last() += line.mid(1);
-            continue;
-        }
-        QByteArray current = line;
-        if (isQuotedPrintable(current)) {
-            while (current.endsWith('=') && i + 1 < physical.size()) {
-                current.chop(1);
-                current += physical[++i];
+    bool next(QByteArrayView &line)
+    {
+        QByteArrayView first;
+        do {
+            if (!nextPhysical(first))
+                return false;
+        } while (first.isEmpty());
+        bool joined = false;
+        QByteArrayView current = first;
+        if (isQuotedPrintable(first)) {
+            QByteArrayView more;
+            while (current.endsWith('=') && nextPhysical(more)) {
+                if (!joined)
+                    m_joined = first.toByteArray();
+                joined = true;
+                m_joined.chop(1);
+                m_joined += more;
+                current = m_joined;
             }
         }
-        logical << current;
+        QByteArrayView continuation;
+        while (peekPhysical(continuation) && !continuation.isEmpty() && isWhitespace(continuation[0])) {
+            nextPhysical(continuation);
+            if (!joined)
+                m_joined = current.toByteArray();
+            joined = true;
+            m_joined += continuation.sliced(1);
+        }
+        line = joined ? QByteArrayView(m_joined) : current;
+        return true;
     }
-    return logical;
+
+private:
+    bool peekPhysical(QByteArrayView &line) const
+    {
+        qsizetype at = m_at;
+        return physicalAt(at, line);
+    }
+    bool nextPhysical(QByteArrayView &line) { return physicalAt(m_at, line); }
+
+    bool physicalAt(qsizetype &at, QByteArrayView &line) const
+    {
+        if (at >= m_bytes.size())
+            return false;
+        qsizetype end = at;
+        while (end < m_bytes.size() && m_bytes[end] != '\r' && m_bytes[end] != '\n')
+            ++end;
+        line = m_bytes.sliced(at, end - at);
+        if (end < m_bytes.size() && m_bytes[end] == '\r' && end + 1 < m_bytes.size() && m_bytes[end + 1] == '\n')
+            ++end;
+        at = end + 1;
+        return true;
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+    QByteArray m_joined;
+};
+
+// UTF-8 throughout, judged on the unfolded text: a writer that folds by
+// octets may cut a character in two.
+bool isUtf8Throughout(QByteArrayView bytes)
+{
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = whole.decode(bytes);
+    if (!whole.hasError())
+        return true;
+    LogicalLines lines(bytes);
+    QByteArrayView line;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    while (lines.next(line)) {
+        const QString lineText = utf8.decode(line);
+        if (utf8.hasError())
+            return false;
+    }
+    return true;
 }
 
 bool isCardMark(const Property &p, const char *name)
@@ -381,21 +428,15 @@ VCardRead readVCards(const QByteArray &input)
         bytes = decodeImportText(bytes).toUtf8();
     else if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.mid(3);
-    // Unfolded first: a writer that folds by octets may cut a character.
-    const QList<QByteArray> lines = logicalLines(physicalLines(bytes));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    for (const QByteArray &line : lines) {
-        const QString probe = utf8.decode(line);
-        if (utf8.hasError())
-            break;
-    }
-    const QByteArray defaultCharset = utf8.hasError() ? QByteArray("GB18030") : QByteArray("UTF-8");
+    const QByteArray defaultCharset = isUtf8Throughout(bytes) ? QByteArray("UTF-8") : QByteArray("GB18030");
 
     VCardRead result;
     std::optional<CardReader> card;
     int depth = 0;
     int cards = 0;
-    for (const QByteArray &line : lines) {
+    LogicalLines lines(bytes);
+    QByteArrayView line;
+    while (lines.next(line)) {
         Property property;
         if (!parseProperty(line, property))
             continue;
