@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "files/HeaderMappingDialog.h"
+#include "files/format/ContactFields.h"
 #include "files/format/HeaderCsvFormat.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -58,6 +59,14 @@ private Q_SLOTS:
         }
         QCOMPARE(names, QStringList({"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnExit"}));
         QCOMPARE(captions.mid(4, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
+    }
+
+    // The formats name the columns by the grid's own header texts.
+    void fieldTitlesAreTheGridsHeaders()
+    {
+        QCOMPARE(m_fx.grid().Cols(), ContactField::Count + 1);
+        for (int field = 0; field < ContactField::Count; ++field)
+            QCOMPARE(contactFieldTitle(field), m_fx.grid().TextMatrix(0, field + 1));
     }
 
     void importVCardAppends()

@@ -1,6 +1,6 @@
 #include "files/format/VCardFormat.h"
 
-#include "files/format/ChineseName.h"
+#include "files/format/PersonName.h"
 #include "files/format/ImportedContact.h"
 #include "files/format/TransferText.h"
 

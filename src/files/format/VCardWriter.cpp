@@ -1,6 +1,6 @@
 #include "files/format/VCardFormat.h"
 
-#include "files/format/ChineseName.h"
+#include "files/format/PersonName.h"
 #include "files/format/ContactFields.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "files/format/ChineseName.h"
+#include "files/format/PersonName.h"
 
 #include <QStringList>
 
