@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSampleCount = 3;
@@ -57,6 +59,19 @@ HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::ve
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(QStringLiteral("文件中有 %1 个联系人。请确认每一列导入到哪里：").arg(table.records.size()), this);
     layout->addWidget(intro);
+    // A list saved by this program has no header row: its first contact
+    // would be taken for column titles, of which few mean anything (a 私 or a
+    // 手机 in a cell may).
+    const auto known = std::count_if(mapping.begin(), mapping.end(), [](int target) {
+        return target >= 0 || target == HeaderTarget::FullName || target == HeaderTarget::PhoneByType;
+    });
+    if (known * 4 < qsizetype(mapping.size())) {
+        auto *warning = new QLabel(
+            QStringLiteral("第一行里认出的列名很少。如果这是本程序保存的通讯录，请用“打开”来读它。"), this);
+        warning->setObjectName(QStringLiteral("noKnownTitle"));
+        warning->setWordWrap(true);
+        layout->addWidget(warning);
+    }
 
     m_table = new QTableWidget(int(table.titles.size()), 3, this);
     m_table->setObjectName(QStringLiteral("mappingTable"));

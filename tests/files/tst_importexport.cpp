@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -300,6 +301,15 @@ private Q_SLOTS:
         QCOMPARE(colour->count(), 25);
         colour->setCurrentIndex(colour->findData(HeaderTarget::Drop));
         QCOMPARE(dialog.mapping(), std::vector<int>({HeaderTarget::FullName, 6, HeaderTarget::Drop}));
+        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle")));
+    }
+
+    // A list of our own picked by mistake: its first contact is no header.
+    void mappingDialogOnAListWithoutHeader()
+    {
+        const HeaderTable table = parseHeaderCsv("\"张\",\"伟\",\"013800138000\",\"私\",\"\"\r\n\"李\",\"娜\",\"\",\"\",\"\"\r\n");
+        HeaderMappingDialog dialog(table, guessHeaderMapping(table.titles));
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle")));
     }
 
 private:
