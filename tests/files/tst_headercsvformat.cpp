@@ -122,6 +122,11 @@ void tst_HeaderCsvFormat::guess_data()
     QTest::newRow("QQ") << "qq" << int(Qq);
     QTest::newRow("second home phone") << "Home Phone 2" << int(HomePhone);
     QTest::newRow("type beside a value") << "Phone 3 - Type" << int(HeaderTarget::Drop);
+    QTest::newRow("mail program: Primary Email") << "Primary Email" << int(Email);
+    QTest::newRow("mail program: Work ZipCode") << "Work ZipCode" << int(PostalCode);
+    QTest::newRow("numbered web page") << "Web Page 2" << int(WebAddress);
+    QTest::newRow("家庭地址") << "家庭地址" << int(Street);
+    QTest::newRow("File As repeats the name") << "File As" << int(HeaderTarget::Drop);
     QTest::newRow("unknown") << "Favourite Colour" << int(HeaderTarget::Note);
 }
 

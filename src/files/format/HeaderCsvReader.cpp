@@ -118,36 +118,38 @@ const QHash<QString, int> &knownTitles()
         add(FamilyName, {u"姓", u"姓氏", u"Last Name", u"Family Name", u"Surname"});
         add(GivenName, {u"名", u"名字", u"英文名", u"First Name", u"Given Name"});
         add(HeaderTarget::FullName, {u"Name", u"Full Name", u"Display Name", u"姓名", u"联系人", u"联系人姓名", u"显示名称"});
-        add(JobTitle, {u"职务", u"职称", u"Job Title", u"Title", u"Organization 1 - Title"});
+        add(JobTitle, {u"职务", u"职称", u"Job Title", u"Title", u"Organization 1 - Title", u"Organization Title"});
         add(Employer, {u"公司", u"工作单位", u"公司名称", u"Company", u"Organization", u"Organisation",
-                       u"Organization 1 - Name"});
+                       u"Organization 1 - Name", u"Organization Name"});
         add(WorkPhone, {u"工作电话", u"办公电话", u"公司电话", u"Business Phone", u"Work Phone"});
-        add(HomePhone, {u"住宅电话", u"电话", u"固定电话", u"Phone", u"Home Phone", u"Telephone"});
+        add(HomePhone, {u"住宅电话", u"电话", u"电话号码", u"固定电话", u"固话", u"Phone", u"Home Phone", u"Telephone"});
         add(HeaderTarget::PhoneByType, {u"Phone 1 - Value"});
-        add(Mobile, {u"移动电话", u"手机号", u"手机号码", u"Mobile", u"Mobile Phone", u"Cell", u"Cell Phone"});
-        add(Email, {u"Email", u"E-mail Address", u"Email Address", u"E-mail 1 - Value", u"电子邮件", u"电子邮箱",
-                    u"邮箱", u"电子邮件地址"});
-        add(Street, {u"街道", u"住址", u"联系地址", u"Address", u"Street", u"Home Street", u"Business Street",
-                     u"Address 1 - Street"});
-        add(City, {u"City", u"Home City", u"Business City", u"Address 1 - City"});
+        add(Mobile, {u"移动电话", u"手机号", u"手机号码", u"Mobile", u"Mobile Phone", u"Mobile Number", u"Cell",
+                     u"Cell Phone"});
+        add(Email, {u"Email", u"E-mail Address", u"Email Address", u"E-mail 1 - Value", u"Primary Email",
+                    u"Secondary Email", u"电子邮件", u"电子邮箱", u"邮箱", u"邮件", u"电子邮件地址", u"邮箱地址"});
+        add(Street, {u"街道", u"住址", u"联系地址", u"家庭地址", u"工作地址", u"单位地址", u"Address", u"Street",
+                     u"Home Street", u"Business Street", u"Home Address", u"Work Address", u"Address 1 - Street"});
+        add(City, {u"City", u"Home City", u"Business City", u"Work City", u"Address 1 - City"});
         add(Province, {u"省份", u"省", u"State", u"Province", u"Region", u"Home State", u"Business State",
-                       u"Address 1 - Region"});
+                       u"Work State", u"Address 1 - Region"});
         add(PostalCode, {u"邮政编码", u"Postal Code", u"ZIP", u"ZIP Code", u"Postcode", u"Home Postal Code",
-                         u"Business Postal Code", u"Address 1 - Postal Code"});
+                         u"Business Postal Code", u"Home ZipCode", u"Work ZipCode", u"Address 1 - Postal Code"});
         add(Country, {u"国家/地区", u"Country", u"Country/Region", u"Home Country/Region", u"Business Country/Region",
-                      u"Address 1 - Country"});
+                      u"Home Country", u"Work Country", u"Address 1 - Country"});
         add(Birthday, {u"出生日期", u"Birthday"});
-        add(WebAddress, {u"网页", u"主页", u"个人主页", u"Web Page", u"Website", u"Web Site", u"URL", u"Homepage",
-                         u"Website 1 - Value"});
+        add(WebAddress, {u"网页", u"主页", u"个人主页", u"网站", u"个人网站", u"Web Page", u"Website", u"Web Site",
+                         u"URL", u"Homepage", u"Website 1 - Value"});
         add(Qq, {u"QQ", u"QQ号码"});
         add(IdCard, {u"身份证号", u"身份证号码", u"ID Card", u"Identity Card"});
         add(Notes, {u"附注", u"Notes", u"Note"});
         add(Category, {u"分类", u"分组", u"群组", u"Categories", u"Category", u"Group Membership", u"Labels", u"Group"});
-        // The type beside a numbered value, and a formatted copy of the address
-        // parts, only repeat what other columns hold.
+        // The type beside a numbered value, a formatted copy of the address
+        // parts and the name to file a contact under only repeat what other
+        // columns hold.
         add(HeaderTarget::Drop, {u"Phone 1 - Type", u"Phone 1 - Label", u"E-mail 1 - Type", u"E-mail 1 - Label",
                                  u"Address 1 - Type", u"Address 1 - Label", u"Address 1 - Formatted",
-                                 u"Website 1 - Type", u"Website 1 - Label", u"Organization 1 - Type"});
+                                 u"Website 1 - Type", u"Website 1 - Label", u"Organization 1 - Type", u"File As"});
         return map;
     }();
     return known;
@@ -205,6 +207,11 @@ HeaderTable parseHeaderCsv(const QByteArray &bytes)
 
 int guessHeaderTarget(const QString &title)
 {
+    // A birthday in three columns: "Birth Day" alone would read as the
+    // whole birthday once its space is gone.
+    const QString words = title.simplified().toLower();
+    if (words == u"birth year" || words == u"birth month" || words == u"birth day")
+        return HeaderTarget::Note;
     return knownTitles().value(normalisedTitle(title), HeaderTarget::Note);
 }
 
