@@ -206,6 +206,9 @@ void tst_VCardFormat::reading_data()
         << int(FamilyName) << "a";
     QTest::newRow("lines outside cards are ignored")
         << QByteArray("junk\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:a;b;;;\r\nEND:VCARD\r\ntrailing: text\r\n") << int(GivenName) << "b";
+    QTest::newRow("a company's card has no person's name")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Acme Ltd\r\nORG:Acme Ltd;\r\nEND:VCARD\r\n")
+        << int(GivenName) << "";
     QTest::newRow("CLASS:CONFIDENTIAL marks the row") << QByteArray("BEGIN:VCARD\r\nN:a;;;;\r\nCLASS:CONFIDENTIAL\r\nEND:VCARD\r\n")
                                                       << int(Private) << "私";
 }

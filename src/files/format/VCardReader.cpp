@@ -249,7 +249,9 @@ public:
         // A number without a type takes 手机 only when no typed mobile did.
         for (const QString &number : std::as_const(m_untypedNumbers))
             m_contact.offer(ContactField::Mobile, number, QStringLiteral("电话"));
-        if (!m_hasName && !m_fullName.trimmed().isEmpty()) {
+        // A company's card names the company in FN; that is no person's name.
+        const bool company = m_fullName.trimmed() == m_contact.value(ContactField::Employer).trimmed();
+        if (!m_hasName && !m_fullName.trimmed().isEmpty() && !company) {
             const NameParts parts = splitPersonName(m_fullName);
             m_contact.set(ContactField::FamilyName, parts.family);
             m_contact.set(ContactField::GivenName, parts.given);
