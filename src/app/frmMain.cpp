@@ -93,6 +93,8 @@ void frmMain::createMenus()
     mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
     mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
+    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, &frmMain::mnImport_Click);
+    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));

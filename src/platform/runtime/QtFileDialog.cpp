@@ -41,10 +41,13 @@ FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &reques
     dialog.setFileMode(QFileDialog::AnyFile);
     if (request.mode == FileDialogRequest::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
     }
+
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
 
     const QStringList filters = qtNameFilters(request.filter);
     if (!filters.isEmpty()) {

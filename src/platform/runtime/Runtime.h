@@ -37,6 +37,8 @@ struct FileDialogRequest
     QString filter;      // "caption|patterns|caption|patterns..."
     QString fileName;    // the name the dialog starts with
     int filterIndex = 1; // 1-based, as the dialog reports it
+    QString title;       // the dialog's caption; empty for the platform's own
+    bool confirmOverwrite = false; // Save: ask before an existing file is replaced
 };
 
 struct FileDialogAnswer
