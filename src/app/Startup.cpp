@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/frmMain.h"
+#include "platform/controls/ControlAccessible.h"
+#include "platform/grid/GridAccessible.h"
 #include "platform/runtime/EventGuard.h"
 #include "platform/runtime/QtRuntime.h"
 
@@ -17,10 +19,14 @@ void configureApplication(QApplication &app)
                                             .arg(FONARO_VERSION_MAJOR)
                                             .arg(FONARO_VERSION_MINOR)
                                             .arg(FONARO_VERSION_PATCH));
+    // The desktop pairs the windows with fonaro.desktop, and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fonaro"));
     QtRuntime::installTranslations(app);
     // Qt's own dialogs and texts take the default locale's dates and names in
     // Chinese; the program's own numbers and sorting name their locales.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    installControlAccessibility();
+    installGridAccessibility();
 }
 
 std::unique_ptr<frmMain> startMainWindow(Runtime &runtime)

@@ -2,15 +2,18 @@
 
 #include "platform/controls/CommonDialog.h"
 #include "platform/controls/Form.h"
+#include "platform/core/PackedRow.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CommandButton;
 class FindBar;
 class FindSession;
 class FlexGrid;
+struct HeaderTable;
 class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -55,6 +58,8 @@ public:
     QAction *mnOpen = nullptr;
     QAction *mnSave = nullptr;
     QAction *mnSaveAs = nullptr;
+    QAction *mnImport = nullptr;
+    QAction *mnExport = nullptr;
     QAction *mnExit = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
@@ -145,6 +150,20 @@ public:
     // Cells a TAB file would not give back as they are (Tab, CR, or a
     // leading LF in the first column after the first record).
     int tabUnsafeCellCount() const;
+
+    // src/files: import and export of vCards and CSV files with a header row.
+    void mnImport_Click();
+    void mnExport_Click();
+    // Appends imported contacts (21 cells each) after the last row, the cursor
+    // on the first of them.
+    void AppendImportedRows(std::vector<PackedRow> rows);
+    // Asks how the columns of a CSV file with a header row are imported:
+    // `mapping` holds one HeaderTarget or field per file column, as guessed,
+    // and is changed in place; false cancels the import. Unset, the mapping
+    // dialog asks; tests answer it themselves.
+    std::function<bool(const HeaderTable &table, std::vector<int> &mapping)> chooseHeaderMapping;
+    QString ImportFileName; // the name the Import dialog starts with: the last one imported
+    QString ExportFileName; // the name the Export dialog starts with: the last one exported
 
 protected:
     void showEvent(QShowEvent *event) override;

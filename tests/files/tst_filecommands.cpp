@@ -516,6 +516,7 @@ private Q_SLOTS:
         const FileDialogRequest &request = rt.dialogs[0];
         QCOMPARE(request.mode, FileDialogRequest::Save);
         QCOMPARE(request.fileName, startName.isEmpty() ? QString() : m_dir->filePath(startName));
+        QVERIFY(request.confirmOverwrite);
         QCOMPARE(request.replaceWithoutAsking, request.fileName);
         if (startName.isEmpty())
             QCOMPARE(request.initialDirectory, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

@@ -29,9 +29,10 @@ bool ScriptedRuntime::FileExists(const QString &path) const
     return pretendFiles.contains(path) || QtRuntime::FileExists(path);
 }
 
-bool ScriptedRuntime::StartProgram(const QString &path)
+bool ScriptedRuntime::StartProgram(const QString &path, const QStringList &arguments)
 {
     startedPrograms << path;
+    startedArguments << arguments;
     return startSucceeds;
 }
 

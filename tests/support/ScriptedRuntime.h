@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 
@@ -46,7 +47,13 @@ public:
     QList<int> mousePointerHistory; // every value set, in order
 
     QStringList startedPrograms;
+    QList<QStringList> startedArguments; // one list per program started
     bool startSucceeds = true;
+
+    // The PATH as FindProgram sees it: bare name -> full path. Empty, so no
+    // test finds a program of the machine it runs on unless it says so.
+    QMap<QString, QString> programsOnPath;
+    QString currentDesktop;
 
     // Paths FileExists answers true for besides the real files.
     QSet<QString> pretendFiles;
@@ -67,7 +74,9 @@ public:
 
     QString Command() const override { return commandLine; }
     bool FileExists(const QString &path) const override;
-    bool StartProgram(const QString &path) override;
+    bool StartProgram(const QString &path, const QStringList &arguments = {}) override;
+    QString FindProgram(const QString &name) const override { return programsOnPath.value(name); }
+    QString CurrentDesktop() const override { return currentDesktop; }
     const Registry &registry() const override { return registryData; }
 
 private:

@@ -60,6 +60,8 @@ public:
     // Where cell (row, col) lies in the viewport, in pixels, as painted and
     // hit by the mouse; none when the cell is out of view or hidden.
     std::optional<QRect> cellRect(int row, int col) const;
+    // The cell at a viewport point: x the column, y the row; none off the cells.
+    std::optional<QPoint> cellAtViewportPoint(QPoint point) const;
 
 Q_SIGNALS:
     void RowColChange();

@@ -43,13 +43,15 @@ public:
     }
 };
 
-// Save asks before replacing an existing file (Qt's own question), except
-// for the list's own file, which Save writes in place.
+// Save asks before replacing an existing file (Qt's own question) when the
+// caller wants it, except for the list's own file, which Save writes in place.
 class ContactFileDialog : public QFileDialog
 {
 public:
-    ContactFileDialog(QWidget *parent, const QString &replaceWithoutAsking)
-        : QFileDialog(parent), m_own(replaceWithoutAsking.isEmpty() ? QString() : QFileInfo(replaceWithoutAsking).absoluteFilePath())
+    ContactFileDialog(QWidget *parent, bool confirmOverwrite, const QString &replaceWithoutAsking)
+        : QFileDialog(parent),
+          m_confirm(confirmOverwrite),
+          m_own(replaceWithoutAsking.isEmpty() ? QString() : QFileInfo(replaceWithoutAsking).absoluteFilePath())
     {
         // A name typed without an ending gets the chosen filter's before the
         // dialog looks for an existing file, so the question covers it too.
@@ -68,12 +70,13 @@ public:
         if (acceptMode() == AcceptSave) {
             const QStringList chosen = selectedFiles();
             const bool own = !m_own.isEmpty() && !chosen.isEmpty() && QFileInfo(chosen.first()).absoluteFilePath() == m_own;
-            setOption(DontConfirmOverwrite, own);
+            setOption(DontConfirmOverwrite, !m_confirm || own);
         }
         QFileDialog::accept();
     }
 
 private:
+    bool m_confirm;
     QString m_own;
 };
 
@@ -108,15 +111,19 @@ QStringList qtNameFilters(const QString &filter)
 
 FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &request)
 {
-    ContactFileDialog dialog(parent, request.replaceWithoutAsking);
+    ContactFileDialog dialog(parent, request.confirmOverwrite, request.replaceWithoutAsking);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
     dialog.setProxyModel(new ChineseFileDetails(&dialog));
     if (request.mode == FileDialogRequest::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
     }
+
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
 
     const QStringList filters = qtNameFilters(request.filter);
     if (!filters.isEmpty()) {

@@ -13,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace {
@@ -129,13 +130,27 @@ bool QtRuntime::FileExists(const QString &path) const
     return info.exists() && info.isFile();
 }
 
-// The path is the program itself, passed to no shell: nothing in it is
-// interpreted.
-bool QtRuntime::StartProgram(const QString &path)
+// The path is the program itself and the arguments are passed to no shell:
+// nothing in either is interpreted.
+bool QtRuntime::StartProgram(const QString &path, const QStringList &arguments)
 {
     if (path.isEmpty())
         return false;
-    return QProcess::startDetached(path, {});
+    return QProcess::startDetached(path, arguments);
+}
+
+// Only a bare name is looked up: a name with a separator would be a path of
+// its own, and an empty one would find nothing sensible.
+QString QtRuntime::FindProgram(const QString &name) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    return QStandardPaths::findExecutable(name);
+}
+
+QString QtRuntime::CurrentDesktop() const
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP");
 }
 
 FileDialogAnswer QtRuntime::ShowFileDialog(const FileDialogRequest &request)

@@ -40,7 +40,9 @@ public:
 
     QString Command() const override;
     bool FileExists(const QString &path) const override;
-    bool StartProgram(const QString &path) override;
+    bool StartProgram(const QString &path, const QStringList &arguments = {}) override;
+    QString FindProgram(const QString &name) const override;
+    QString CurrentDesktop() const override;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) override;
     const Registry &registry() const override;
 

@@ -141,6 +141,7 @@ void tst_QtFileDialog::fileDialogSaveAsksBeforeReplacing()
     request.mode = FileDialogRequest::Save;
     request.filter = QStringLiteral("逗号分隔格式(推荐)(*.csv)|*.csv|制表符分隔格式(*.tab)|*.tab");
     request.fileName = dir.filePath(QStringLiteral("通讯录.csv"));
+    request.confirmOverwrite = true;
     request.replaceWithoutAsking = own.isEmpty() ? QString() : dir.filePath(own);
 
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
