@@ -37,6 +37,7 @@ int main(int argc, char **argv)
     registerGridBenchmarks(session, report);
     registerPaintBenchmarks(session, report);
     registerEditBenchmarks(session, report);
+    registerTransferBenchmarks(session, report);
 
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printSummary(stdout);

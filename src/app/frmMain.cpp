@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace {
@@ -34,7 +35,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setCaption(m_runtime.AppTitle());
     QIcon icon;
-    for (int size : {16, 32, 48, 64})
+    for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     UndoStack = new QUndoStack(this);
@@ -45,6 +46,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
+    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
     createFind();
     // The find commands end the Edit menu, after its separator.
     mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
@@ -59,6 +61,7 @@ void frmMain::createControls()
 
     MSFlexGrid1 = new FlexGrid(client, scale);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("联系人"));
     MSFlexGrid1->Move(240, 240, 9375, 5295);
 
     Text1 = new TextBox(client, scale);
@@ -100,6 +103,8 @@ void frmMain::createMenus()
     mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
     mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
+    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, &frmMain::mnImport_Click);
+    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
     mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
@@ -147,6 +152,12 @@ void frmMain::showEvent(QShowEvent *event)
     if (!event->spontaneous() && !m_shown) {
         m_shown = true;
         MSFlexGrid1->SetFocus();
+        // Without a window manager nobody maximises the window nor draws a
+        // frame: the area kept free for them goes to the window after all.
+        QTimer::singleShot(0, this, [this] {
+            if (WindowState() == 2 && frameGeometry() == geometry())
+                fitWindowToScreen();
+        });
     }
 }
 

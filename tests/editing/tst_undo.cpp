@@ -194,6 +194,7 @@ private Q_SLOTS:
         QVERIFY(!m_fx.form().ListModified());
 
         play(QStringLiteral("\"b Enter"));
+        rt.answers = {MsgBoxResult::No}; // Open asks first whether to save
         m_fx.form().OpenFileName = path;
         m_fx.form().mnOpen_Click();
         QCOMPARE(m_fx.form().UndoStack->count(), 0);
