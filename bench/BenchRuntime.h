@@ -7,8 +7,8 @@
 // events and cursor, and nothing that would wait for a person. Message boxes
 // answer Yes (the delete command asks before it deletes) and are counted;
 // file dialogs are cancelled; the screen is a fixed 1024 x 768 pixels at 15
-// twips each, so the window has the same size on every machine; the registry
-// is empty.
+// twips each, all of it free, so the window has the same size on every
+// machine; no program is found or started; the registry is empty.
 class BenchRuntime : public QtRuntime
 {
 public:
@@ -19,9 +19,12 @@ public:
     double ScreenHeight() const override { return 768 * 15; }
     double TwipsPerPixelX() const override { return 15; }
     double TwipsPerPixelY() const override { return 15; }
+    ScreenArea AvailableArea() const override { return {0, 0, ScreenWidth(), ScreenHeight()}; }
 
     QString Command() const override { return {}; }
-    bool StartProgram(const QString &) override { return false; }
+    bool StartProgram(const QString &, const QStringList & = {}) override { return false; }
+    QString FindProgram(const QString &) const override { return {}; }
+    QString CurrentDesktop() const override { return {}; }
     const Registry &registry() const override { return m_registry; }
 
     int boxesShown() const { return m_boxes; }

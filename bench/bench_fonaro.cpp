@@ -53,6 +53,8 @@ int main(int argc, char **argv)
     registerFileBenchmarks(session, report);
     registerGridBenchmarks(session, report);
     registerPaintBenchmarks(session, report);
+    registerEditBenchmarks(session, report);
+    registerTransferBenchmarks(session, report);
 
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printSummary(stdout);

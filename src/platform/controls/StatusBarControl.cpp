@@ -14,21 +14,24 @@ constexpr int kProgressWidthPixels = 200;
 } // namespace
 
 StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
-    : QFrame(parent), Placement(this, scale), m_label(new QLabel(this)), m_progress(new QProgressBar(this))
+    : QFrame(parent),
+      Placement(this, scale),
+      m_label(new QLabel(this)),
+      m_progress(new QProgressBar(this)),
+      m_layout(new QHBoxLayout(this))
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
+    m_layout->setContentsMargins(4, 0, 4, 0);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setObjectName(QStringLiteral("SimpleText"));
-    layout->addWidget(m_label, 1);
+    m_layout->addWidget(m_label, 1);
     m_progress->setObjectName(QStringLiteral("Progress"));
     m_progress->setRange(0, 100);
     m_progress->setFixedWidth(kProgressWidthPixels);
     m_progress->setMaximumHeight(16);
     m_progress->hide();
-    layout->addWidget(m_progress);
+    m_layout->addWidget(m_progress);
 }
 
 void StatusBarControl::showProgress(int percent)
@@ -39,7 +42,7 @@ void StatusBarControl::showProgress(int percent)
     m_progress->setValue(value);
     if (!m_progress->isVisible()) {
         m_progress->show();
-        layout()->activate();
+        m_layout->activate();
         repaint();
     } else {
         m_progress->repaint();
@@ -62,6 +65,11 @@ int StatusBarControl::progressPercent() const
     return m_progress->value();
 }
 
+void StatusBarControl::addPermanentWidget(QWidget *widget)
+{
+    m_layout->addWidget(widget, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
 QString StatusBarControl::SimpleText() const
 {
     return m_label->text();
@@ -70,6 +78,11 @@ QString StatusBarControl::SimpleText() const
 void StatusBarControl::setSimpleText(const QString &text)
 {
     m_label->setText(text);
+}
+
+void StatusBarControl::setTextTopInset(int pixels)
+{
+    layout()->setContentsMargins(4, std::max(0, pixels), 4, 0);
 }
 
 void StatusBarControl::paintEvent(QPaintEvent *event)

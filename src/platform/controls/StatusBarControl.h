@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 
@@ -19,6 +20,12 @@ public:
 
     QString SimpleText() const;
     void setSimpleText(const QString &text);
+    // Pixels at the top of the bar that controls in front of it may cover:
+    // the text sits below them.
+    void setTextTopInset(int pixels);
+    // Puts `widget` at the right end of the bar, beside the text, for as long
+    // as it is shown (the find bar).
+    void addPermanentWidget(QWidget *widget);
 
     // Shows the progress bar at `percent` (0..100) and paints it at once: the
     // command that reports keeps the event loop waiting.
@@ -33,4 +40,5 @@ protected:
 private:
     QLabel *m_label;
     QProgressBar *m_progress;
+    QHBoxLayout *m_layout;
 };

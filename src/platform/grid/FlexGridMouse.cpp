@@ -76,6 +76,10 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
 
     const GridSpan *row = layout.rowAt(pos.y());
     const GridSpan *col = layout.colAt(pos.x());
+    if (row && col && row->index < FixedRows() && col->index >= FixedCols()) {
+        Q_EMIT HeaderClick(col->index);
+        return;
+    }
     if (!row || !col || row->index < FixedRows() || col->index < FixedCols())
         return; // fixed cells and the grey beyond select nothing
     d->drag = Private::Drag::Select;
@@ -147,6 +151,13 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
     if (!self)
         return;
+    // A double-click on a column's border in the header fits the column to
+    // its text.
+    if (d->drag == Private::Drag::ColumnWidth) {
+        d->drag = Private::Drag::None;
+        ignoringGridErrors([this] { fitColumnToText(d->resizedIndex); });
+        return;
+    }
     // Only a double-click on a scrollable cell, which the press made current,
     // is one: on a border, a header or the grey beyond, the current cell is
     // somewhere else and must not be acted on.

@@ -25,7 +25,6 @@ class tst_QtMessageBox : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void cleanup();
 
     void messageBoxLayout_data();
     void messageBoxLayout();
@@ -46,14 +45,8 @@ void tst_QtMessageBox::initTestCase()
 
 void tst_QtMessageBox::init()
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(200, 200);
-    QVERIFY(showActive(*m_window));
-}
-
-void tst_QtMessageBox::cleanup()
-{
-    m_window.reset();
+    m_window = showActiveWindow();
+    QVERIFY(m_window);
 }
 
 void tst_QtMessageBox::messageBoxLayout_data()
@@ -163,12 +156,8 @@ void tst_QtMessageBox::shownMessageBox()
     bool onTop = false;
     QWidget *parent = nullptr;
     Qt::WindowModality modality = Qt::NonModal;
-    whenModalShows([&](QWidget *modal) {
-        seen = qobject_cast<QMessageBox *>(modal);
-        if (!seen) {
-            modal->close();
-            return;
-        }
+    whenModalShows<QMessageBox>([&](QMessageBox *box) {
+        seen = box;
         for (QAbstractButton *button : seen->buttons())
             texts << button->text();
         shownTitle = seen->windowTitle();

@@ -21,3 +21,10 @@ bool showActive(QWidget &window)
     QApplication::setActiveWindow(&window);
     return QTest::qWaitForWindowActive(&window);
 }
+
+std::unique_ptr<QWidget> showActiveWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(200, 200);
+    return showActive(*window) ? std::move(window) : nullptr;
+}
