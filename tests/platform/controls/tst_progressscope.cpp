@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <thread>
+
 // A long command's progress as the user sees it: the wait cursor for the
 // whole command, the status bar's progress bar once the work has run a
 // moment, and everything as it was once the command ends, even by an error.
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void quickWorkShowsNoBar();
     void errorPutsEverythingBack();
     void nestedScopesRestoreTheOuterSink();
+    void reportsFromWorkerThreadsGoNowhere();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -100,6 +103,16 @@ void tst_ProgressScope::nestedScopesRestoreTheOuterSink()
         QVERIFY(other.isProgressShown());
         QVERIFY(!m_statusBar->isProgressShown());
     }
+    reportProgress(1, 2);
+    QVERIFY(m_statusBar->isProgressShown());
+}
+
+void tst_ProgressScope::reportsFromWorkerThreadsGoNowhere()
+{
+    const ProgressScope scope(*m_statusBar, m_runtime, 0);
+    std::thread worker([] { reportProgress(1, 2); });
+    worker.join();
+    QVERIFY(!m_statusBar->isProgressShown());
     reportProgress(1, 2);
     QVERIFY(m_statusBar->isProgressShown());
 }
