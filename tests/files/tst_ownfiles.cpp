@@ -185,7 +185,7 @@ void tst_OwnFiles::utf8FilesMadeElsewhere_data()
     QTest::newRow("one name") << QStringLiteral("\"王小明\"\r\n");
     QTest::newRow("rare name") << QStringLiteral("\"欧阳琪琪\",\"上海\"\n");
     QTest::newRow("note with punctuation") << QStringLiteral("备注：明天下午三点开会，地点待定。\n");
-    QTest::newRow("latin names") << QStringLiteral("\"José\",\"Müller\",\"Françoise\"\r\n");
+    QTest::newRow("latin names with capitals") << QStringLiteral("\"José\",\"Étienne\",\"Müller\",\"Øre\"\r\n");
     QTest::newRow("cyrillic") << QStringLiteral("Иван Петров,+7 495 123-45-67\n");
     QTest::newRow("greek") << QStringLiteral("Νίκος Παπαδόπουλος\n");
     QTest::newRow("emoji") << QStringLiteral("\"李雷\",\"\U0001F600\"\r\n");
@@ -198,8 +198,9 @@ void tst_OwnFiles::utf8FilesMadeElsewhere()
     QCOMPARE(decodeContactFile(text.toUtf8()), text);
 }
 
-// One or two characters beyond ASCII whose UTF-8 reading is no more common
-// than their GB18030 one: in doubt, the program's own encoding wins.
+// Bytes whose UTF-8 reading is no clearly more common than their GB18030 one,
+// or whose GB18030 reading is GB2312 throughout: in doubt, the program's own
+// encoding wins.
 void tst_OwnFiles::tooLittleToTellIsGb18030_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -208,6 +209,8 @@ void tst_OwnFiles::tooLittleToTellIsGb18030_data()
     QTest::newRow("two characters glued to letters")
         << QByteArray("a\xC3\xA9" "b\xC3\xBC") << QStringLiteral("a茅b眉");
     QTest::newRow("lone emoji") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("馃榾");
+    QTest::newRow("lower-case accents GB2312 reads too")
+        << QByteArray("Jos\xC3\xA9,M\xC3\xBCller,Fran\xC3\xA7oise\r\n") << QStringLiteral("Jos茅,M眉ller,Fran莽oise\r\n");
 }
 
 void tst_OwnFiles::tooLittleToTellIsGb18030()

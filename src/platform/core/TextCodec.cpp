@@ -291,14 +291,16 @@ QChar *decodeInto(QChar *out, QByteArrayView bytes, ContactEncoding encoding)
 // Telling our own GB18030 from UTF-8
 
 enum CharClass : quint8 { Other, Level1, Level2, Punctuation, Symbol, Letter };
+// Marks, beside its class, a character that GB2312 has.
+constexpr quint8 kInGb2312 = 0x80;
 
 // The class of every BMP character, from Qt's own GB18030 decoder: GB2312's
 // rows B0-D7 are its first level (3755 common characters; row D7 ends at
 // FA), D8-F7 its second (3008), A1 and A3 punctuation and full-width forms,
 // the other rows A2-A9 symbols.
-std::vector<CharClass> buildCharClasses()
+std::vector<quint8> buildCharClasses()
 {
-    std::vector<CharClass> classes(0x10000, Other);
+    std::vector<quint8> classes(0x10000, Other);
     QStringDecoder decoder(kGb18030);
     for (int lead = 0xA1; lead <= 0xF7; ++lead) {
         CharClass cls;
@@ -318,7 +320,7 @@ std::vector<CharClass> buildCharClasses()
             const QString c = decoder.decode(QByteArrayView(pair, 2));
             if (c.size() == 1 && !(c[0].unicode() >= 0xE000 && c[0].unicode() <= 0xF8FF)
                 && c[0] != QChar::ReplacementCharacter) {
-                classes[c[0].unicode()] = cls;
+                classes[c[0].unicode()] = cls | kInGb2312;
             }
         }
     }
@@ -326,14 +328,14 @@ std::vector<CharClass> buildCharClasses()
     // Greek and Cyrillic.
     for (char32_t u = 0xC0; u <= 0x4FF; ++u) {
         if ((u <= 0x17F || u >= 0x370) && QChar::isLetter(u))
-            classes[u] = Letter;
+            classes[u] = Letter | (classes[u] & kInGb2312);
     }
     return classes;
 }
 
-const std::vector<CharClass> &charClasses()
+const std::vector<quint8> &charClasses()
 {
-    static const std::vector<CharClass> classes = buildCharClasses();
+    static const std::vector<quint8> classes = buildCharClasses();
     return classes;
 }
 
@@ -349,13 +351,14 @@ struct Plausibility
 {
     double weight = 0;
     qsizetype characters = 0;
+    qsizetype outsideGb2312 = 0; // characters that GB2312 (with the euro sign) lacks
     double score() const { return characters ? weight / double(characters) : 0; }
 };
 
-bool isWordLetter(QChar c, const std::vector<CharClass> &classes)
+bool isWordLetter(QChar c, const std::vector<quint8> &classes)
 {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || classes[u] == Letter;
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (classes[u] & ~kInGb2312) == Letter;
 }
 
 // A Chinese character glued to ASCII letters, or a letter beyond ASCII apart
@@ -364,7 +367,7 @@ bool isWordLetter(QChar c, const std::vector<CharClass> &classes)
 // so each counts for less than it does in its usual company.
 void weigh(QStringView text, Plausibility &p)
 {
-    const std::vector<CharClass> &classes = charClasses();
+    const std::vector<quint8> &classes = charClasses();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.unicode() < 0x80)
@@ -376,13 +379,14 @@ void weigh(QStringView text, Plausibility &p)
             const char32_t u = QChar::surrogateToUcs4(c, text[++i]);
             if (u >= 0x1F000 && u <= 0x1FAFF)
                 p.weight += 0.8;
+            ++p.outsideGb2312;
             continue;
         }
         const bool afterLetter = i > 0 && isWordLetter(text[i - 1], classes);
         const bool beforeLetter = i + 1 < text.size() && isWordLetter(text[i + 1], classes);
         const bool gluedToAscii = (i > 0 && isAsciiLetter(text[i - 1]))
             || (i + 1 < text.size() && isAsciiLetter(text[i + 1]));
-        switch (classes[c.unicode()]) {
+        switch (CharClass(classes[c.unicode()] & ~kInGb2312)) {
         case Level1:
             p.weight += gluedToAscii ? 0.5 : 1.0;
             break;
@@ -401,6 +405,8 @@ void weigh(QStringView text, Plausibility &p)
         case Other:
             break;
         }
+        if (!(classes[c.unicode()] & kInGb2312) && c.unicode() != kEuro)
+            ++p.outsideGb2312;
     }
 }
 
@@ -432,8 +438,13 @@ bool utf8IsClearlyMorePlausible(QByteArrayView bytes)
         weigh(decodeContactPiece(chunk, ContactEncoding::Gb18030), gb);
         from = end;
     }
-    // Clearly: by a quarter of the share, and by more than what one or two
-    // characters could tip.
+    // A GB18030 reading made of nothing but GB2312's characters (and ASCII)
+    // is what this program writes for Chinese lists: such a file stays ours,
+    // whatever its UTF-8 reading. Otherwise UTF-8 must win clearly: by a
+    // quarter of the share, and by more than what one or two characters
+    // could tip.
+    if (gb.outsideGb2312 == 0)
+        return false;
     return utf8.score() > gb.score() + 0.25 && utf8.weight - gb.weight > 1.0;
 }
 

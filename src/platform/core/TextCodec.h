@@ -32,12 +32,16 @@ struct DetectedEncoding
 // - a UTF-8 byte-order mark gives UTF-8, a UTF-16 one (FF FE, FE FF) UTF-16;
 // - bytes that are valid UTF-8 throughout, with at least one multi-byte
 //   sequence, give UTF-8 only when that reading is clearly the more plausible
-//   text. Both readings are scored by how common their non-ASCII characters
-//   are (GB2312's first level counts most, its second level less, Latin
-//   letters next to ASCII letters count as Latin words do, a Chinese
-//   character glued to ASCII letters less), and UTF-8 must score clearly
-//   higher. Short Chinese names such as 郑伟 whose GB18030 bytes happen to be
-//   valid UTF-8 thus stay GB18030;
+//   text. A GB18030 reading made of GB2312's characters alone (with ASCII and
+//   the euro sign) is always taken: that is what a Chinese list of ours is,
+//   and names such as 郑伟 whose bytes happen to be valid UTF-8 stay as
+//   written. Otherwise both readings are scored by how common their non-ASCII
+//   characters are (GB2312's first level counts most, its second level less,
+//   a Chinese character glued to ASCII letters less; Latin, Greek and
+//   Cyrillic letters within words count fully), and UTF-8 must score clearly
+//   higher. The price: a UTF-8 file without a mark whose only non-ASCII
+//   letters are lower-case accents that GB2312 also reads (José as Jos茅)
+//   is GB18030;
 // - everything else is GB18030.
 DetectedEncoding detectContactEncoding(QByteArrayView bytes);
 
