@@ -197,7 +197,7 @@ void tst_TextCodec::piecesDecodeOnTheirOwn()
     QFETCH(int, encoding);
     const auto chosen = ContactEncoding(encoding);
     static const QByteArray alphabet("\x80\x81\x30\x39\xB0\xA1\xFE\xFF\xE4\xBD\xA0\xF0\x9F\xC3\xA9"
-                                     "\xD8\xDC\x00\r\n\t,\"a0", 27);
+                                     "\xD8\xDC\x00\r\n\t,\"a0", 25);
     QRandomGenerator random(7);
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes;
