@@ -28,14 +28,19 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed)
 
 } // namespace
 
+// The whole file is read, decoded and parsed before the grid is touched, so a
+// file that cannot be read or decoded (or memory that runs out meanwhile)
+// leaves the list as it was.
 void frmMain::ReadTabRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1));
+    ParsedRows parsed = readTabFile(path, MSFlexGrid1->Cols() - 1);
+    fillGrid(*MSFlexGrid1, std::move(parsed));
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1));
+    ParsedRows parsed = readCsvFile(path, MSFlexGrid1->Cols() - 1);
+    fillGrid(*MSFlexGrid1, std::move(parsed));
 }
 
 void frmMain::WriteTabRows(const QString &path)
