@@ -153,9 +153,9 @@ void frmAbout::StartSysInfo()
         QString path;
         bool found = GetKeyValue(RegistryRoot::LocalMachine, kSysInfoKey, kSysInfoValue, path);
         if (!found && GetKeyValue(RegistryRoot::LocalMachine, kSysInfoFolderKey, kSysInfoFolderValue, path)) {
-            // The folder is joined with the separator it is written in, so a
-            // folder from a file-backed registry on this system works as well
-            // as a Windows one.
+            // The folder is joined with the separator it is written in, a
+            // slash or a backslash: a registry file names a Linux folder, the
+            // system registry a drive folder.
             const QChar separator = path.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
             const QString program = path + separator + kSysInfoProgram;
             if (m_runtime.FileExists(program)) {

@@ -10,6 +10,22 @@
 #include <QMenuBar>
 #include <QShowEvent>
 
+namespace {
+
+// A slot that runs one of the window's handlers with the signal's arguments
+// (references stay references, so a KeyPress handler can swallow the key),
+// under guardEvent: an error no handler trapped becomes a message box instead
+// of escaping into the Qt event loop.
+template<typename... Args>
+auto guarded(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
+{
+    return [form, &runtime, handler](Args... args) {
+        guardEvent(runtime, [&] { (form->*handler)(args...); });
+    };
+}
+
+} // namespace
+
 frmMain::frmMain(Runtime &runtime, QWidget *parent)
     : Form(runtime, parent), dlg1(runtime)
 {
@@ -23,6 +39,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
+    createFind();
 }
 
 frmMain::~frmMain() = default;
@@ -65,7 +82,7 @@ void frmMain::createMenus()
         action->setObjectName(name);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, [this, handler] { guardEvent(m_runtime, [&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
         return action;
     };
 
@@ -84,31 +101,17 @@ void frmMain::createMenus()
 
 void frmMain::connectEvents()
 {
-    connect(MSFlexGrid1, &FlexGrid::RowColChange, this, [this] {
-        guardEvent(m_runtime, [this] { MSFlexGrid1_RowColChange(); });
-    });
-    connect(MSFlexGrid1, &FlexGrid::KeyDown, this, [this](int keyCode, int shift) {
-        guardEvent(m_runtime, [&] { MSFlexGrid1_KeyDown(keyCode, shift); });
-    });
-    connect(MSFlexGrid1, &FlexGrid::KeyPress, this, [this](int &keyAscii) {
-        guardEvent(m_runtime, [&] { MSFlexGrid1_KeyPress(keyAscii); });
-    });
-    connect(MSFlexGrid1, &FlexGrid::DblClick, this, [this] {
-        guardEvent(m_runtime, [this] { MSFlexGrid1_DblClick(); });
-    });
-    connect(Text1, &TextBox::KeyDown, this, [this](int keyCode, int shift) {
-        guardEvent(m_runtime, [&] { Text1_KeyDown(keyCode, shift); });
-    });
-    connect(Text1, &TextBox::KeyPress, this, [this](int &keyAscii) {
-        guardEvent(m_runtime, [&] { Text1_KeyPress(keyAscii); });
-    });
+    connect(MSFlexGrid1, &FlexGrid::RowColChange, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_RowColChange));
+    connect(MSFlexGrid1, &FlexGrid::KeyDown, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_KeyDown));
+    connect(MSFlexGrid1, &FlexGrid::KeyPress, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_KeyPress));
+    connect(MSFlexGrid1, &FlexGrid::DblClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_DblClick));
+    connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
+    connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
 }
 
 void frmMain::connectButton(CommandButton *button)
 {
-    connect(button, &CommandButton::Click, this, [this](int index) {
-        guardEvent(m_runtime, [&] { Command1_Click(index); });
-    });
+    connect(button, &CommandButton::Click, this, guarded(this, m_runtime, &frmMain::Command1_Click));
 }
 
 void frmMain::showEvent(QShowEvent *event)

@@ -8,11 +8,14 @@
 #include <vector>
 
 class CommandButton;
+class FindBar;
+class FindSession;
 class FlexGrid;
 class QAction;
 class QMenu;
 class StatusBarControl;
 class TextBox;
+enum class FindDirection;
 
 // The main window: the contact grid edited in place, seven command buttons,
 // the File and Help menus and the status bar. Each subsystem's folder defines
@@ -90,6 +93,18 @@ public:
     void MSFlexGrid1_RowColChange();
     void StepColumnForTab();
 
+    // src/editing: find. mnFind (Ctrl+F) opens the find bar; F3 and Shift+F3
+    // find the next and the previous match of its text from the current cell.
+    QAction *mnFind = nullptr;
+    QAction *mnFindNext = nullptr;
+    QAction *mnFindPrevious = nullptr;
+    FindBar *findBar = nullptr;
+    FindSession *findSession = nullptr;
+    void mnFind_Click();
+    void FindNext();
+    void FindPrevious();
+    void CloseFind();
+
     // src/files: the file commands and the grid's readers and writers.
     void StartupOpen();
     void mnOpen_Click();
@@ -108,6 +123,9 @@ private:
     void createMenus();
     void connectEvents();
     void connectButton(CommandButton *button);
+    void createFind();
+    void StartFind(FindDirection direction, bool includeCurrent);
+    void ShowFound(int row, int col);
 
     bool m_shown = false;
 };

@@ -1,10 +1,13 @@
+#include "ActiveWindow.h"
 #include "MainWindowFixture.h"
 
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/TextBox.h"
+#include "about/frmAbout.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,6 +130,76 @@ private Q_SLOTS:
             QCOMPARE(m_fx.contact(1), QStringList({"张"}));
             QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---/tmp/a.csv"));
         }
+    }
+
+    // The File menu's shortcuts pressed as a user presses them, on the grid
+    // and in the open editor: each runs its command.
+    void shortcutsRunTheirCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("inEditor");
+        QTest::addColumn<int>("boxes");   // the save question of New
+        QTest::addColumn<int>("dialogs"); // the Open or Save dialog
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Ctrl+N on the grid") << int(Qt::Key_N) << false << 1 << 0 << -1;
+        QTest::newRow("Ctrl+O on the grid") << int(Qt::Key_O) << false << 0 << 1 << int(FileDialogRequest::Open);
+        QTest::newRow("Ctrl+S on the grid") << int(Qt::Key_S) << false << 0 << 1 << int(FileDialogRequest::Save);
+        QTest::newRow("Ctrl+N in the editor") << int(Qt::Key_N) << true << 1 << 0 << -1;
+        QTest::newRow("Ctrl+O in the editor") << int(Qt::Key_O) << true << 0 << 1 << int(FileDialogRequest::Open);
+        QTest::newRow("Ctrl+S in the editor") << int(Qt::Key_S) << true << 0 << 1 << int(FileDialogRequest::Save);
+    }
+
+    void shortcutsRunTheirCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, inEditor);
+        QFETCH(int, mode);
+        if (inEditor) {
+            QTest::keyClick(&m_fx.grid(), Qt::Key_Return);
+            m_fx.settle();
+            QVERIFY(m_fx.editor().Visible());
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QCOMPARE(focus, inEditor ? static_cast<QWidget *>(&m_fx.editor()) : static_cast<QWidget *>(&m_fx.grid()));
+        m_fx.runtime().answers = {7};
+        QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+        m_fx.settle();
+        QTEST(int(m_fx.runtime().boxes.size()), "boxes");
+        QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
+        if (mode >= 0)
+            QCOMPARE(int(m_fx.runtime().dialogs[0].mode), mode);
+        if (key == Qt::Key_N) {
+            QCOMPARE(m_fx.runtime().boxes[0].prompt, QStringLiteral("是否保存所做的修改？"));
+            QCOMPARE(m_fx.contact(1), QStringList()); // answered No: a new, empty list
+        } else {
+            QCOMPARE(m_fx.contact(1), QStringList({"张"})); // the dialog cancelled
+        }
+    }
+
+    // Help, then About, chosen from the menu bar by keyboard: the About box
+    // comes up modal over the main window; its OK closes it and the main
+    // window goes on.
+    void aboutFromTheHelpMenu()
+    {
+        frmAbout *seen = nullptr;
+        QWidget *parent = nullptr;
+        bool modal = false;
+        whenModalShows<frmAbout>([&](frmAbout *about) {
+            seen = about;
+            parent = seen->parentWidget();
+            modal = seen->isModal();
+            seen->cmdOK->click();
+        });
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
+        QTest::keyClick(&m_fx.grid(), Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(m_fx.form().mnHelp->isVisible());
+        QTest::keyClick(m_fx.form().mnHelp, Qt::Key_A);
+        QTRY_VERIFY(seen);
+        QCOMPARE(parent, &m_fx.form());
+        QVERIFY(modal);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(m_fx.form().isVisible());
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
     }
 
     void saveAsRunsSave()

@@ -1,6 +1,5 @@
 #include "MainWindowFixture.h"
 
-#include "app/ContactColumns.h"
 #include "app/Startup.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/TextBox.h"
@@ -12,6 +11,26 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// The header row as the window must show it: caption and width in twips of
+// contact columns 1 to 21, written out here rather than read from the table
+// that builds the grid, so a wrong entry there fails.
+struct HeaderCell
+{
+    const char16_t *caption;
+    int width;
+};
+constexpr HeaderCell kHeaderRow[21] = {
+    {u"姓(名)", 1000}, {u"名(英文名)", 1000}, {u"职位", 850},   {u"单位", 1200},  {u"单位电话", 1280},
+    {u"家庭电话", 1280}, {u"手机", 1280},     {u"FQQ号", 850},  {u"E-mail", 1750}, {u"地址", 2950},
+    {u"城市", 650},     {u"省(州)", 650},     {u"邮编", 650},   {u"国家", 950},   {u"生日", 1050},
+    {u"网址", 1750},    {u"QQ号", 950},       {u"身份证", 1850}, {u"备注", 2000},  {u"私", 250},
+    {u"分类项", 1450},
+};
+
+} // namespace
 
 // Start-up and layout of the main window at 15 twips per pixel.
 class tst_MainWindow : public QObject
@@ -30,8 +49,8 @@ private Q_SLOTS:
         QCOMPARE(grid.FixedCols(), 1);
         QCOMPARE(grid.TextMatrix(0, 0), QString());
         for (int c = 1; c <= 21; ++c) {
-            QCOMPARE(grid.TextMatrix(0, c), QString::fromUtf16(kContactColumns[c - 1].header));
-            QCOMPARE(grid.ColWidth(c), kContactColumns[c - 1].widthTwips);
+            QCOMPARE(grid.TextMatrix(0, c), QString::fromUtf16(kHeaderRow[c - 1].caption));
+            QCOMPARE(grid.ColWidth(c), kHeaderRow[c - 1].width);
         }
         QCOMPARE(grid.TextMatrix(1, 0), QStringLiteral("1"));
         QCOMPARE(grid.ColWidth(0), 480);
@@ -170,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(), QStringLiteral("通讯录---") + path);
         QCOMPARE(form->MSFlexGrid1->Cols(), 22);
         for (int c = 1; c <= 21; ++c)
-            QCOMPARE(form->MSFlexGrid1->TextMatrix(0, c), QString::fromUtf16(kContactColumns[c - 1].header));
+            QCOMPARE(form->MSFlexGrid1->TextMatrix(0, c), QString::fromUtf16(kHeaderRow[c - 1].caption));
         QCOMPARE(form->MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("b"));
         QVERIFY(!form->windowIcon().availableSizes().isEmpty());
         // Qt's own buttons speak Chinese.

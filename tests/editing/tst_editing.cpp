@@ -31,62 +31,56 @@ private Q_SLOTS:
 
     void keyScript_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("cells"); // "r,c=text;..." that must hold afterwards
-        QTest::addColumn<int>("row");
-        QTest::addColumn<int>("col");
-        QTest::addColumn<bool>("editing");
+        QTest::addColumn<KeySteps>("steps");
+        const std::optional<QString> hidden;
 
-        QTest::newRow("type and Enter") << "\"xy Enter" << "1,1=xy;1,2=b1" << 1 << 1 << false;
-        QTest::newRow("typing replaces the text") << "\"q" << "1,1=a1" << 1 << 1 << true;
-        QTest::newRow("Enter edits the text at its end") << "Enter \"z Enter" << "1,1=a1z" << 1 << 1 << false;
-        QTest::newRow("Enter on an unchanged text") << "Enter Enter" << "1,1=a1" << 1 << 1 << false;
-        QTest::newRow("an emptied box empties the cell") << "Enter Bksp Bksp Enter" << "1,1=" << 1 << 1 << false;
-        QTest::newRow("several cells in a row") << "\"x Tab \"y Tab \"z Enter" << "1,1=x;1,2=y;1,3=z" << 1 << 3 << false;
-        QTest::newRow("Tab in the first column") << "\"x Tab" << "1,1=x" << 1 << 2 << false;
-        QTest::newRow("Tab in a middle column") << "Right Right \"x Tab" << "1,3=x" << 1 << 4 << false;
-        QTest::newRow("Tab in the last column") << "End \"x Tab" << "1,21=x" << 1 << 21 << false;
-        QTest::newRow("Shift+Tab in the first column") << "\"x S-Tab" << "1,1=x" << 1 << 1 << false;
-        QTest::newRow("Shift+Tab in a middle column") << "Right Right \"x S-Tab" << "1,3=x" << 1 << 2 << false;
-        QTest::newRow("Shift+Tab in the last column") << "End \"x S-Tab" << "1,21=x" << 1 << 21 << false;
-        QTest::newRow("Ctrl+Shift+Tab goes right") << "\"x CS-Tab" << "1,1=x" << 1 << 2 << false;
-        QTest::newRow("Down commits and moves") << "\"x Down" << "1,1=x;2,1=a2" << 2 << 1 << false;
-        QTest::newRow("Up commits and moves") << "Down \"x Up" << "2,1=x;1,1=a1" << 1 << 1 << false;
-        QTest::newRow("Up in the first row") << "\"x Up" << "1,1=x" << 1 << 1 << false;
-        QTest::newRow("Down in the last row") << "Down Down \"x Down" << "3,1=x" << 3 << 1 << false;
-        QTest::newRow("Esc drops the edit") << "\"x Esc" << "1,1=a1" << 1 << 1 << false;
-        QTest::newRow("a click on another cell commits") << "\"x click(2,2)" << "1,1=x;2,2=b2" << 2 << 2 << false;
-        QTest::newRow("grid navigation") << "Right Down End Home PgDn" << "" << 3 << 1 << false;
-        QTest::newRow("Tab and Shift+Tab on the grid") << "Tab Tab S-Tab" << "" << 1 << 2 << false;
-        QTest::newRow("Shift+Tab on the grid in column 1") << "S-Tab" << "" << 1 << 1 << false;
-        QTest::newRow("Tab on the grid in the last column") << "End Tab" << "" << 1 << 21 << false;
-        QTest::newRow("double-click edits the cell") << "dbl(2,2) \"!" << "2,2=b2" << 2 << 2 << true;
-        QTest::newRow("double-click, type, Enter") << "dbl(2,2) \"! Enter" << "2,2=b2!" << 2 << 2 << false;
+        QTest::newRow("type and Enter") << KeySteps{{"\"xy", 1, 1, "xy", "1,1=a1"}, {"Enter", 1, 1, hidden, "1,1=xy;1,2=b1"}};
+        QTest::newRow("typing replaces the text") << KeySteps{{"\"q", 1, 1, "q", "1,1=a1"}};
+        QTest::newRow("Enter edits the text at its end")
+            << KeySteps{{"Enter", 1, 1, "a1"}, {"\"z", 1, 1, "a1z", "1,1=a1"}, {"Enter", 1, 1, hidden, "1,1=a1z"}};
+        QTest::newRow("Enter on an unchanged text") << KeySteps{{"Enter", 1, 1, "a1"}, {"Enter", 1, 1, hidden, "1,1=a1"}};
+        QTest::newRow("an emptied box empties the cell")
+            << KeySteps{{"Enter", 1, 1, "a1"}, {"Bksp", 1, 1, "a"}, {"Bksp", 1, 1, "", "1,1=a1"}, {"Enter", 1, 1, hidden, "1,1="}};
+        QTest::newRow("several cells in a row")
+            << KeySteps{{"\"x", 1, 1, "x"}, {"Tab", 1, 2, hidden, "1,1=x"}, {"\"y", 1, 2, "y"},
+                        {"Tab", 1, 3, hidden, "1,2=y"}, {"\"z", 1, 3, "z"}, {"Enter", 1, 3, hidden, "1,1=x;1,2=y;1,3=z"}};
+        QTest::newRow("Tab in the first column") << KeySteps{{"\"x", 1, 1, "x"}, {"Tab", 1, 2, hidden, "1,1=x"}};
+        QTest::newRow("Tab in a middle column")
+            << KeySteps{{"Right Right", 1, 3, hidden}, {"\"x", 1, 3, "x"}, {"Tab", 1, 4, hidden, "1,3=x"}};
+        QTest::newRow("Tab in the last column")
+            << KeySteps{{"End", 1, 21, hidden}, {"\"x", 1, 21, "x"}, {"Tab", 1, 21, hidden, "1,21=x"}};
+        QTest::newRow("Shift+Tab in the first column") << KeySteps{{"\"x", 1, 1, "x"}, {"S-Tab", 1, 1, hidden, "1,1=x"}};
+        QTest::newRow("Shift+Tab in a middle column")
+            << KeySteps{{"Right Right", 1, 3, hidden}, {"\"x", 1, 3, "x"}, {"S-Tab", 1, 2, hidden, "1,3=x"}};
+        QTest::newRow("Shift+Tab in the last column")
+            << KeySteps{{"End", 1, 21, hidden}, {"\"x", 1, 21, "x"}, {"S-Tab", 1, 21, hidden, "1,21=x"}};
+        QTest::newRow("Ctrl+Shift+Tab goes right") << KeySteps{{"\"x", 1, 1, "x"}, {"CS-Tab", 1, 2, hidden, "1,1=x"}};
+        QTest::newRow("Down commits and moves") << KeySteps{{"\"x", 1, 1, "x"}, {"Down", 2, 1, hidden, "1,1=x;2,1=a2"}};
+        QTest::newRow("Up commits and moves")
+            << KeySteps{{"Down", 2, 1, hidden}, {"\"x", 2, 1, "x"}, {"Up", 1, 1, hidden, "2,1=x;1,1=a1"}};
+        QTest::newRow("Up in the first row") << KeySteps{{"\"x", 1, 1, "x"}, {"Up", 1, 1, hidden, "1,1=x"}};
+        QTest::newRow("Down in the last row")
+            << KeySteps{{"Down Down", 3, 1, hidden}, {"\"x", 3, 1, "x"}, {"Down", 3, 1, hidden, "3,1=x"}};
+        QTest::newRow("Esc drops the edit") << KeySteps{{"\"x", 1, 1, "x"}, {"Esc", 1, 1, hidden, "1,1=a1"}};
+        QTest::newRow("a click on another cell commits")
+            << KeySteps{{"\"x", 1, 1, "x"}, {"click(2,2)", 2, 2, hidden, "1,1=x;2,2=b2"}};
+        QTest::newRow("grid navigation")
+            << KeySteps{{"Right", 1, 2, hidden}, {"Down", 2, 2, hidden}, {"End", 2, 21, hidden},
+                        {"Home", 2, 1, hidden}, {"PgDn", 3, 1, hidden}};
+        QTest::newRow("Tab and Shift+Tab on the grid")
+            << KeySteps{{"Tab", 1, 2, hidden}, {"Tab", 1, 3, hidden}, {"S-Tab", 1, 2, hidden}};
+        QTest::newRow("Shift+Tab on the grid in column 1") << KeySteps{{"S-Tab", 1, 1, hidden}};
+        QTest::newRow("Tab on the grid in the last column") << KeySteps{{"End", 1, 21, hidden}, {"Tab", 1, 21, hidden}};
+        QTest::newRow("double-click, type, Enter")
+            << KeySteps{{"dbl(2,2)", 2, 2, "b2"}, {"\"!", 2, 2, "b2!", "2,2=b2"}, {"Enter", 2, 2, hidden, "2,2=b2!"}};
     }
 
     void keyScript()
     {
-        QFETCH(QString, script);
-        QFETCH(QString, cells);
-        const QString failed = playKeyScript(m_fx.grid(), script);
-        QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("could not play ") + failed));
-        for (const QString &check : cells.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString where = check.section(QLatin1Char('='), 0, 0);
-            const QString expected = check.section(QLatin1Char('='), 1);
-            const int r = where.section(QLatin1Char(','), 0, 0).toInt();
-            const int c = where.section(QLatin1Char(','), 1).toInt();
-            QVERIFY2(m_fx.grid().TextMatrix(r, c) == expected,
-                     qPrintable(QStringLiteral("cell %1: %2 instead of %3").arg(where, m_fx.grid().TextMatrix(r, c), expected)));
-        }
-        QTEST(m_fx.grid().Row(), "row");
-        QTEST(m_fx.grid().Col(), "col");
-        QTEST(m_fx.editor().Visible(), "editing");
+        QFETCH(KeySteps, steps);
+        const QString failure = playKeySteps(m_fx, steps);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(m_fx.grid().Rows(), 4);
-        QCOMPARE(m_fx.statusText(), QStringLiteral("行%1/3 列%2/21").arg(m_fx.grid().Row()).arg(m_fx.grid().Col()));
-        if (!m_fx.editor().Visible())
-            QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
-        else
-            QCOMPARE(QApplication::focusWidget(), &m_fx.editor());
     }
 
     // Control characters typed on the grid start the editor like any other.
@@ -102,9 +96,9 @@ private Q_SLOTS:
     void controlCharactersOpenTheEditor()
     {
         QFETCH(QString, key);
-        QVERIFY(playKeyScript(m_fx.grid(), key).isEmpty());
-        QVERIFY(m_fx.editor().Visible());
-        QTEST(m_fx.editor().Text(), "text");
+        QFETCH(QString, text);
+        const QString failure = playKeySteps(m_fx, {{key, 1, 1, text, "1,1=a1"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(m_fx.editor().SelStart(), 1);
         QCOMPARE(m_fx.form().EditRow, 1);
         QCOMPARE(m_fx.form().EditCol, 1);
@@ -123,12 +117,11 @@ private Q_SLOTS:
     // A key on the grid while an old editor still shows drops that edit.
     void keyOnGridDropsStaleEditor()
     {
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("\"x")).isEmpty());
+        QString failure = playKeySteps(m_fx, {{"\"x", 1, 1, "x"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_fx.grid().SetFocus();
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Right")).isEmpty());
-        QVERIFY(!m_fx.editor().Visible());
-        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a1"));
-        QCOMPARE(m_fx.grid().Col(), 2);
+        failure = playKeySteps(m_fx, {{"Right", 1, 2, {}, "1,1=a1"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // The editor takes a cell whole and gives it back whole, however long.
@@ -168,8 +161,8 @@ private Q_SLOTS:
         m_fx.settle();
         QVERIFY(m_fx.editor().Visible());
         QCOMPARE(m_fx.editor().Text(), QStringLiteral("张三"));
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
-        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("张三"));
+        const QString failure = playKeySteps(m_fx, {{"Enter", 1, 1, {}, "1,1=张三"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // With no contact the cursor stands on the header row: nothing may open

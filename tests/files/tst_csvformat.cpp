@@ -157,7 +157,7 @@ void tst_CsvFormat::read_data()
         << QStringLiteral("\"a\" x y,\"b\"\"\"z\r\n\"c\"") << 3 << CellTable{{"a", "b\"", "c"}} << true;
     QTest::newRow("doubled quote is one quote") << QStringLiteral("\"a\"\"b\",\"\"\"\"") << 2
                                                 << CellTable{{"a\"b", "\""}} << true;
-    QTest::newRow("old writer's single quote inside a cell") << QStringLiteral("\"a\"b\",\"c\"") << 2
+    QTest::newRow("undoubled quote ends a quoted cell") << QStringLiteral("\"a\"b\",\"c\"") << 2
                                                             << CellTable{{"a", "c"}} << true;
     QTest::newRow("comma, line ends and tab inside quotes")
         << QStringLiteral("\"a,b\",\"c\r\nd\",\"e\tf\",\"g\nh\ri\"") << 4

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QDir>
@@ -75,6 +76,38 @@ private Q_SLOTS:
         QCOMPARE(request.filter, QStringLiteral("Kontavo Fonaro 所有支持的格式|*.csv;*.tab|逗号分隔格式(推荐)(*.csv)|*.csv|制表符分隔格式(*.tab)|*.tab"));
     }
 
+    // After Open by the button the status bar shows the cursor and the new
+    // count. The two keystrokes that collapse the selection are queued before
+    // the read, for the column the cursor stood in then: from column 1 they go
+    // right and back, from any other column left and back right, which after
+    // the read moves the cursor from (1,1) to (1,2).
+    void statusAfterOpen_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("colAfter");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("from (1,1)") << 1 << 1 << 1 << "行1/3 列1/21";
+        QTest::newRow("from (2,2)") << 2 << 2 << 2 << "行1/3 列2/21";
+    }
+
+    void statusAfterOpen()
+    {
+        QFETCH(int, row);
+        QFETCH(int, col);
+        m_fx.grid().setRow(row);
+        m_fx.grid().setCol(col);
+        const QString path = m_dir.filePath(QStringLiteral("three.tab"));
+        writeFile(path, "a\rb\rc\r\n");
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().Command1[2]->click();
+        m_fx.settle();
+        QCOMPARE(m_fx.grid().Rows(), 4);
+        QCOMPARE(m_fx.grid().Row(), 1);
+        QTEST(m_fx.grid().Col(), "colAfter");
+        QTEST(m_fx.statusText(), "status");
+    }
+
     // What goes wrong on Open, the messages in their order, and what stays.
     void openFailures_data()
     {
@@ -82,12 +115,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content"); // null: no such file
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("rowsAfter");
-        QTest::newRow("missing list.csv") << "list.csv" << QByteArray() << QStringList{kMissing, kOpenError} << 3;
-        QTest::newRow("LIST.CSV has no kind") << "LIST.CSV" << QByteArray("\"a\"\r\n") << QStringList{kUnsupported, kOpenError} << 3;
-        QTest::newRow("a folder named list.tab") << "dir.tab" << QByteArray() << QStringList{kMissing, kOpenError} << 3;
-        QTest::newRow("0-byte list.tab") << "list.tab" << QByteArray("") << QStringList{kOpenError} << 1;
+        // The status bar changes only with the cursor: a failed read leaves
+        // it on the header row, saying so, whatever was read.
+        QTest::addColumn<QString>("status");
+        QTest::newRow("missing list.csv") << "list.csv" << QByteArray() << QStringList{kMissing, kOpenError} << 3
+                                          << "行2/2 列2/21";
+        QTest::newRow("LIST.CSV has no kind") << "LIST.CSV" << QByteArray("\"a\"\r\n")
+                                              << QStringList{kUnsupported, kOpenError} << 3 << "行2/2 列2/21";
+        QTest::newRow("a folder named list.tab") << "dir.tab" << QByteArray() << QStringList{kMissing, kOpenError} << 3
+                                                 << "行2/2 列2/21";
+        QTest::newRow("0-byte list.tab") << "list.tab" << QByteArray("") << QStringList{kOpenError} << 1
+                                         << "行0/0 列2/21";
         QTest::newRow("a record cut short keeps what was read")
-            << "cut.csv" << QByteArray(csvRecord({"a"}) + "\"b\",\"c\"\r\n") << QStringList{kOpenError} << 3;
+            << "cut.csv" << QByteArray(csvRecord({"a"}) + "\"b\",\"c\"\r\n") << QStringList{kOpenError} << 3
+            << "行0/0 列2/21";
     }
 
     void openFailures()
@@ -107,6 +148,7 @@ private Q_SLOTS:
             shown << box.prompt;
         QTEST(shown, "messages");
         QTEST(m_fx.grid().Rows(), "rowsAfter");
+        QTEST(m_fx.statusText(), "status");
         QCOMPARE(m_fx.form().Caption(), titleBefore);
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
@@ -148,7 +190,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, commandLine);
         writeFile(m_dir.filePath(QStringLiteral("my list.csv")), csvRecord({"from", "file"}));
-        m_fx.start(commandLine.arg(m_dir.path()));
+        m_fx.start(commandLine.replace(QLatin1String("%1"), m_dir.path()));
         QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
         if (m_fx.runtime().dialogs.isEmpty()) {
             QCOMPARE(m_fx.contact(1), QStringList({"from", "file"}));

@@ -82,43 +82,36 @@ class tst_FormatRoundTrip : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void grids_data();
-    void csv();
-    void csv_data() { grids_data(); }
-    void tab();
-    void tab_data() { grids_data(); }
+    void roundTrip_data();
+    void roundTrip();
 };
 
-void tst_FormatRoundTrip::grids_data()
+void tst_FormatRoundTrip::roundTrip_data()
 {
+    QTest::addColumn<bool>("tab");
     QTest::addColumn<quint32>("seed");
-    for (int i = 0; i < kGrids; ++i) {
-        const quint32 seed = kFirstSeed + quint32(i);
-        QTest::addRow("seed %u", seed) << seed;
+    for (bool tab : {false, true}) {
+        for (int i = 0; i < kGrids; ++i) {
+            const quint32 seed = kFirstSeed + quint32(i);
+            QTest::addRow("%s seed %u", tab ? "tab" : "csv", seed) << tab << seed;
+        }
     }
 }
 
-void tst_FormatRoundTrip::csv()
+// Written in the format, encoded as the file's bytes, decoded and read back:
+// every cell as it was.
+void tst_FormatRoundTrip::roundTrip()
 {
+    QFETCH(bool, tab);
     QFETCH(quint32, seed);
-    const Grid grid = randomGrid(seed, false);
+    const Grid grid = randomGrid(seed, tab);
 
-    const QByteArray bytes = encodeContactFile(writeCsv(grid.rows, grid.fields));
-    const ParsedRows parsed = readCsv(decodeContactFile(bytes), grid.fields);
+    const QString text = tab ? writeTab(grid.rows, grid.fields) : writeCsv(grid.rows, grid.fields);
+    const QString decoded = decodeContactFile(encodeContactFile(text));
+    const ParsedRows parsed = tab ? readTab(decoded, grid.fields) : readCsv(decoded, grid.fields);
     const QString difference = rowsDifference(parsed.rows, grid.rows, grid.fields);
     QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("seed %1: ").arg(seed) + difference));
     QVERIFY(parsed.complete);
-}
-
-void tst_FormatRoundTrip::tab()
-{
-    QFETCH(quint32, seed);
-    const Grid grid = randomGrid(seed, true);
-
-    const QByteArray bytes = encodeContactFile(writeTab(grid.rows, grid.fields));
-    const ParsedRows parsed = readTab(decodeContactFile(bytes), grid.fields);
-    const QString difference = rowsDifference(parsed.rows, grid.rows, grid.fields);
-    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("seed %1: ").arg(seed) + difference));
 }
 
 QTEST_APPLESS_MAIN(tst_FormatRoundTrip)

@@ -215,8 +215,8 @@ private Q_SLOTS:
         QFETCH(int, editRow);
         m_fx.setContacts(contacts(3));
         m_fx.grid().setRow(editRow);
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("\"x")).isEmpty());
-        QVERIFY(m_fx.editor().Visible());
+        const QString failure = playKeySteps(m_fx, {{"\"x", editRow, 1, "x"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_fx.runtime().answers = {6};
         m_fx.form().Command1_Click(button);
         m_fx.settle();

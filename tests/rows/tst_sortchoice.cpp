@@ -52,20 +52,23 @@ private Q_SLOTS:
     void pickingACellSortsByItsColumn_data()
     {
         QTest::addColumn<QString>("pick");
+        QTest::addColumn<int>("row"); // where the pick leaves the cursor
         QTest::addColumn<int>("col");
         QTest::addColumn<QStringList>("sorted");
-        QTest::newRow("numbers by value, before text") << "click(2,3)" << 3 << QStringList{"9", "10", "100", "abc"};
-        QTest::newRow("names in pinyin order") << "click(3,1)" << 1 << QStringList{"陈静", "李娜", "王芳", "张伟"};
-        QTest::newRow("by keyboard") << "Right" << 2 << QStringList{"w", "x", "y", "z"};
+        QTest::newRow("numbers by value, before text") << "click(2,3)" << 2 << 3 << QStringList{"9", "10", "100", "abc"};
+        QTest::newRow("names in pinyin order") << "click(3,1)" << 3 << 1 << QStringList{"陈静", "李娜", "王芳", "张伟"};
+        QTest::newRow("by keyboard") << "Right" << 1 << 2 << QStringList{"w", "x", "y", "z"};
     }
 
     void pickingACellSortsByItsColumn()
     {
         QFETCH(QString, pick);
+        QFETCH(int, row);
         QFETCH(int, col);
         m_fx.form().Command1[6]->click();
         m_fx.settle();
-        QVERIFY(playKeyScript(m_fx.grid(), pick).isEmpty());
+        QString failure = playKeySteps(m_fx, {{pick, row, col}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QTEST(column(m_fx.grid(), col), "sorted");
         // Whole rows move, their numbers with them; the choice is over.
         QCOMPARE(m_fx.grid().TextMatrix(1, 0).isEmpty(), false);
@@ -74,28 +77,31 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().Command1[6]->Caption(), QStringLiteral("排序"));
         // A further move does not sort again.
         m_fx.grid().setTextMatrix(1, col, QStringLiteral("zzz"));
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Down")).isEmpty());
-        QCOMPARE(m_fx.grid().TextMatrix(1, col), QStringLiteral("zzz"));
+        failure = playKeySteps(m_fx, {{"Down", row + 1, col, {}, QStringLiteral("1,%1=zzz").arg(col)}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void rowsMoveWhole()
     {
         m_fx.form().Command1[6]->click();
         m_fx.settle();
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("click(2,3)")).isEmpty());
+        // The click picks column 3 and sorts; the cursor stays on the cell
+        // clicked, and each row keeps its number.
+        const QString failure = playKeySteps(
+            m_fx, {{"click(2,3)", 2, 3, {}, "1,0=2;1,1=李娜;1,2=y;1,3=9;2,0=3;2,1=王芳;2,3=10;3,0=1;3,1=张伟;4,0=4;4,1=陈静"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(m_fx.contact(1), QStringList({"李娜", "y", "9"}));
-        QCOMPARE(m_fx.grid().TextMatrix(1, 0), QStringLiteral("2"));
-        QCOMPARE(m_fx.grid().Row(), 2);
-        QCOMPARE(m_fx.grid().Col(), 3);
     }
 
     // An edit open while the column is picked is written to its own contact
     // before the rows move.
     void openEditLandsInItsOwnContact()
     {
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("\"edited")).isEmpty()); // on 张伟, column 1
+        QString failure = playKeySteps(m_fx, {{"\"edited", 1, 1, "edited", "1,1=张伟"}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_fx.form().PreSort();
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("click(3,3)")).isEmpty());
+        failure = playKeySteps(m_fx, {{"click(3,3)", 3, 3}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(m_fx.form().SortPending, 0);
         int rowOfZhang = -1;
         for (int r = 1; r < m_fx.grid().Rows(); ++r) {

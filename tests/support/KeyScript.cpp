@@ -1,4 +1,8 @@
 #include "KeyScript.h"
+#include "MainWindowFixture.h"
+#include "PendingEvents.h"
+
+#include "platform/controls/TextBox.h"
 
 #include "platform/grid/FlexGrid.h"
 
@@ -7,39 +11,6 @@
 #include <QTest>
 
 namespace {
-
-void processAll()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The centre of cell (r,c) in the grid's viewport, from the widths and
-// heights in view.
-QPoint cellCentre(FlexGrid &grid, int row, int col)
-{
-    const TwipScale s = grid.twipScale();
-    auto px = [&](int twips, double perPixel) { return int(twips / perPixel); };
-    int x = 0;
-    if (col == 0) {
-        x = px(grid.ColWidth(0), s.x) / 2;
-    } else {
-        x = px(grid.ColWidth(0), s.x);
-        for (int c = grid.LeftCol(); c < col; ++c)
-            x += px(grid.ColWidth(c), s.x);
-        x += px(grid.ColWidth(col), s.x) / 2;
-    }
-    int y = 0;
-    if (row == 0) {
-        y = px(grid.RowHeight(0), s.y) / 2;
-    } else {
-        y = px(grid.RowHeight(0), s.y);
-        for (int r = grid.TopRow(); r < row; ++r)
-            y += px(grid.RowHeight(r), s.y);
-        y += px(grid.RowHeight(row), s.y) / 2;
-    }
-    return {x, y};
-}
 
 bool playKey(const QString &token)
 {
@@ -82,10 +53,13 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
                 if (!target)
                     return token;
                 QTest::keyClick(target, c.toLatin1());
-                processAll();
+                processPendingEvents();
             }
         } else if (const auto m = mouse.match(token); m.hasMatch()) {
-            const QPoint at = cellCentre(grid, m.captured(2).toInt(), m.captured(3).toInt());
+            const std::optional<QRect> cell = grid.cellRect(m.captured(2).toInt(), m.captured(3).toInt());
+            if (!cell)
+                return token;
+            const QPoint at = cell->center();
             if (m.captured(1) == QLatin1String("click")) {
                 QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
             } else {
@@ -95,7 +69,52 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
         } else if (!playKey(token)) {
             return token;
         }
-        processAll();
+        processPendingEvents();
+    }
+    return {};
+}
+
+QString playKeySteps(MainWindowFixture &fx, const KeySteps &steps)
+{
+    FlexGrid &grid = fx.grid();
+    TextBox &editor = fx.editor();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const KeyStep &step = steps[i];
+        QStringList wrong;
+        const auto expect = [&wrong](const QString &what, const QString &actual, const QString &expected) {
+            if (actual != expected)
+                wrong << QStringLiteral("%1 %2, expected %3").arg(what, actual, expected);
+        };
+        if (const QString failed = playKeyScript(grid, step.keys); !failed.isEmpty()) {
+            wrong << QStringLiteral("could not play ") + failed;
+        } else {
+            expect(QStringLiteral("row"), QString::number(grid.Row()), QString::number(step.row));
+            expect(QStringLiteral("col"), QString::number(grid.Col()), QString::number(step.col));
+            const auto shown = [](const std::optional<QString> &text) {
+                return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("hidden");
+            };
+            expect(QStringLiteral("editor"), shown(editor.Visible() ? std::optional(editor.Text()) : std::nullopt),
+                   shown(step.editor));
+            for (const QString &check : step.cells.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString where = check.section(QLatin1Char('='), 0, 0);
+                const int r = where.section(QLatin1Char(','), 0, 0).toInt();
+                const int c = where.section(QLatin1Char(','), 1).toInt();
+                expect(QStringLiteral("cell ") + where, QLatin1Char('"') + grid.TextMatrix(r, c) + QLatin1Char('"'),
+                       QLatin1Char('"') + check.section(QLatin1Char('='), 1) + QLatin1Char('"'));
+            }
+            expect(QStringLiteral("status"), fx.statusText(),
+                   QStringLiteral("行%1/%2 列%3/%4").arg(grid.Row()).arg(grid.Rows() - 1).arg(grid.Col()).arg(grid.Cols() - 1));
+            QWidget *const focus = editor.Visible() ? static_cast<QWidget *>(&editor) : static_cast<QWidget *>(&grid);
+            if (QApplication::focusWidget() != focus)
+                wrong << QStringLiteral("the focus is not on the %1").arg(editor.Visible() ? QStringLiteral("editor")
+                                                                                        : QStringLiteral("grid"));
+        }
+        if (!wrong.isEmpty()) {
+            return QStringLiteral("step %1 of %2 (%3): %4")
+                .arg(i + 1)
+                .arg(steps.size())
+                .arg(step.keys, wrong.join(QStringLiteral("; ")));
+        }
     }
     return {};
 }

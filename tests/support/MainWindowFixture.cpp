@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "PendingEvents.h"
 
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -65,8 +66,7 @@ QStringList MainWindowFixture::numbers() const
 
 void MainWindowFixture::settle()
 {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    processPendingEvents();
 }
 
 FlexGrid &MainWindowFixture::grid()

@@ -53,9 +53,9 @@ auto asFileJob(Job job)
 // a user (root) whom the system would let through.
 bool isReadOnly(const QFileInfo &info)
 {
-    constexpr QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
+    constexpr QFileDevice::Permissions kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
         | QFileDevice::WriteOther;
-    return !info.isWritable() || !(info.permissions() & anyWrite);
+    return !info.isWritable() || !(info.permissions() & kAnyWrite);
 }
 
 // The file a save really replaces: the end of a chain of symbolic links, or

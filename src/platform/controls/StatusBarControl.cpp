@@ -5,15 +5,19 @@
 #include <QPainter>
 
 StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
-    : QFrame(parent), Placement(this, scale), m_label(new QLabel(this))
+    : QFrame(parent), Placement(this, scale), m_label(new QLabel(this)), m_layout(new QHBoxLayout(this))
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
+    m_layout->setContentsMargins(4, 0, 4, 0);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setObjectName(QStringLiteral("SimpleText"));
-    layout->addWidget(m_label);
+    m_layout->addWidget(m_label, 1);
+}
+
+void StatusBarControl::addPermanentWidget(QWidget *widget)
+{
+    m_layout->addWidget(widget, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QString StatusBarControl::SimpleText() const

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QHBoxLayout;
 class QLabel;
 
 // A status bar showing one line of simple text. The form docks it along the
@@ -17,10 +18,14 @@ public:
 
     QString SimpleText() const;
     void setSimpleText(const QString &text);
+    // Puts `widget` at the right end of the bar, beside the text, for as long
+    // as it is shown (the find bar).
+    void addPermanentWidget(QWidget *widget);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_label;
+    QHBoxLayout *m_layout;
 };

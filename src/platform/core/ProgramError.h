@@ -11,7 +11,8 @@
 class ProgramError : public std::exception
 {
 public:
-    // Numbers follow the grid's classic error codes where there is one.
+    // Each error keeps one number for good: a box for an error without a text
+    // shows it ("运行时错误 75"), so the same fault reads the same everywhere.
     enum Code {
         InvalidRowValue = 30009,
         InvalidColValue = 30010,

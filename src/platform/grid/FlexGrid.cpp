@@ -35,7 +35,7 @@ QFont gridFont()
     return font;
 }
 
-constexpr int minimumRowHeightPixels = 18;
+constexpr int kMinimumRowHeightPixels = 18;
 
 } // namespace
 
@@ -76,7 +76,7 @@ void FlexGrid::setFontBold(bool bold)
 
 void FlexGrid::applyFontMetrics()
 {
-    const int pixels = std::max(minimumRowHeightPixels, fontMetrics().height() + 4);
+    const int pixels = std::max(kMinimumRowHeightPixels, fontMetrics().height() + 4);
     setDefaultRowHeight(int(std::lround(twipScale().toTwipsY(pixels))));
 }
 
@@ -112,6 +112,11 @@ void FlexGrid::placementChanged()
 GridViewLayout FlexGrid::viewLayout() const
 {
     return GridViewLayout(*this, twipScale(), viewport()->size());
+}
+
+std::optional<QRect> FlexGrid::cellRect(int row, int col) const
+{
+    return viewLayout().cellRect(row, col);
 }
 
 bool FlexGrid::event(QEvent *event)

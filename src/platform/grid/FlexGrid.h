@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
+#include <optional>
 
 class GridViewLayout;
 enum class CursorAction;
@@ -42,6 +43,19 @@ public:
     bool FontBold() const;
     void setFontBold(bool bold);
 
+    // The whole text of the cell at `viewportPos` when the cell shows only a
+    // part of it (cut at its right edge or at the view's, or more than one
+    // line); empty when it shows all of it. The grid shows it as a tooltip.
+    QString clippedTextAt(QPoint viewportPos) const;
+    // Widens or narrows column `col` to its widest text among the rows in
+    // view, header included (a double-click on the column's right border in
+    // the header). A column with no text in view keeps its width.
+    void fitColumnToText(int col);
+
+    // Where cell (row, col) lies in the viewport, in pixels, as painted and
+    // hit by the mouse; none when the cell is out of view or hidden.
+    std::optional<QRect> cellRect(int row, int col) const;
+
 Q_SIGNALS:
     void RowColChange();
     void KeyDown(int keyCode, int shift);
@@ -66,6 +80,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void focusInEvent(QFocusEvent *event) override;

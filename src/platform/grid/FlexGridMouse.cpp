@@ -16,9 +16,9 @@ using namespace FlexGridDetail;
 
 namespace {
 
-constexpr int autoScrollIntervalMs = 60;
-constexpr int wheelNotch = 120;
-constexpr int rowsPerNotch = 3;
+constexpr int kAutoScrollIntervalMs = 60;
+constexpr int kWheelNotch = 120;
+constexpr int kRowsPerNotch = 3;
 
 bool resizesColumns(int allowUserResizing)
 {
@@ -54,7 +54,7 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
     d->lastMousePos = pos;
 
     if (resizesColumns(AllowUserResizing()) && pos.y() < layout.fixedHeight()) {
-        const int col = layout.columnBorderAt(pos.x(), borderGrip);
+        const int col = layout.columnBorderAt(pos.x(), kBorderGrip);
         if (col >= 0) {
             d->drag = Private::Drag::ColumnWidth;
             d->resizedIndex = col;
@@ -64,7 +64,7 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
         }
     }
     if (resizesRows(AllowUserResizing()) && pos.x() < layout.fixedWidth()) {
-        const int row = layout.rowBorderAt(pos.y(), borderGrip);
+        const int row = layout.rowBorderAt(pos.y(), kBorderGrip);
         if (row >= 0) {
             d->drag = Private::Drag::RowHeight;
             d->resizedIndex = row;
@@ -108,7 +108,7 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *event)
         case Private::Drag::Select:
             extendSelectionTo(pos);
             if (d->drag == Private::Drag::Select && !d->autoScroll.isActive())
-                d->autoScroll.start(autoScrollIntervalMs, this);
+                d->autoScroll.start(kAutoScrollIntervalMs, this);
             return;
         }
     });
@@ -118,10 +118,10 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *event)
     // Hovering: show where a border can be grabbed.
     const GridViewLayout layout = viewLayout();
     if (resizesColumns(AllowUserResizing()) && pos.y() < layout.fixedHeight()
-        && layout.columnBorderAt(pos.x(), borderGrip) >= 0)
+        && layout.columnBorderAt(pos.x(), kBorderGrip) >= 0)
         viewport()->setCursor(Qt::SplitHCursor);
     else if (resizesRows(AllowUserResizing()) && pos.x() < layout.fixedWidth()
-             && layout.rowBorderAt(pos.y(), borderGrip) >= 0)
+             && layout.rowBorderAt(pos.y(), kBorderGrip) >= 0)
         viewport()->setCursor(Qt::SplitVCursor);
     else
         viewport()->unsetCursor();
@@ -147,6 +147,13 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
     if (!self)
         return;
+    // A double-click on a column's border in the header fits the column to
+    // its text.
+    if (d->drag == Private::Drag::ColumnWidth) {
+        d->drag = Private::Drag::None;
+        ignoringGridErrors([this] { fitColumnToText(d->resizedIndex); });
+        return;
+    }
     // Only a double-click on a scrollable cell, which the press made current,
     // is one: on a border, a header or the grey beyond, the current cell is
     // somewhere else and must not be acted on.
@@ -202,12 +209,12 @@ void FlexGrid::wheelEvent(QWheelEvent *event)
 {
     event->accept();
     d->wheelRemainder += event->angleDelta().y();
-    const int notches = d->wheelRemainder / wheelNotch;
-    d->wheelRemainder -= notches * wheelNotch;
+    const int notches = d->wheelRemainder / kWheelNotch;
+    d->wheelRemainder -= notches * kWheelNotch;
     if (notches == 0)
         return;
     ignoringGridErrors([&] {
-        const int top = std::clamp(TopRow() - notches * rowsPerNotch, FixedRows(), std::max(FixedRows(), maxTopRow()));
+        const int top = std::clamp(TopRow() - notches * kRowsPerNotch, FixedRows(), std::max(FixedRows(), maxTopRow()));
         if (top != TopRow())
             setTopRow(top);
     });

@@ -32,7 +32,7 @@ struct FlexGrid::Private
 namespace FlexGridDetail {
 
 // Pixels either side of a border that grab it for resizing.
-constexpr int borderGrip = 3;
+constexpr int kBorderGrip = 3;
 
 // User input that asks the model for something impossible is not acted on;
 // nothing of it may reach the event loop.

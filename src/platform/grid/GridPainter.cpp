@@ -3,6 +3,7 @@
 #include "platform/grid/GridViewLayout.h"
 #include "platform/grid/model/GridModel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr int textPaddingLeft = 3;
-constexpr int textPaddingRight = 2;
+constexpr int kTextPaddingLeft = 3;
+constexpr int kTextPaddingRight = 2;
 
 } // namespace
 
@@ -82,6 +83,36 @@ QString GridPainter::shownText(const QString &text, int width)
     return length == text.size() ? text : text.left(length);
 }
 
+namespace {
+
+qsizetype firstLineLength(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n')
+            return i;
+    }
+    return text.size();
+}
+
+} // namespace
+
+int GridPainter::fittingWidth(const QFontMetrics &metrics, const QString &text)
+{
+    // The text, its paddings and the grid line the cell owns on its right.
+    const QString line = text.left(firstLineLength(text));
+    return kTextPaddingLeft + metrics.horizontalAdvance(line) + kTextPaddingRight + 1;
+}
+
+bool GridPainter::showsWhole(const QFontMetrics &metrics, const QString &text, int width)
+{
+    if (firstLineLength(text) != text.size())
+        return false; // the lines after the first never show
+    // More characters than pixels never fit; that spares laying out a long note.
+    if (text.size() > width)
+        return false;
+    return fittingWidth(metrics, text) <= width;
+}
+
 bool GridPainter::isSelected(int row, int col) const
 {
     if (m_grid.HighLight() != 1 || row < m_grid.FixedRows() || col < m_grid.FixedCols())
@@ -106,7 +137,7 @@ void GridPainter::paintCell(QPainter &painter, int row, int col, const QRect &re
     const QString text = shownText(m_grid.TextMatrix(row, col), rect.width());
     if (!text.isEmpty()) {
         painter.setPen(fixed ? m_colours.fixedText : selected ? m_colours.selectedText : m_colours.cellText);
-        painter.drawText(inside.adjusted(textPaddingLeft, 0, -textPaddingRight, 0),
+        painter.drawText(inside.adjusted(kTextPaddingLeft, 0, -kTextPaddingRight, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 

@@ -5,8 +5,10 @@
 
 class GridModel;
 class GridViewLayout;
+class QFontMetrics;
 class QPainter;
 class QPalette;
+class QString;
 
 // The grid's colours: cells and fixed cells in the system colours, the area
 // beyond the cells and the grid lines in fixed greys and black.
@@ -39,6 +41,11 @@ public:
     // The text a cell shows: its first line, shortened to what a cell `width`
     // pixels wide can show at all.
     static QString shownText(const QString &text, int width);
+    // The width, pixels, of a cell that shows the first line of `text` whole.
+    static int fittingWidth(const QFontMetrics &metrics, const QString &text);
+    // True when a cell `width` pixels wide shows `text` whole: one line that
+    // fits between the paddings.
+    static bool showsWhole(const QFontMetrics &metrics, const QString &text, int width);
 
 private:
     void paintCell(QPainter &painter, int row, int col, const QRect &rect) const;

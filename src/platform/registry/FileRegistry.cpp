@@ -13,14 +13,14 @@ std::optional<RegistryRoot> rootNamed(QStringView name)
         const char *longName;
         const char *shortName;
         RegistryRoot root;
-    } roots[] = {
+    } kRoots[] = {
         {"HKEY_CLASSES_ROOT", "HKCR", RegistryRoot::ClassesRoot},
         {"HKEY_CURRENT_USER", "HKCU", RegistryRoot::CurrentUser},
         {"HKEY_LOCAL_MACHINE", "HKLM", RegistryRoot::LocalMachine},
         {"HKEY_USERS", "HKU", RegistryRoot::Users},
         {"HKEY_CURRENT_CONFIG", "HKCC", RegistryRoot::CurrentConfig},
     };
-    for (const auto &entry : roots) {
+    for (const auto &entry : kRoots) {
         if (name.compare(QLatin1String(entry.longName), Qt::CaseInsensitive) == 0
             || name.compare(QLatin1String(entry.shortName), Qt::CaseInsensitive) == 0)
             return entry.root;

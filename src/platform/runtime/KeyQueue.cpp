@@ -19,7 +19,7 @@ int namedKey(const QString &name)
     static const struct {
         const char *name;
         int key;
-    } names[] = {
+    } kNames[] = {
         {"up", Qt::Key_Up},         {"down", Qt::Key_Down},       {"left", Qt::Key_Left},
         {"right", Qt::Key_Right},   {"tab", Qt::Key_Tab},         {"enter", Qt::Key_Return},
         {"esc", Qt::Key_Escape},    {"escape", Qt::Key_Escape},   {"home", Qt::Key_Home},
@@ -29,7 +29,7 @@ int namedKey(const QString &name)
         {"insert", Qt::Key_Insert},
     };
     const QString lower = name.toLower();
-    for (const auto &entry : names) {
+    for (const auto &entry : kNames) {
         if (lower == QLatin1String(entry.name))
             return entry.key;
     }

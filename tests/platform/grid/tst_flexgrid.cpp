@@ -72,6 +72,9 @@ private Q_SLOTS:
     void borderDrag_data();
     void borderDrag();
 
+    void gridCellRect_data();
+    void gridCellRect();
+
     void wheelScrollsThreeRows();
     void scrollBarIsTopRow_data();
     void scrollBarIsTopRow();
@@ -579,6 +582,41 @@ void TestFlexGrid::borderDrag()
     QVERIFY(m_log.isEmpty());
     QCOMPARE(m_grid->RowSel(), 1);
     QCOMPARE(m_grid->ColSel(), 1);
+}
+
+// The grid's own cell rectangles, which the window tests click on, agree
+// with the sizes in the model: widths in twips that are no whole number of
+// pixels round, scrolled-past and hidden cells have none.
+void TestFlexGrid::gridCellRect_data()
+{
+    QTest::addColumn<int>("topRow");
+    QTest::addColumn<int>("leftCol");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("inView");
+    QTest::newRow("header of column 2") << 1 << 1 << 0 << 2 << true;
+    QTest::newRow("row number") << 1 << 1 << 4 << 0 << true;
+    QTest::newRow("after a column that rounds up") << 1 << 1 << 3 << 3 << true;
+    QTest::newRow("scrolled") << 10 << 2 << 12 << 5 << true;
+    QTest::newRow("row above the top row") << 10 << 1 << 9 << 1 << false;
+    QTest::newRow("hidden column") << 1 << 1 << 1 << 4 << false;
+}
+
+void TestFlexGrid::gridCellRect()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(bool, inView);
+    m_grid->setColWidth(2, 1213); // 80.9 pixels: drawn 81 wide
+    m_grid->setColWidth(4, 0);
+    QFETCH(int, topRow);
+    QFETCH(int, leftCol);
+    m_grid->setTopRow(topRow);
+    m_grid->setLeftCol(leftCol);
+    const std::optional<QRect> rect = m_grid->cellRect(row, col);
+    QCOMPARE(rect.has_value(), inView);
+    if (inView)
+        QCOMPARE(*rect, cellRect(row, col));
 }
 
 void TestFlexGrid::wheelScrollsThreeRows()

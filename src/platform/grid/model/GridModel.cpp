@@ -389,7 +389,9 @@ int GridModel::HighLight() const
 
 void GridModel::setHighLight(int highLight)
 {
-    // 2 (only while focused) is accepted as the classic grid does.
+    // 0 draws no selection, 1 draws it always. 2 (drawn only with the focus)
+    // is a valid value too, so setting it is no error, but the painter draws
+    // it like 0; nothing in the program sets it.
     if (highLight < 0 || highLight > 2)
         throwGridError(ProgramError::InvalidPropertyValue);
     if (highLight == m_highLight)

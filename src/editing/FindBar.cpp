@@ -1,0 +1,83 @@
+#include "editing/FindBar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kEditWidthChars = 18;
+
+} // namespace
+
+FindBar::FindBar(QWidget *parent)
+    : QFrame(parent), m_edit(new QLineEdit(this)), m_status(new QLabel(this))
+{
+    setObjectName(QStringLiteral("findBar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto *caption = new QLabel(QStringLiteral("查找:"), this);
+    caption->setBuddy(m_edit);
+    layout->addWidget(caption);
+
+    m_edit->setObjectName(QStringLiteral("findText"));
+    // The bar lives in the status bar's strip: the edit gets the strip's
+    // height, with a thin frame of its own instead of the style's tall one.
+    m_edit->setFrame(false);
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); padding: 0 2px; }"));
+    m_edit->setFixedWidth(m_edit->fontMetrics().averageCharWidth() * kEditWidthChars + 8);
+    m_edit->setClearButtonEnabled(false);
+    m_edit->installEventFilter(this);
+    layout->addWidget(m_edit);
+
+    m_status->setObjectName(QStringLiteral("findStatus"));
+    m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(QStringLiteral("正在查找...")) + 4);
+    layout->addWidget(m_status);
+
+    connect(m_edit, &QLineEdit::textEdited, this, &FindBar::textEdited);
+}
+
+QString FindBar::text() const
+{
+    return m_edit->text();
+}
+
+QString FindBar::status() const
+{
+    return m_status->text();
+}
+
+void FindBar::setStatus(const QString &status)
+{
+    m_status->setText(status);
+}
+
+void FindBar::open()
+{
+    show();
+    m_edit->setFocus(Qt::ShortcutFocusReason);
+    m_edit->selectAll();
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Q_EMIT findRequested(key->modifiers() & Qt::ShiftModifier ? FindDirection::Previous
+                                                                       : FindDirection::Next);
+            return true;
+        case Qt::Key_Escape:
+            Q_EMIT closeRequested();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}

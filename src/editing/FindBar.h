@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editing/find/GridFind.h"
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+
+// The find bar: a slim line edit with a label and a status text, shown at the
+// right end of the status bar while a find is open, so the window's layout
+// stays as it is. Enter finds the next match, Shift+Enter the previous one,
+// Esc closes the bar; every change of the text asks for a find as typed.
+class FindBar : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit FindBar(QWidget *parent = nullptr);
+
+    QString text() const;
+    QLineEdit *lineEdit() const { return m_edit; }
+    // "未找到" after a find that matched nothing; empty after a match.
+    QString status() const;
+    void setStatus(const QString &status);
+    // Shows the bar and puts the cursor into it with the text selected, so
+    // typing replaces the last query.
+    void open();
+
+Q_SIGNALS:
+    void textEdited(const QString &text);
+    void findRequested(FindDirection direction);
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_edit;
+    QLabel *m_status;
+};
