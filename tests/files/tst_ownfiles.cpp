@@ -182,6 +182,8 @@ void tst_OwnFiles::utf8FilesMadeElsewhere_data()
     QTest::newRow("header and a contact")
         << QStringLiteral("姓名,电话,地址\r\n张三,13800138000,北京市海淀区中关村大街1号\r\n");
     QTest::newRow("two words") << QStringLiteral("你好");
+    QTest::newRow("one character") << QStringLiteral("张\n");
+    QTest::newRow("three characters") << QStringLiteral("\"王小明\"");
     QTest::newRow("one name") << QStringLiteral("\"王小明\"\r\n");
     QTest::newRow("rare name") << QStringLiteral("\"欧阳琪琪\",\"上海\"\n");
     QTest::newRow("note with punctuation") << QStringLiteral("备注：明天下午三点开会，地点待定。\n");

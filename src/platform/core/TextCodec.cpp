@@ -352,6 +352,7 @@ struct Plausibility
     double weight = 0;
     qsizetype characters = 0;
     qsizetype outsideGb2312 = 0; // characters that GB2312 (with the euro sign) lacks
+    qsizetype unreadable = 0; // U+FFFD
     double score() const { return characters ? weight / double(characters) : 0; }
 };
 
@@ -373,6 +374,7 @@ void weigh(QStringView text, Plausibility &p)
         if (c.unicode() < 0x80)
             continue;
         ++p.characters;
+        p.unreadable += c == QChar::ReplacementCharacter;
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             // Emoji are common in lists made elsewhere; no other character
             // beyond the BMP is.
@@ -432,17 +434,22 @@ bool utf8IsClearlyMorePlausible(QByteArrayView bytes)
             break;
         const qsizetype start = std::max(runStart, from - 16);
         qsizetype end = contactPieceCut(bytes, std::min(bytes.size(), from + kChunk), ContactEncoding::Gb18030);
-        end = std::min(end, from + 4 * kChunk);
+        if (end - start > 4 * kChunk) // no cut near: end after a whole sequence
+            end = start + gbCallCut(bytes.sliced(start), 4 * kChunk);
         const QByteArrayView chunk = bytes.sliced(start, end - start);
         weigh(decodeContactPiece(chunk, ContactEncoding::Utf8), utf8);
         weigh(decodeContactPiece(chunk, ContactEncoding::Gb18030), gb);
         from = end;
     }
-    // A GB18030 reading made of nothing but GB2312's characters (and ASCII)
-    // is what this program writes for Chinese lists: such a file stays ours,
+    // Our files are GB18030 throughout: one whose GB18030 reading stumbles is
+    // not ours (our U+FFFD, bytes 84 31 A4 37, is never valid UTF-8). A
+    // GB18030 reading made of nothing but GB2312's characters (and ASCII) is
+    // what this program writes for Chinese lists: such a file stays ours,
     // whatever its UTF-8 reading. Otherwise UTF-8 must win clearly: by a
     // quarter of the share, and by more than what one or two characters
     // could tip.
+    if (gb.unreadable > 0)
+        return true;
     if (gb.outsideGb2312 == 0)
         return false;
     return utf8.score() > gb.score() + 0.25 && utf8.weight - gb.weight > 1.0;

@@ -32,7 +32,9 @@ struct DetectedEncoding
 // - a UTF-8 byte-order mark gives UTF-8, a UTF-16 one (FF FE, FE FF) UTF-16;
 // - bytes that are valid UTF-8 throughout, with at least one multi-byte
 //   sequence, give UTF-8 only when that reading is clearly the more plausible
-//   text. A GB18030 reading made of GB2312's characters alone (with ASCII and
+//   text. A GB18030 reading that meets bytes forming no character cannot be
+//   a file of ours, so it gives UTF-8. A GB18030 reading made of GB2312's
+//   characters alone (with ASCII and
 //   the euro sign) is always taken: that is what a Chinese list of ours is,
 //   and names such as 郑伟 whose bytes happen to be valid UTF-8 stay as
 //   written. Otherwise both readings are scored by how common their non-ASCII
