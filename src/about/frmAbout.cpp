@@ -1,8 +1,10 @@
 #include "about/frmAbout.h"
 
+#include "about/SystemInfoTools.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +52,12 @@ frmAbout::frmAbout(Runtime &runtime, QWidget *parent)
 void frmAbout::createControls()
 {
     picIcon = addLabel(QStringLiteral("picIcon"), {});
-    picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/fonaro-32.png")));
+    // Drawn from the larger pictures on a high-density screen, so the icon
+    // stays sharp at any scale.
+    QIcon icon;
+    for (int size : {32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
+    picIcon->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
     picIcon->setAlignment(Qt::AlignCenter);
     place(picIcon, 240, 240, 540, 540);
 
@@ -163,12 +170,30 @@ void frmAbout::StartSysInfo()
                 found = true;
             }
         }
-        if (found && m_runtime.StartProgram(path))
+        if (found) {
+            if (m_runtime.StartProgram(path))
+                return;
+        } else if (StartDesktopSysInfo()) {
             return;
+        }
     } catch (const std::exception &) {
         // A registry that cannot be read is one more way of being unavailable.
     }
     m_runtime.MsgBox(QStringLiteral("此时系统信息不可用"), MsgBoxStyle::OkOnly);
+}
+
+// Where the registry names no program, as on every desktop but Windows, the
+// desktop's own information tool stands in for it. A tool that is on the PATH
+// but fails to start gives way to the next.
+bool frmAbout::StartDesktopSysInfo()
+{
+    const QList<SystemInfoTool> tools = systemInfoTools(m_runtime.CurrentDesktop());
+    for (const SystemInfoTool &tool : tools) {
+        const QString path = m_runtime.FindProgram(tool.program);
+        if (!path.isEmpty() && m_runtime.StartProgram(path, tool.arguments))
+            return true;
+    }
+    return false;
 }
 
 bool frmAbout::GetKeyValue(RegistryRoot KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal)

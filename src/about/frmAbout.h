@@ -34,7 +34,11 @@ public:
     void Form_Load();
     void cmdOK_Click();
     void cmdSysInfo_Click();
+    // Starts the program the registry names, else the desktop's own
+    // system-information tool found on the PATH (SystemInfoTools.h); the
+    // message only when neither starts.
     void StartSysInfo();
+    bool StartDesktopSysInfo();
     // Reads a value into KeyVal: text as stored (a terminating zero dropped),
     // a DWord as "&h" and its bytes from the last to the first in hex. A value
     // of another type leaves KeyVal as it was. False, with KeyVal emptied,

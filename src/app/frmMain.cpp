@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -32,13 +33,14 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setCaption(m_runtime.AppTitle());
     QIcon icon;
-    for (int size : {16, 32, 48, 64})
+    for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     createMenus();
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
+    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
     createFind();
 }
 
@@ -51,6 +53,7 @@ void frmMain::createControls()
 
     MSFlexGrid1 = new FlexGrid(client, scale);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setAccessibleName(QStringLiteral("联系人"));
     MSFlexGrid1->Move(240, 240, 9375, 5295);
 
     Text1 = new TextBox(client, scale);
@@ -92,6 +95,8 @@ void frmMain::createMenus()
     mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
     mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
+    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, &frmMain::mnImport_Click);
+    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
@@ -120,5 +125,11 @@ void frmMain::showEvent(QShowEvent *event)
     if (!event->spontaneous() && !m_shown) {
         m_shown = true;
         MSFlexGrid1->SetFocus();
+        // Without a window manager nobody maximises the window nor draws a
+        // frame: the area kept free for them goes to the window after all.
+        QTimer::singleShot(0, this, [this] {
+            if (WindowState() == 2 && frameGeometry() == geometry())
+                fitWindowToScreen();
+        });
     }
 }

@@ -2,20 +2,38 @@
 
 #include "platform/controls/CommonDialog.h"
 #include "platform/controls/Form.h"
+#include "platform/core/PackedRow.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CommandButton;
 class FindBar;
 class FindSession;
 class FlexGrid;
+struct HeaderTable;
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
 class StatusBarControl;
 class TextBox;
 enum class FindDirection;
+
+// Clears the session-end approval at the first key or mouse press after it:
+// the session went on, so the next close asks again.
+class SessionEndWatch : public QObject
+{
+public:
+    SessionEndWatch(bool &approved, QObject *parent);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool &m_approved;
+};
 
 // The main window: the contact grid edited in place, seven command buttons,
 // the File and Help menus and the status bar. Each subsystem's folder defines
@@ -40,6 +58,8 @@ public:
     QAction *mnOpen = nullptr;
     QAction *mnSave = nullptr;
     QAction *mnSaveAs = nullptr;
+    QAction *mnImport = nullptr;
+    QAction *mnExport = nullptr;
     QAction *mnExit = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
@@ -56,6 +76,10 @@ public:
     QString SavedCaption;       // the title to restore when the column choice ends
     QString OpenFileName;       // read by the next Open without asking; empty = ask
     bool SaveCancelled = false; // the last Save ended without a completed write
+    // The file the list in the grid was last read from in full or written to;
+    // the Save dialog starts there. Empty before any file and after a read
+    // that stopped partway.
+    QString listFileName;
 
     // src/app: start-up, layout, commands and closing.
     void Form_Load();
@@ -66,6 +90,13 @@ public:
     void mnExit_Click();
     void mnAbout_Click();
     bool AskToSave();
+    // The close question when the desktop session ends: true when the session
+    // may end, false when the user cancelled or the save did not complete.
+    // Without interaction nothing is asked and the session may end.
+    bool querySessionEnd(bool allowsInteraction);
+    // Lays the window on the screen: the designed size where the available
+    // area holds it, otherwise the whole available area.
+    void fitWindowToScreen();
     // True once the window has been shown for the first time.
     bool hasBeenShown() const { return m_shown; }
 
@@ -114,9 +145,31 @@ public:
     void ReadCsvRows(const QString &path);
     void WriteTabRows(const QString &path);
     void WriteCsvRows(const QString &path);
+    // Opens a file dropped on the window, as Open does with that name preset.
+    void openDroppedFile(const QString &path);
+    // Cells a TAB file would not give back as they are (Tab, CR, or a
+    // leading LF in the first column after the first record).
+    int tabUnsafeCellCount() const;
+
+    // src/files: import and export of vCards and CSV files with a header row.
+    void mnImport_Click();
+    void mnExport_Click();
+    // Appends imported contacts (21 cells each) after the last row, the cursor
+    // on the first of them.
+    void AppendImportedRows(std::vector<PackedRow> rows);
+    // Asks how the columns of a CSV file with a header row are imported:
+    // `mapping` holds one HeaderTarget or field per file column, as guessed,
+    // and is changed in place; false cancels the import. Unset, the mapping
+    // dialog asks; tests answer it themselves.
+    std::function<bool(const HeaderTable &table, std::vector<int> &mapping)> chooseHeaderMapping;
+    QString ImportFileName; // the name the Import dialog starts with: the last one imported
+    QString ExportFileName; // the name the Export dialog starts with: the last one exported
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -128,4 +181,7 @@ private:
     void ShowFound(int row, int col);
 
     bool m_shown = false;
+    bool m_gridRefilled = false;   // the running Open has replaced the list
+    bool m_sessionApproved = false; // the session end was answered: close without asking again
+    SessionEndWatch *m_sessionWatch = new SessionEndWatch(m_sessionApproved, this);
 };

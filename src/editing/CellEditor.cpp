@@ -41,6 +41,9 @@ void frmMain::ShowTextBox()
     Text1->setLeft(x);
     Text1->setTop(y);
 
+    // A reader announces the editor by the column it edits.
+    Text1->setAccessibleName(grid->FixedRows() > 0 ? grid->TextMatrix(0, EditCol) : QString());
+
     Text1->ZOrder();
     Text1->setVisible(true);
     Text1->SetFocus();

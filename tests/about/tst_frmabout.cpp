@@ -36,6 +36,8 @@ private Q_SLOTS:
     void startSysInfo_data();
     void startSysInfo();
     void sysInfoButtonRunsIt();
+    void desktopSysInfo_data();
+    void desktopSysInfo();
 
     void getKeyValue_data();
     void getKeyValue();
@@ -228,6 +230,101 @@ void tst_frmAbout::sysInfoButtonRunsIt()
     QCOMPARE(m_runtime->boxes.size(), 1);
     QCOMPARE(m_runtime->boxes.first().prompt, kUnavailable);
     QVERIFY(about.isVisible()); // the dialog stays open after the message
+}
+
+// Without a registry value naming a program, the desktop's own tool on the
+// PATH is started: "name" in `onPath` is found as /usr/bin/name, "!name" is
+// found but fails to start.
+void tst_frmAbout::desktopSysInfo_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QStringList>("onPath");
+    QTest::addColumn<QString>("registryPath");
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QStringList>("arguments"); // of the last program started
+    QTest::addColumn<bool>("message");
+
+    const QStringList all{"kinfocenter", "gnome-system-monitor", "cinnamon-settings", "mate-system-monitor",
+                          "xfce4-about", "hardinfo"};
+    QTest::newRow("nothing on the PATH") << "KDE" << QStringList{} << "" << QStringList{} << QStringList{} << true;
+    QTest::newRow("KDE takes its own") << "KDE" << all << "" << QStringList{"/usr/bin/kinfocenter"}
+                                       << QStringList{} << false;
+    QTest::newRow("GNOME in a list, any case") << "ubuntu:gnome" << all << ""
+                                               << QStringList{"/usr/bin/gnome-system-monitor"} << QStringList{}
+                                               << false;
+    QTest::newRow("Cinnamon's panel by argument") << "X-Cinnamon" << all << ""
+                                                  << QStringList{"/usr/bin/cinnamon-settings"}
+                                                  << QStringList{"info"} << false;
+    QTest::newRow("XFCE") << "XFCE" << all << "" << QStringList{"/usr/bin/xfce4-about"} << QStringList{} << false;
+    QTest::newRow("unknown desktop: hardinfo first") << "Sway" << all << "" << QStringList{"/usr/bin/hardinfo"}
+                                                     << QStringList{} << false;
+    QTest::newRow("own tool missing: hardinfo") << "KDE" << QStringList{"hardinfo", "gnome-system-monitor"} << ""
+                                                << QStringList{"/usr/bin/hardinfo"} << QStringList{} << false;
+    QTest::newRow("then another desktop's tool") << "" << QStringList{"mate-system-monitor", "kinfocenter"} << ""
+                                                 << QStringList{"/usr/bin/kinfocenter"} << QStringList{} << false;
+    QTest::newRow("Cinnamon's panel only on Cinnamon") << "KDE" << QStringList{"cinnamon-settings"} << ""
+                                                       << QStringList{} << QStringList{} << true;
+    QTest::newRow("a failed start gives way") << "KDE" << QStringList{"!kinfocenter", "hardinfo"} << ""
+                                              << QStringList{"/usr/bin/kinfocenter", "/usr/bin/hardinfo"}
+                                              << QStringList{} << false;
+    QTest::newRow("all fail to start") << "KDE" << QStringList{"!kinfocenter", "!hardinfo"} << ""
+                                       << QStringList{"/usr/bin/kinfocenter", "/usr/bin/hardinfo"} << QStringList{}
+                                       << true;
+    QTest::newRow("the registry's program wins") << "KDE" << all << "/opt/sysinfo"
+                                                 << QStringList{"/opt/sysinfo"} << QStringList{} << false;
+    QTest::newRow("the registry's program failing is final") << "KDE" << all << "!/opt/sysinfo"
+                                                             << QStringList{"/opt/sysinfo"} << QStringList{} << true;
+}
+
+// The start fails for a program named with "!" in the data.
+class FailingStartRuntime : public ScriptedRuntime
+{
+public:
+    QSet<QString> failing;
+    bool StartProgram(const QString &path, const QStringList &arguments) override
+    {
+        ScriptedRuntime::StartProgram(path, arguments);
+        return !failing.contains(path);
+    }
+};
+
+void tst_frmAbout::desktopSysInfo()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QStringList, onPath);
+    QFETCH(QString, registryPath);
+    QFETCH(QStringList, started);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, message);
+
+    FailingStartRuntime runtime;
+    runtime.currentDesktop = desktop;
+    for (QString name : onPath) {
+        const bool fails = name.startsWith(QLatin1Char('!'));
+        if (fails)
+            name.remove(0, 1);
+        const QString path = QStringLiteral("/usr/bin/") + name;
+        runtime.programsOnPath.insert(name, path);
+        if (fails)
+            runtime.failing.insert(path);
+    }
+    if (!registryPath.isEmpty()) {
+        if (registryPath.startsWith(QLatin1Char('!'))) {
+            registryPath.remove(0, 1);
+            runtime.failing.insert(registryPath);
+        }
+        runtime.registryData.set(RegistryRoot::LocalMachine, kPathKey, QStringLiteral("PATH"), registryPath);
+    }
+
+    frmAbout about(runtime);
+    about.StartSysInfo();
+
+    QCOMPARE(runtime.startedPrograms, started);
+    if (!started.isEmpty())
+        QCOMPARE(runtime.startedArguments.last(), arguments);
+    QCOMPARE(runtime.boxes.size(), message ? 1 : 0);
+    if (message)
+        QCOMPARE(runtime.boxes.first().prompt, kUnavailable);
 }
 
 void tst_frmAbout::getKeyValue_data()

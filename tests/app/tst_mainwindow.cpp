@@ -91,11 +91,45 @@ private Q_SLOTS:
             QCOMPARE(button->Caption(), QString::fromUtf16(captions[i]));
             QVERIFY(button->isVisible());
         }
-        // Centred on the 1024 x 768 pixel screen, overhanging both edges; the
-        // window frame is not known before the window is first shown.
-        QCOMPARE(form.Left(), (1024 * 15 - form.ScaleWidth()) / 2);
-        QCOMPARE(form.Top(), (768 * 15 - (form.ScaleHeight() + 15 * form.menuBar()->sizeHint().height())) / 2);
-        QVERIFY(form.Left() < 0);
+        // Centred on the 1920 x 1080 pixel screen, whose area holds the
+        // designed size; the title bar and borders are assumed before the
+        // window is first shown.
+        const double outerW = form.ScaleWidth() + 15 * 8;
+        const double outerH = form.ScaleHeight() + 15 * (form.menuBar()->sizeHint().height() + 40);
+        QCOMPARE(form.Left(), (1920 * 15 - outerW) / 2);
+        QCOMPARE(form.Top(), (1080 * 15 - outerH) / 2);
+        QCOMPARE(form.WindowState(), 0);
+    }
+
+    // The row-number column widens to the largest number and never narrows
+    // below its designed 32 pixels.
+    void numberColumnFitsItsNumbers_data()
+    {
+        QTest::addColumn<int>("contacts");
+        QTest::newRow("1") << 1;
+        QTest::newRow("9999") << 9999;
+        QTest::newRow("99999") << 99999;
+        QTest::newRow("back to 10") << 10;
+    }
+
+    void numberColumnFitsItsNumbers()
+    {
+        QFETCH(int, contacts);
+        FlexGrid &grid = m_fx.grid();
+        grid.setRows(100000);
+        grid.setRows(contacts + 1);
+        grid.setTextMatrix(contacts, 0, QString::number(contacts));
+        const int textPixels = grid.fontMetrics().horizontalAdvance(QString::number(contacts));
+        // The text, its padding of 3 and 2 pixels and the grid line fit.
+        QVERIFY2(grid.ColWidth(0) / 15 >= textPixels + 6,
+                 qPrintable(QStringLiteral("%1 px for %2 px of text").arg(grid.ColWidth(0) / 15).arg(textPixels)));
+        QVERIFY(grid.ColWidth(0) >= 480);
+        if (contacts < 1000)
+            QCOMPARE(grid.ColWidth(0), 480);
+        // A width the user dragged wider stays.
+        grid.setColWidth(0, 3000);
+        grid.setRows(contacts + 2);
+        QCOMPARE(grid.ColWidth(0), 3000);
     }
 
     void menus()
@@ -109,6 +143,7 @@ private Q_SLOTS:
             file << a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText);
         QCOMPARE(file, QStringList({QStringLiteral("新建...(&N)|Ctrl+N"), QStringLiteral("打开...(&O)|Ctrl+O"),
                                     QStringLiteral("保存(&S)|Ctrl+S"), QStringLiteral("另存为...(&A)|"),
+                                    QStringLiteral("导入...(&I)|"), QStringLiteral("导出...(&E)|"),
                                     QStringLiteral("退出(&X)|")}));
         QCOMPARE(form.mnHelp->actions().size(), 1);
         QCOMPARE(form.mnAbout->text(), QStringLiteral("关于(&A)"));

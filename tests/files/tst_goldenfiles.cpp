@@ -59,6 +59,8 @@ void tst_GoldenFiles::golden_data()
     QVERIFY(!cases.isEmpty());
     for (const QString &name : cases) {
         const QDir dir(fixtures.filePath(name));
+        if (dir.exists(QStringLiteral("contacts.vcf")) || dir.exists(QStringLiteral("header.csv")))
+            continue; // an import or export case of tst_transfergolden
         const QStringList files = dir.entryList({QStringLiteral("contacts.csv"), QStringLiteral("contacts.tab")});
         QVERIFY2(files.size() == 1, qPrintable(name + QStringLiteral(": needs contacts.csv or contacts.tab")));
         QTest::newRow(qPrintable(name)) << dir.filePath(files.first()) << dir.filePath(QStringLiteral("case.json"));

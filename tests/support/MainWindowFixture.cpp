@@ -18,6 +18,9 @@ void MainWindowFixture::start(const QString &commandLine)
     m_runtime = std::make_unique<ScriptedRuntime>();
     m_runtime->commandLine = commandLine;
     m_form = std::make_unique<frmMain>(*m_runtime);
+    // The column mapping of a CSV import is taken as guessed, never asked in
+    // a modal dialog; a test that wants another answer sets its own.
+    m_form->chooseHeaderMapping = [](const HeaderTable &, std::vector<int> &) { return true; };
     m_form->Form_Load();
     m_form->show();
     QApplication::setActiveWindow(m_form.get());

@@ -20,7 +20,8 @@ public:
     MainWindowFixture();
     ~MainWindowFixture();
 
-    // A new window; `commandLine` is what the program was started with.
+    // A new window; `commandLine` is what the program was started with. Its
+    // CSV imports take the guessed column mapping without asking.
     void start(const QString &commandLine = {});
     // Replaces the contacts by `rows`, each a list of contact cells (columns
     // 1..), numbered 1..n; the cursor goes to (1,1) and the records of

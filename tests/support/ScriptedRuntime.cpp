@@ -29,8 +29,16 @@ bool ScriptedRuntime::FileExists(const QString &path) const
     return pretendFiles.contains(path) || QtRuntime::FileExists(path);
 }
 
-bool ScriptedRuntime::StartProgram(const QString &path)
+bool ScriptedRuntime::StartProgram(const QString &path, const QStringList &arguments)
 {
     startedPrograms << path;
+    startedArguments << arguments;
     return startSucceeds;
+}
+
+ScreenArea ScriptedRuntime::AvailableArea() const
+{
+    const QRect area = availablePixels.isValid() ? availablePixels : QRect(0, 0, screenWidthPixels, screenHeightPixels);
+    return {area.x() * twipsPerPixelX, area.y() * twipsPerPixelY, area.width() * twipsPerPixelX,
+            area.height() * twipsPerPixelY};
 }

@@ -4,6 +4,8 @@
 #include "platform/registry/Registry.h"
 
 #include <QList>
+#include <QRect>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 
@@ -34,15 +36,24 @@ public:
 
     double twipsPerPixelX = 15;
     double twipsPerPixelY = 15;
-    int screenWidthPixels = 1024;
-    int screenHeightPixels = 768;
+    // A screen that holds the window at its designed size; availablePixels,
+    // when set, is the part of it not taken by panels (otherwise all of it).
+    int screenWidthPixels = 1920;
+    int screenHeightPixels = 1080;
+    QRect availablePixels;
 
     QString commandLine;
 
     QList<int> mousePointerHistory; // every value set, in order
 
     QStringList startedPrograms;
+    QList<QStringList> startedArguments; // one list per program started
     bool startSucceeds = true;
+
+    // The PATH as FindProgram sees it: bare name -> full path. Empty, so no
+    // test finds a program of the machine it runs on unless it says so.
+    QMap<QString, QString> programsOnPath;
+    QString currentDesktop;
 
     // Paths FileExists answers true for besides the real files.
     QSet<QString> pretendFiles;
@@ -56,13 +67,16 @@ public:
     double ScreenHeight() const override { return screenHeightPixels * twipsPerPixelY; }
     double TwipsPerPixelX() const override { return twipsPerPixelX; }
     double TwipsPerPixelY() const override { return twipsPerPixelY; }
+    ScreenArea AvailableArea() const override;
 
     int MousePointer() const override { return m_mousePointer; }
     void setMousePointer(int shape) override;
 
     QString Command() const override { return commandLine; }
     bool FileExists(const QString &path) const override;
-    bool StartProgram(const QString &path) override;
+    bool StartProgram(const QString &path, const QStringList &arguments = {}) override;
+    QString FindProgram(const QString &name) const override { return programsOnPath.value(name); }
+    QString CurrentDesktop() const override { return currentDesktop; }
     const Registry &registry() const override { return registryData; }
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include "platform/grid/FlexGridPrivate.h"
+#include "platform/grid/GridAccessible.h"
 #include "platform/grid/GridPainter.h"
 #include "platform/grid/GridViewLayout.h"
 
@@ -42,6 +43,9 @@ constexpr int kMinimumRowHeightPixels = 18;
 FlexGrid::FlexGrid(QWidget *parent, TwipScale scale)
     : QAbstractScrollArea(parent), Placement(this, scale), d(std::make_unique<Private>())
 {
+    // The sunken border is two pixels wide, as the editor's placement counts
+    // it, whatever the style would draw.
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true); // border cursors on hover
@@ -85,17 +89,59 @@ void FlexGrid::currentCellChanged()
     viewport()->update();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    GridAccessible::currentCellMoved(this);
     Q_EMIT RowColChange();
 }
 
 void FlexGrid::contentsChanged()
 {
     viewport()->update();
+    GridAccessible::contentsChanged(this);
+}
+
+std::optional<QPoint> FlexGrid::cellAtViewportPoint(QPoint point) const
+{
+    const GridViewLayout layout = viewLayout();
+    const GridSpan *row = layout.rowAt(point.y());
+    const GridSpan *col = layout.colAt(point.x());
+    if (!row || !col)
+        return std::nullopt;
+    return QPoint(col->index, row->index);
 }
 
 void FlexGrid::geometryChanged()
 {
+    fitNumberColumn();
     updateGeometries();
+}
+
+void FlexGrid::setNumberColumnFit(int designedTwips)
+{
+    d->numberColumnDesigned = designedTwips;
+    d->numberColumnFitted = ColWidth(0);
+    d->numberColumnUserSet = false;
+    fitNumberColumn();
+}
+
+void FlexGrid::fitNumberColumn()
+{
+    if (d->numberColumnDesigned <= 0 || Cols() < 1)
+        return;
+    const int largest = std::max(1, Rows() - 1);
+    const int digits = int(QString::number(largest).size());
+    int digitPixels = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        digitPixels = std::max(digitPixels, fontMetrics().horizontalAdvance(QChar(digit)));
+    // The cell's text padding (3 + 2), its grid line and one pixel to spare.
+    const int pixels = digits * digitPixels + 7;
+    const int needed = std::max(d->numberColumnDesigned, int(std::lround(twipScale().toTwipsX(pixels))));
+    const int current = ColWidth(0);
+    if (current != d->numberColumnFitted)
+        d->numberColumnUserSet = true;
+    const int target = d->numberColumnUserSet ? std::max(current, needed) : needed;
+    d->numberColumnFitted = target;
+    if (target != current)
+        setColWidth(0, target);
 }
 
 void FlexGrid::placementChanged()
@@ -111,7 +157,7 @@ void FlexGrid::placementChanged()
 
 GridViewLayout FlexGrid::viewLayout() const
 {
-    return GridViewLayout(*this, twipScale(), viewport()->size());
+    return GridViewLayout(*this, twipScale(), viewport()->size(), QPointF(Left(), Top()));
 }
 
 std::optional<QRect> FlexGrid::cellRect(int row, int col) const
@@ -212,6 +258,8 @@ void FlexGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // A reader follows the current cell, not the grid as a whole.
+    GridAccessible::currentCellMoved(this);
 }
 
 void FlexGrid::focusOutEvent(QFocusEvent *event)

@@ -43,6 +43,11 @@ public:
     bool FontBold() const;
     void setFontBold(bool bold);
 
+    // Column 0 holds the row numbers: from now on it widens, whenever rows
+    // come, to fit the largest number in the grid (Rows - 1), and goes back
+    // towards `designedTwips`, never below it, when they go. A width the user
+    // dragged is only ever widened.
+    void setNumberColumnFit(int designedTwips);
     // The whole text of the cell at `viewportPos` when the cell shows only a
     // part of it (cut at its right edge or at the view's, or more than one
     // line); empty when it shows all of it. The grid shows it as a tooltip.
@@ -55,6 +60,8 @@ public:
     // Where cell (row, col) lies in the viewport, in pixels, as painted and
     // hit by the mouse; none when the cell is out of view or hidden.
     std::optional<QRect> cellRect(int row, int col) const;
+    // The cell at a viewport point: x the column, y the row; none off the cells.
+    std::optional<QPoint> cellAtViewportPoint(QPoint point) const;
 
 Q_SIGNALS:
     void RowColChange();
@@ -98,6 +105,7 @@ private:
     void typeCommittedText(const QString &text);
     void extendSelectionTo(QPoint pos);
     void autoScrollStep();
+    void fitNumberColumn();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -8,38 +8,47 @@
 namespace {
 
 // Lays out `fixedCount` fixed spans, then scrollable ones from `first` on
-// until `limit` pixels are covered; returns the number of fixed spans.
-template<typename SizeOf>
-size_t layOut(std::vector<GridSpan> &spans, int fixedCount, int first, int count, int limit, SizeOf sizeOf)
+// until `limit` pixels are covered; returns the number of fixed spans. Edges
+// are rounded, not sizes: an edge lies where its distance in twips from the
+// grid's own position in the form falls, so a control placed in twips over a
+// cell (the cell editor) meets the cell's pixels exactly, however the widths
+// divide into pixels.
+template<typename SizeOf, typename ToPixels>
+size_t layOut(std::vector<GridSpan> &spans, int fixedCount, int first, int count, int limit, double origin,
+              SizeOf sizeOf, ToPixels toPixels)
 {
-    int pos = 0;
-    for (int i = 0; i < std::min(fixedCount, count); ++i) {
+    const int originPixels = toPixels(origin);
+    double twips = 0;
+    const auto add = [&](int i) {
         const int size = sizeOf(i);
-        if (size > 0) {
-            spans.push_back({i, pos, size});
-            pos += size;
-        }
-    }
+        if (size <= 0)
+            return;
+        const int start = toPixels(origin + twips) - originPixels;
+        twips += size;
+        const int end = toPixels(origin + twips) - originPixels;
+        if (end > start)
+            spans.push_back({i, start, end - start});
+    };
+    for (int i = 0; i < std::min(fixedCount, count); ++i)
+        add(i);
     const size_t fixedSpans = spans.size();
-    for (int i = std::max(first, fixedCount); i < count && pos < limit; ++i) {
-        const int size = sizeOf(i);
-        if (size > 0) {
-            spans.push_back({i, pos, size});
-            pos += size;
-        }
-    }
+    const auto covered = [&] { return spans.empty() ? 0 : spans.back().end(); };
+    for (int i = std::max(first, fixedCount); i < count && covered() < limit; ++i)
+        add(i);
     return fixedSpans;
 }
 
 } // namespace
 
-GridViewLayout::GridViewLayout(const GridModel &grid, TwipScale scale, QSize viewport)
+GridViewLayout::GridViewLayout(const GridModel &grid, TwipScale scale, QSize viewport, QPointF originTwips)
     : m_viewport(viewport)
 {
     m_fixedRowSpans = layOut(m_rows, grid.FixedRows(), grid.TopRow(), grid.Rows(), viewport.height(),
-                             [&](int row) { return scale.toPixelsY(grid.RowHeight(row)); });
+                             originTwips.y(), [&](int row) { return grid.RowHeight(row); },
+                             [&](double twips) { return scale.toPixelsY(twips); });
     m_fixedColSpans = layOut(m_cols, grid.FixedCols(), grid.LeftCol(), grid.Cols(), viewport.width(),
-                             [&](int col) { return scale.toPixelsX(grid.ColWidth(col)); });
+                             originTwips.x(), [&](int col) { return grid.ColWidth(col); },
+                             [&](double twips) { return scale.toPixelsX(twips); });
     m_fixedHeight = m_fixedRowSpans ? m_rows[m_fixedRowSpans - 1].end() : 0;
     m_fixedWidth = m_fixedColSpans ? m_cols[m_fixedColSpans - 1].end() : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/controls/Placement.h"
 
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 
@@ -27,7 +28,9 @@ struct GridSpan
 class GridViewLayout
 {
 public:
-    GridViewLayout(const GridModel &grid, TwipScale scale, QSize viewport);
+    // `originTwips` is where the grid stands in its form: edges are rounded
+    // as the form rounds the edges of controls placed in twips.
+    GridViewLayout(const GridModel &grid, TwipScale scale, QSize viewport, QPointF originTwips = {});
 
     const std::vector<GridSpan> &rows() const { return m_rows; }
     const std::vector<GridSpan> &cols() const { return m_cols; }

@@ -13,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace {
@@ -93,6 +94,16 @@ double QtRuntime::TwipsPerPixelY() const
     return dpi > 0 ? kTwipsPerInch / dpi : kFallbackTwipsPerPixel;
 }
 
+ScreenArea QtRuntime::AvailableArea() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {0, 0, ScreenWidth(), ScreenHeight()};
+    const QRect area = screen->availableGeometry();
+    return {area.x() * TwipsPerPixelX(), area.y() * TwipsPerPixelY(), area.width() * TwipsPerPixelX(),
+            area.height() * TwipsPerPixelY()};
+}
+
 // One override at most: a second wait cursor while one shows would need a
 // second restore that no caller makes.
 void QtRuntime::setMousePointer(int shape)
@@ -119,13 +130,27 @@ bool QtRuntime::FileExists(const QString &path) const
     return info.exists() && info.isFile();
 }
 
-// The path is the program itself, passed to no shell: nothing in it is
-// interpreted.
-bool QtRuntime::StartProgram(const QString &path)
+// The path is the program itself and the arguments are passed to no shell:
+// nothing in either is interpreted.
+bool QtRuntime::StartProgram(const QString &path, const QStringList &arguments)
 {
     if (path.isEmpty())
         return false;
-    return QProcess::startDetached(path, {});
+    return QProcess::startDetached(path, arguments);
+}
+
+// Only a bare name is looked up: a name with a separator would be a path of
+// its own, and an empty one would find nothing sensible.
+QString QtRuntime::FindProgram(const QString &name) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    return QStandardPaths::findExecutable(name);
+}
+
+QString QtRuntime::CurrentDesktop() const
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP");
 }
 
 FileDialogAnswer QtRuntime::ShowFileDialog(const FileDialogRequest &request)

@@ -33,13 +33,16 @@ public:
     double ScreenHeight() const override;
     double TwipsPerPixelX() const override;
     double TwipsPerPixelY() const override;
+    ScreenArea AvailableArea() const override;
 
     int MousePointer() const override { return m_mousePointer; }
     void setMousePointer(int shape) override;
 
     QString Command() const override;
     bool FileExists(const QString &path) const override;
-    bool StartProgram(const QString &path) override;
+    bool StartProgram(const QString &path, const QStringList &arguments = {}) override;
+    QString FindProgram(const QString &name) const override;
+    QString CurrentDesktop() const override;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) override;
     const Registry &registry() const override;
 

@@ -14,6 +14,7 @@ constexpr int Critical = 16;
 constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
 constexpr int SystemModal = 4096;
 } // namespace MsgBoxStyle
 
@@ -37,6 +38,20 @@ struct FileDialogRequest
     QString filter;      // "caption|patterns|caption|patterns..."
     QString fileName;    // the name the dialog starts with
     int filterIndex = 1; // 1-based, as the dialog reports it
+    QString title;       // the dialog's caption; empty for the platform's own
+    QString initialDirectory; // where the dialog starts when fileName is empty
+    bool confirmOverwrite = false; // Save: ask before an existing file is replaced,
+    QString replaceWithoutAsking;  // except this one (the list's own, saved in place)
+};
+
+// The part of the screen a window may cover (the screen less the desktop's
+// panels), twips.
+struct ScreenArea
+{
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
 };
 
 struct FileDialogAnswer
@@ -70,6 +85,8 @@ public:
     virtual double ScreenHeight() const = 0;
     virtual double TwipsPerPixelX() const = 0;
     virtual double TwipsPerPixelY() const = 0;
+    // The screen's available area, twips.
+    virtual ScreenArea AvailableArea() const = 0;
 
     // Application-wide mouse pointer: MousePointerShape values.
     virtual int MousePointer() const = 0;
@@ -88,8 +105,16 @@ public:
     virtual bool FileExists(const QString &path) const = 0;
 
     // Starts a program by path in a normal window with the focus, without
-    // waiting. Returns false when it could not be started.
-    virtual bool StartProgram(const QString &path) = 0;
+    // waiting. The arguments reach it as they are, through no shell. Returns
+    // false when it could not be started.
+    virtual bool StartProgram(const QString &path, const QStringList &arguments = {}) = 0;
+
+    // The full path of the executable `name` on the PATH, empty when there is
+    // none.
+    virtual QString FindProgram(const QString &name) const = 0;
+    // The desktop the session runs, as XDG_CURRENT_DESKTOP names it
+    // ("KDE", "GNOME", "ubuntu:GNOME", ...); empty when unknown.
+    virtual QString CurrentDesktop() const = 0;
 
     // Shows the Open or Save dialog modally.
     virtual FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) = 0;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,9 @@ private Q_SLOTS:
     void fileExists_data();
     void fileExists();
     void startProgram();
+    void startProgramWithArguments();
+    void findProgram_data();
+    void findProgram();
     void mousePointer();
 
 private:
@@ -94,6 +98,60 @@ void tst_QtRuntime::startProgram()
     QVERIFY(!m_runtime.StartProgram(QStringLiteral("/bin/true; touch ") + marker));
     QVERIFY(!m_runtime.StartProgram(QString()));
     QVERIFY(!QFile::exists(marker));
+}
+
+// Arguments reach the program as they are: a shell would expand the `$` and
+// the `;`, this writes them into the file literally.
+void tst_QtRuntime::startProgramWithArguments()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString stray = dir.filePath(QStringLiteral("stray"));
+    QVERIFY(m_runtime.StartProgram(QStringLiteral("/bin/sh"),
+                                   {QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" > \"$2\""),
+                                    QStringLiteral("sh"), QStringLiteral("$HOME; touch ") + stray, out}));
+    QTRY_VERIFY(QFileInfo(out).size() > 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("$HOME; touch ") + stray);
+    QVERIFY(!QFile::exists(stray));
+}
+
+// Only bare names are looked up, and only executable files on the PATH count.
+void tst_QtRuntime::findProgram_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("found"); // "@" is the PATH folder of the test
+    QTest::newRow("executable") << "sysinfo-tool" << "@/sysinfo-tool";
+    QTest::newRow("not executable") << "plain-file" << "";
+    QTest::newRow("missing") << "no-such-tool" << "";
+    QTest::newRow("a path is not a name") << "@/sysinfo-tool" << "";
+    QTest::newRow("relative path") << "./sysinfo-tool" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_QtRuntime::findProgram()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile tool(dir.filePath(QStringLiteral("sysinfo-tool")));
+    QVERIFY(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\n");
+    tool.close();
+    QVERIFY(tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    QFile plain(dir.filePath(QStringLiteral("plain-file")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()));
+    name.replace(QLatin1Char('@'), dir.path());
+    const QString result = m_runtime.FindProgram(name);
+    qputenv("PATH", oldPath);
+    QCOMPARE(result, found.replace(QLatin1Char('@'), dir.path()));
 }
 
 void tst_QtRuntime::mousePointer()

@@ -1,0 +1,127 @@
+#include "files/HeaderMappingDialog.h"
+
+#include "files/format/ContactFields.h"
+#include "files/format/HeaderCsvFormat.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSampleCount = 3;
+
+QString samplesOf(const HeaderTable &table, qsizetype column)
+{
+    QStringList samples;
+    for (const QStringList &record : table.records) {
+        const QString value = record.value(column).simplified();
+        if (!value.isEmpty())
+            samples << value;
+        if (samples.size() == kSampleCount)
+            break;
+    }
+    return samples.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+std::vector<int> HeaderMappingDialog::targets()
+{
+    std::vector<int> list{HeaderTarget::Drop, HeaderTarget::Note, HeaderTarget::FullName, HeaderTarget::PhoneByType};
+    for (int field = 0; field < ContactField::Count; ++field)
+        list.push_back(field);
+    return list;
+}
+
+QString HeaderMappingDialog::targetText(int target)
+{
+    switch (target) {
+    case HeaderTarget::Drop: return QStringLiteral("（不导入）");
+    case HeaderTarget::Note: return QStringLiteral("备注（名称: 值）");
+    case HeaderTarget::FullName: return QStringLiteral("姓名（分成姓和名）");
+    case HeaderTarget::PhoneByType: return QStringLiteral("电话（按旁边的类型列）");
+    default: return contactFieldTitle(target);
+    }
+}
+
+HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::vector<int> &mapping, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("HeaderMappingDialog"));
+    setWindowTitle(QStringLiteral("导入 CSV 文件"));
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(QStringLiteral("文件中有 %1 个联系人。请确认每一列导入到哪里：").arg(table.records.size()), this);
+    layout->addWidget(intro);
+    // A list saved by this program has no header row: its first contact
+    // would be taken for column titles, of which few mean anything (a 私 or a
+    // 手机 in a cell may).
+    const auto known = std::count_if(mapping.begin(), mapping.end(), [](int target) {
+        return target >= 0 || target == HeaderTarget::FullName || target == HeaderTarget::PhoneByType;
+    });
+    if (known * 4 < qsizetype(mapping.size())) {
+        auto *warning = new QLabel(
+            QStringLiteral("第一行里认出的列名很少。如果这是本程序保存的通讯录，请用“打开”来读它。"), this);
+        warning->setObjectName(QStringLiteral("noKnownTitle"));
+        warning->setWordWrap(true);
+        layout->addWidget(warning);
+    }
+
+    m_table = new QTableWidget(int(table.titles.size()), 3, this);
+    m_table->setObjectName(QStringLiteral("mappingTable"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("文件中的列"), QStringLiteral("导入到"), QStringLiteral("前几个值")});
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus); // the combo boxes take the focus, not the cells
+    const std::vector<int> choices = targets();
+    for (int row = 0; row < table.titles.size(); ++row) {
+        m_table->setItem(row, 0, new QTableWidgetItem(table.titles[row]));
+        auto *combo = new QComboBox(m_table);
+        combo->setObjectName(QStringLiteral("target%1").arg(row));
+        for (int target : choices)
+            combo->addItem(targetText(target), target);
+        const int current = size_t(row) < mapping.size() ? mapping[size_t(row)] : HeaderTarget::Note;
+        combo->setCurrentIndex(std::max(0, combo->findData(current)));
+        m_table->setCellWidget(row, 1, combo);
+        m_choices.push_back(combo);
+        auto *sample = new QTableWidgetItem(samplesOf(table, row));
+        sample->setToolTip(sample->text());
+        m_table->setItem(row, 2, sample);
+    }
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_table);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导入"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(640, std::min(560, 160 + 30 * int(table.titles.size())));
+}
+
+std::vector<int> HeaderMappingDialog::mapping() const
+{
+    std::vector<int> result;
+    result.reserve(m_choices.size());
+    for (const QComboBox *combo : m_choices)
+        result.push_back(combo->currentData().toInt());
+    return result;
+}
+
+bool askHeaderMapping(QWidget *parent, const HeaderTable &table, std::vector<int> &mapping)
+{
+    HeaderMappingDialog dialog(table, mapping, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    mapping = dialog.mapping();
+    return true;
+}

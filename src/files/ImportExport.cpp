@@ -1,0 +1,159 @@
+#include "app/frmMain.h"
+
+#include "files/HeaderMappingDialog.h"
+#include "files/format/HeaderCsvFormat.h"
+#include "files/format/TransferText.h"
+#include "files/format/VCardFormat.h"
+#include "platform/controls/StatusBarControl.h"
+#include "platform/core/ProgramError.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kImportFilter = QStringLiteral(
+    "vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
+const QString kExportFilter = QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
+constexpr int kExportFilterCsv = 2;
+
+enum class TransferKind { VCard, HeaderCsv };
+
+// By the name's ending, any case; a name without a known ending is a vCard
+// when it starts like one.
+TransferKind importKindOf(const QString &path, const QByteArray &bytes)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"vcf" || suffix == u"vcard")
+        return TransferKind::VCard;
+    if (suffix == u"csv" || suffix == u"txt")
+        return TransferKind::HeaderCsv;
+    return bytes.left(1024).toUpper().contains("BEGIN:VCARD") ? TransferKind::VCard : TransferKind::HeaderCsv;
+}
+
+bool isBlank(const PackedRow &row)
+{
+    return row.textSize() == 0;
+}
+
+QString failureText(const QString &prefix, const QString &path, const QString &reason)
+{
+    return prefix + QDir::toNativeSeparators(path) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
+}
+
+} // namespace
+
+// Adds the contacts of a vCard file or of a CSV file with a header row after
+// the rows already in the list. The file is read and converted completely
+// before the grid changes, so a file that fails anywhere adds nothing.
+void frmMain::mnImport_Click()
+{
+    SettleBeforeRowsMove();
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Open;
+    request.filter = kImportFilter;
+    request.fileName = ImportFileName;
+    request.title = QStringLiteral("导入联系人");
+    const QString path = m_runtime.ShowFileDialog(request).fileName;
+    if (path.isEmpty())
+        return;
+    ImportFileName = path;
+
+    m_runtime.setMousePointer(MousePointerShape::Hourglass);
+    std::vector<PackedRow> rows;
+    try {
+        const QByteArray bytes = readTransferFile(path);
+        if (importKindOf(path, bytes) == TransferKind::VCard) {
+            VCardRead read = readVCards(bytes);
+            if (!read.error.isEmpty())
+                throw ProgramError(ProgramError::FileError, read.error);
+            rows = std::move(read.rows);
+        } else {
+            const HeaderTable table = parseHeaderCsv(bytes);
+            if (!table.error.isEmpty())
+                throw ProgramError(ProgramError::FileError, table.error);
+            std::vector<int> mapping = guessHeaderMapping(table.titles);
+            m_runtime.setMousePointer(MousePointerShape::Default);
+            const bool accepted = chooseHeaderMapping ? chooseHeaderMapping(table, mapping)
+                                                      : askHeaderMapping(this, table, mapping);
+            if (!accepted)
+                return;
+            m_runtime.setMousePointer(MousePointerShape::Hourglass);
+            rows = mapHeaderRecords(table, mapping);
+        }
+    } catch (const ProgramError &error) {
+        m_runtime.setMousePointer(MousePointerShape::Default);
+        m_runtime.MsgBox(failureText(QStringLiteral("导入失败："), path, error.message()), MsgBoxStyle::Critical);
+        return;
+    }
+    const size_t count = rows.size();
+    AppendImportedRows(std::move(rows));
+    m_runtime.setMousePointer(MousePointerShape::Default);
+    StatusBar->setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count));
+}
+
+void frmMain::AppendImportedRows(std::vector<PackedRow> rows)
+{
+    if (rows.empty())
+        return;
+    FlexGrid *grid = MSFlexGrid1;
+    const int first = grid->Rows();
+    grid->appendPackedRows(std::move(rows), first);
+    grid->setRow(first);
+    grid->setCol(1);
+    grid->setTopRow(first);
+    if (isVisible())
+        grid->SetFocus();
+}
+
+// Writes every contact, or the selected ones when the selection spans more
+// than one row, to a vCard file or a CSV file with a header row. Rows without
+// any text are left out.
+void frmMain::mnExport_Click()
+{
+    SettleBeforeRowsMove();
+    FlexGrid *grid = MSFlexGrid1;
+    int firstRow = 1;
+    int lastRow = grid->Rows() - 1;
+    const int top = std::min(grid->Row(), grid->RowSel());
+    const int bottom = std::max(grid->Row(), grid->RowSel());
+    if (top >= grid->FixedRows() && bottom > top) {
+        firstRow = top;
+        lastRow = bottom;
+    }
+    std::vector<PackedRow> rows;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (!isBlank(grid->bodyRow(r)))
+            rows.push_back(grid->bodyRow(r));
+    }
+
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Save;
+    request.filter = kExportFilter;
+    // Never the imported file's name: an export next to it must not offer to
+    // replace it.
+    request.fileName = ExportFileName;
+    request.title = QStringLiteral("导出联系人");
+    request.confirmOverwrite = true;
+    const FileDialogAnswer answer = m_runtime.ShowFileDialog(request);
+    QString path = answer.fileName;
+    if (path.isEmpty())
+        return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != u"vcf" && suffix != u"csv")
+        path += answer.filterIndex == kExportFilterCsv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
+    ExportFileName = path;
+    const bool csv = QFileInfo(path).suffix().toLower() == u"csv";
+
+    m_runtime.setMousePointer(MousePointerShape::Hourglass);
+    try {
+        writeTransferFile(path, csv ? writeHeaderCsv(rows) : writeVCards(rows));
+    } catch (const ProgramError &error) {
+        m_runtime.setMousePointer(MousePointerShape::Default);
+        m_runtime.MsgBox(failureText(QStringLiteral("导出失败："), path, error.message()), MsgBoxStyle::Critical);
+        return;
+    }
+    m_runtime.setMousePointer(MousePointerShape::Default);
+    StatusBar->setSimpleText(QStringLiteral("已导出 %1 个联系人").arg(rows.size()));
+}

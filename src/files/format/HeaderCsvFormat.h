@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/core/PackedRow.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+#include <vector>
+
+// Contacts as a CSV file with a header row, the shape address books and
+// phones export: the first record names the columns.
+//
+// Read: UTF-8 with or without byte-order mark, UTF-16 with one, or GB18030;
+// RFC 4180 quoting (a quoted field may hold commas, line breaks and doubled
+// quotes); CR LF, LF or CR between records; fields separated by commas (by
+// tabs or semicolons when the header holds those and no comma). Records
+// whose fields are all empty are skipped. A quote that is never closed makes
+// the whole read fail.
+//
+// Written: UTF-8 with byte-order mark (so spreadsheets read it right), the 21
+// column titles as header, a field quoted when it holds a comma, a quote, a
+// line break or leading or trailing spaces, quotes doubled, CR LF after each
+// record.
+
+// Where a file column goes: a contact field (0 .. 20) or one of these.
+namespace HeaderTarget {
+constexpr int Drop = -1;     // not imported
+constexpr int Note = -2;     // into 备注 as "名称: 值"
+constexpr int FullName = -3; // a whole name, split into 姓(名) and 名(英文名)
+constexpr int PhoneByType = -4; // a number whose kind a "... Type" column beside it names
+} // namespace HeaderTarget
+
+struct HeaderTable
+{
+    QStringList titles;                // the header, trimmed
+    std::vector<QStringList> records;  // the records after it
+    QString error;                     // why the file cannot be imported; empty on success
+};
+HeaderTable parseHeaderCsv(const QByteArray &bytes);
+
+// The target a column title suggests, matched without regard to case, spaces,
+// hyphens, underscores and digits against the 21 titles and the names common
+// exports use ("Mobile Phone", "E-mail Address", "姓名", "Group Membership",
+// ...). Unknown titles go to HeaderTarget::Note.
+int guessHeaderTarget(const QString &title);
+std::vector<int> guessHeaderMapping(const QStringList &titles);
+
+// The contacts of `table`, `mapping` giving each column's target (columns
+// past the mapping, and past the header, go to 备注). A value for a field
+// already filled goes to 备注 under its column's title; a whole name fills
+// the names only when no column gave them. A PhoneByType column ("Phone 1 -
+// Value") goes to 手机, 单位电话 or 家庭电话 as its type column ("Phone 1 -
+// Type" or "- Label") says in that record (Mobile, Work, Home, ...; 手机 for
+// other kinds and without one). Records with nothing imported are
+// left out.
+std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vector<int> &mapping);
+
+QByteArray writeHeaderCsv(std::span<const PackedRow> rows);

@@ -1,0 +1,73 @@
+#include "files/format/PersonName.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Two-character family names in common use.
+const char16_t *const kCompoundFamilyNames[] = {
+    u"欧阳", u"司马", u"上官", u"诸葛", u"东方", u"皇甫", u"尉迟", u"公孙", u"慕容", u"长孙",
+    u"宇文", u"司徒", u"夏侯", u"轩辕", u"令狐", u"端木", u"独孤", u"南宫", u"西门", u"百里",
+    u"呼延", u"赫连", u"澹台", u"公冶", u"宗政", u"濮阳", u"太叔", u"申屠", u"钟离", u"闻人",
+    u"万俟", u"淳于", u"单于", u"司空", u"仲孙", u"东郭", u"拓跋", u"第五", u"左丘", u"谷梁",
+    u"羊舌", u"微生", u"梁丘", u"公羊", u"颛孙", u"公良", u"漆雕", u"乐正", u"巫马", u"鲜于",
+    u"闾丘", u"亓官", u"司寇", u"东门", u"段干", u"公西", u"夹谷", u"呼延", u"歐陽", u"司馬",
+    u"諸葛", u"東方", u"長孫", u"夏侯", u"軒轅", u"令狐", u"鍾離", u"南宮",
+};
+
+bool hasHan(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (QChar::script(c) == QChar::Script_Han)
+            return true;
+    }
+    return false;
+}
+
+// Length in UTF-16 units of the first character (a surrogate pair is one).
+qsizetype firstCharLength(QStringView text)
+{
+    return text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
+}
+
+} // namespace
+
+NameParts splitPersonName(QStringView name)
+{
+    const QStringView trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QStringList words = trimmed.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() > 1)
+        return {words.last(), QStringList(words.begin(), std::prev(words.end())).join(QLatin1Char(' '))};
+    if (!hasHan(trimmed))
+        return {QString(), trimmed.toString()};
+    if (trimmed.size() > 2) {
+        const QStringView head = trimmed.first(2);
+        const bool compound = std::any_of(std::begin(kCompoundFamilyNames), std::end(kCompoundFamilyNames),
+                                          [&](const char16_t *family) { return head == QStringView(family); });
+        if (compound)
+            return {head.toString(), trimmed.mid(2).toString()};
+    }
+    const qsizetype first = firstCharLength(trimmed);
+    return {trimmed.first(first).toString(), trimmed.mid(first).toString()};
+}
+
+QString joinPersonName(QStringView family, QStringView given)
+{
+    if (family.isEmpty())
+        return given.toString();
+    if (given.isEmpty())
+        return family.toString();
+    if (hasHan(family) || hasHan(given))
+        return family.toString() + given.toString();
+    return given.toString() + QLatin1Char(' ') + family.toString();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// A whole name split into family name and given name, and joined back.
+struct NameParts
+{
+    QString family;
+    QString given;
+};
+
+// A Chinese name ("张伟", "欧阳娜娜") keeps its family name first: a known
+// two-character family name when the name is longer than it, else the first
+// character. A name written with spaces ("Li Na", "John Smith") is read in
+// Western order, the last word being the family name. A single word without
+// Han characters is a given name.
+NameParts splitPersonName(QStringView name);
+
+// The whole name for display: family then given, without a space when either
+// is written in Han characters, else given, a space, family.
+QString joinPersonName(QStringView family, QStringView given);

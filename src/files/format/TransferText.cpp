@@ -1,0 +1,87 @@
+#include "files/format/TransferText.h"
+
+#include "platform/core/ProgramError.h"
+#include "platform/core/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+QByteArray readTransferFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw ProgramError(ProgramError::FileError, QStringLiteral("文件不存在"));
+    if (!info.isFile())
+        throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ProgramError(ProgramError::FileError, QStringLiteral("无法打开文件（%1）").arg(file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ProgramError(ProgramError::FileError, QStringLiteral("读取文件出错（%1）").arg(file.errorString()));
+    return bytes;
+}
+
+void writeTransferFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"));
+    if (target.exists() && !target.isWritable())
+        throw ProgramError(ProgramError::FileError, QStringLiteral("文件是只读的"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ProgramError(ProgramError::FileError, QStringLiteral("无法创建文件（%1）").arg(file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw ProgramError(ProgramError::FileError, QStringLiteral("写入文件出错（%1）").arg(file.errorString()));
+}
+
+QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
+{
+    QByteArray name = charset.toByteArray().trimmed().toUpper();
+    if (name == "GBK" || name == "GB2312" || name == "CP936" || name == "GB_2312-80")
+        name = "GB18030";
+    // Most values are plain ASCII or UTF-8; those need no decoder of their own.
+    if (name == "UTF-8" || name == "UTF8")
+        return QString::fromUtf8(bytes);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
+    if (!name.isEmpty()) {
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    QStringDecoder gb("GB18030");
+    return gb.isValid() ? QString(gb.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+QString decodeImportText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return decoder.decode(QByteArrayView(bytes).sliced(2));
+    }
+    return decodeContactFile(bytes);
+}
+
+QByteArray utf8WithBom(const QString &text)
+{
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}

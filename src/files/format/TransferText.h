@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Bytes of import and export files on disk, and their text.
+//
+// Reading and writing throw ProgramError (FileError) whose message says in a
+// few words why, for the failure message of the command. A write goes to a
+// temporary file that replaces the target only once complete.
+QByteArray readTransferFile(const QString &path);
+void writeTransferFile(const QString &path, const QByteArray &bytes);
+
+// Text in the character set a vCard property names ("UTF-8", "GB18030",
+// "GBK", "GB2312", "BIG5", ...). With no name, or a name no decoder knows, the
+// bytes are taken as UTF-8 when they are valid UTF-8, else as GB18030.
+QString decodeCharset(QByteArrayView bytes, QByteArrayView charset = {});
+
+// The whole text of an imported file: UTF-16 when it starts with a UTF-16
+// byte-order mark, otherwise as a contact file is read (UTF-8 with or without
+// its byte-order mark, else GB18030).
+QString decodeImportText(const QByteArray &bytes);
+
+// UTF-8 with a byte-order mark, as spreadsheets expect it.
+QByteArray utf8WithBom(const QString &text);

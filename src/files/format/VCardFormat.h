@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/PackedRow.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <span>
+#include <vector>
+
+// Contacts as vCards, so that a list reaches phones and address books.
+//
+// Written: vCard 3.0 in UTF-8, one BEGIN:VCARD ... END:VCARD per row, CR LF
+// after every line, lines longer than 75 octets folded (CR LF and a space)
+// without cutting a UTF-8 character, text values escaped (\\ \, \; \n; a CR
+// LF or a lone CR in a cell becomes \n). N and FN carry the names, TITLE,
+// ORG, TEL;TYPE=WORK / HOME / CELL, EMAIL, ADR (street, city, province,
+// postal code, country), BDAY (an ISO date; a date written otherwise as
+// BDAY in ISO form and, like any other text, as X-FONARO-BIRTHDAY), URL, X-QQ, NOTE, CATEGORIES, CLASS:PRIVATE for a
+// marked row (the mark itself, when it is not "私", as X-FONARO-PRIVATE), and
+// X-FONARO-FQQ and X-FONARO-ID-CARD for the two fields no standard property
+// holds, so that a list read back from its own export loses nothing.
+//
+// Read: vCard 2.1, 3.0 and 4.0; folded lines; QUOTED-PRINTABLE with soft line
+// breaks; CHARSET=UTF-8, GB18030, GBK and whatever else a decoder knows
+// (values without one are UTF-8 when the whole file is, else GB18030); base64
+// values (photos) skipped; grouped properties (item1.TEL) read as the
+// property; a repeated property's first value to its field and further ones
+// into 备注 as "名称: 值"; unknown properties ignored. FN is split into the
+// names when N gives none. A card without END:VCARD makes the whole read fail,
+// so that an import never takes half a file.
+QByteArray writeVCards(std::span<const PackedRow> rows);
+
+struct VCardRead
+{
+    std::vector<PackedRow> rows; // 21 cells each; empty when `error` is set
+    QString error;               // why the file cannot be imported; empty on success
+};
+VCardRead readVCards(const QByteArray &bytes);

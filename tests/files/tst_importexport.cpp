@@ -1,0 +1,321 @@
+#include "MainWindowFixture.h"
+
+#include "files/HeaderMappingDialog.h"
+#include "files/format/ContactFields.h"
+#include "files/format/HeaderCsvFormat.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kTwoCards = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL;TYPE=CELL:013900139000\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:欧阳娜娜\r\nEMAIL:nana@example.cn\r\nEND:VCARD\r\n";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+// Import and Export through the scripted runtime: the File menu items, the
+// dialogs they ask, what lands in the list or the file, and what the user is
+// told.
+class tst_ImportExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_fx.start();
+        m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}});
+    }
+
+    void fileMenuOrder()
+    {
+        QStringList names;
+        QStringList captions;
+        for (QAction *action : m_fx.form().mnFile->actions()) {
+            names << action->objectName();
+            captions << action->text();
+        }
+        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnExit"}));
+        QCOMPARE(captions.mid(4, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
+    }
+
+    // The formats name the columns by the grid's own header texts.
+    void fieldTitlesAreTheGridsHeaders()
+    {
+        QCOMPARE(m_fx.grid().Cols(), ContactField::Count + 1);
+        for (int field = 0; field < ContactField::Count; ++field)
+            QCOMPARE(contactFieldTitle(field), m_fx.grid().TextMatrix(0, field + 1));
+    }
+
+    void importVCardAppends()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("phone.vcf"));
+        writeFile(path, kTwoCards);
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnImport->trigger();
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(m_fx.grid().Rows(), 5);
+        QCOMPARE(m_fx.numbers(), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(m_fx.contact(1), QStringList({"张", "伟"}));
+        QCOMPARE(m_fx.contact(3), QStringList({"王", "小明", "", "", "", "", "013900139000"}));
+        QCOMPARE(m_fx.contact(4), QStringList({"欧阳", "娜娜", "", "", "", "", "", "", "nana@example.cn"}));
+        QCOMPARE(m_fx.grid().Row(), 3);
+        QCOMPARE(m_fx.grid().Col(), 1);
+        QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 2 个联系人"));
+        QCOMPARE(m_fx.runtime().mousePointerHistory, QList<int>({11, 0}));
+        const FileDialogRequest &request = m_fx.runtime().dialogs.value(0);
+        QCOMPARE(request.mode, FileDialogRequest::Open);
+        QCOMPARE(request.title, QStringLiteral("导入联系人"));
+        QVERIFY(request.filter.contains(QLatin1String("|*.vcf|")));
+        QVERIFY(request.filter.contains(QLatin1String("|*.csv")));
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("Fonaro")); // the list's own file is not the imported one
+    }
+
+    void importHeaderCsvAsMapped()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("book.csv"));
+        writeFile(path, "Name,Phone,Email,Colour\r\nAlice Zhang,+86 1,alice@example.com,blue\r\n张伟,2,,red\r\n");
+        QStringList titlesAsked;
+        std::vector<int> guessed;
+        m_fx.form().chooseHeaderMapping = [&](const HeaderTable &table, std::vector<int> &mapping) {
+            titlesAsked = table.titles;
+            guessed = mapping;
+            mapping[1] = 6;                   // Phone → 手机 instead of 家庭电话
+            mapping[3] = HeaderTarget::Drop; // no colours
+            return true;
+        };
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnImport_Click();
+        QCOMPARE(titlesAsked, QStringList({"Name", "Phone", "Email", "Colour"}));
+        QCOMPARE(guessed, std::vector<int>({HeaderTarget::FullName, 5, 8, HeaderTarget::Note}));
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(m_fx.grid().Rows(), 5);
+        QCOMPARE(m_fx.contact(3), QStringList({"Zhang", "Alice", "", "", "", "", "+86 1", "", "alice@example.com"}));
+        QCOMPARE(m_fx.contact(4), QStringList({"张", "伟", "", "", "", "", "2"}));
+        QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 2 个联系人"));
+        QCOMPARE(m_fx.runtime().MousePointer(), 0);
+    }
+
+    void importCancelled_data()
+    {
+        QTest::addColumn<bool>("atMapping");
+        QTest::newRow("file dialog") << false;
+        QTest::newRow("mapping dialog") << true;
+    }
+
+    void importCancelled()
+    {
+        QFETCH(bool, atMapping);
+        const QString path = m_dir.filePath(QStringLiteral("book.csv"));
+        writeFile(path, "姓名,手机\r\n王五,1\r\n");
+        bool asked = false;
+        m_fx.form().chooseHeaderMapping = [&](const HeaderTable &, std::vector<int> &) { asked = true; return false; };
+        if (atMapping)
+            m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        const QString statusBefore = m_fx.statusText();
+        m_fx.form().mnImport_Click();
+        QCOMPARE(asked, atMapping);
+        QCOMPARE(m_fx.grid().Rows(), 3);
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(m_fx.statusText(), statusBefore);
+        QCOMPARE(m_fx.runtime().MousePointer(), 0);
+    }
+
+    // A file that fails anywhere adds nothing, and the message names the file
+    // and the reason.
+    void importFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // null: no such file
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "gone.vcf" << QByteArray() << "文件不存在";
+        QTest::newRow("a card without END") << "cut.vcf" << QByteArray(kTwoCards + "BEGIN:VCARD\r\nN:a;b;;;\r\n")
+                                            << "第 3 张名片不完整";
+        QTest::newRow("no card at all") << "empty.vcf" << QByteArray("") << "没有名片";
+        QTest::newRow("a quote never closed") << "bad.csv" << QByteArray("Name\r\n\"张伟\r\n") << "引号没有闭合";
+    }
+
+    void importFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = m_dir.filePath(name);
+        if (!content.isNull())
+            writeFile(path, content);
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnImport_Click();
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        const ScriptedRuntime::Box &box = m_fx.runtime().boxes.first();
+        QVERIFY2(box.prompt.startsWith(QStringLiteral("导入失败：") + QDir::toNativeSeparators(path)), qPrintable(box.prompt));
+        QVERIFY2(box.prompt.contains(reason), qPrintable(box.prompt));
+        QCOMPARE(box.style, 16);
+        QCOMPARE(m_fx.grid().Rows(), 3);
+        QCOMPARE(m_fx.runtime().MousePointer(), 0);
+    }
+
+    void exportAllOrSelected_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("rowSel");
+        QTest::addColumn<QStringList>("families");
+        QTest::newRow("one cell current: every row") << 2 << 2 << QStringList{"张", "李", "王"};
+        QTest::newRow("rows 2 to 3 selected") << 2 << 3 << QStringList{"李", "王"};
+        QTest::newRow("selected upwards") << 3 << 1 << QStringList{"张", "李", "王"};
+    }
+
+    void exportAllOrSelected()
+    {
+        QFETCH(int, row);
+        QFETCH(int, rowSel);
+        QFETCH(QStringList, families);
+        m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")},
+                          {QStringLiteral("李"), QStringLiteral("娜")},
+                          {QStringLiteral("王"), QStringLiteral("五")}});
+        m_fx.grid().setRow(row);
+        m_fx.grid().setRowSel(rowSel);
+        const QString path = m_dir.filePath(QStringLiteral("out.vcf"));
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnExport->trigger();
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        const QByteArray bytes = readFile(path);
+        QStringList written;
+        for (const QByteArray &line : bytes.split('\n')) {
+            if (line.startsWith("N:"))
+                written << QString::fromUtf8(line.mid(2, line.indexOf(';') - 2));
+        }
+        QCOMPARE(written, families);
+        QCOMPARE(m_fx.statusText(), QStringLiteral("已导出 %1 个联系人").arg(families.size()));
+        QCOMPARE(m_fx.runtime().mousePointerHistory, QList<int>({11, 0}));
+        QCOMPARE(m_fx.grid().Rows(), 4);
+        const FileDialogRequest &request = m_fx.runtime().dialogs.value(0);
+        QCOMPARE(request.mode, FileDialogRequest::Save);
+        QCOMPARE(request.title, QStringLiteral("导出联系人"));
+        QVERIFY(request.confirmOverwrite);
+        QCOMPARE(request.filter, QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv"));
+    }
+
+    void exportKindByNameOrFilter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("starts");
+        QTest::newRow("vcf") << "a.vcf" << 2 << "a.vcf" << QByteArray("BEGIN:VCARD\r\n");
+        QTest::newRow("CSV, any case") << "a.CSV" << 1 << "a.CSV" << QByteArray("\xEF\xBB\xBF姓(名),名(英文名),");
+        QTest::newRow("no ending, vCard chosen") << "a" << 1 << "a.vcf" << QByteArray("BEGIN:VCARD\r\n");
+        QTest::newRow("no ending, CSV chosen") << "a" << 2 << "a.csv" << QByteArray("\xEF\xBB\xBF姓(名),");
+    }
+
+    void exportKindByNameOrFilter()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, filterIndex);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, starts);
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{m_dir.filePath(name), filterIndex};
+        m_fx.form().mnExport_Click();
+        QVERIFY(readFile(m_dir.filePath(written)).startsWith(starts));
+    }
+
+    void exportThenImportKeepsTheList()
+    {
+        QStringList full;
+        for (int i = 0; i < 21; ++i)
+            full << QStringLiteral("第%1列, \"引\";号\n😀 0%1").arg(i + 1);
+        m_fx.setContacts({full});
+        for (const char *name : {"back.vcf", "back.csv"}) {
+            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1} << FileDialogAnswer{path, 1};
+            m_fx.form().mnExport_Click();
+            m_fx.form().mnImport_Click();
+            QVERIFY(m_fx.runtime().boxes.isEmpty());
+            QCOMPARE(m_fx.contact(m_fx.grid().Rows() - 1), full);
+        }
+        // One row exported and imported, then both exported and imported.
+        QCOMPARE(m_fx.grid().Rows(), 5);
+        QCOMPARE(m_fx.contact(3), full);
+    }
+
+    void exportFailure()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("a folder.vcf"));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("a folder.vcf")));
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnExport_Click();
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        const ScriptedRuntime::Box &box = m_fx.runtime().boxes.first();
+        QVERIFY2(box.prompt.startsWith(QStringLiteral("导出失败：") + QDir::toNativeSeparators(path) + u'\n'),
+                 qPrintable(box.prompt));
+        QCOMPARE(box.style, 16);
+        QCOMPARE(m_fx.runtime().MousePointer(), 0);
+        QVERIFY(m_fx.statusText() != QStringLiteral("已导出 2 个联系人"));
+    }
+
+    void exportCancelled()
+    {
+        m_fx.form().mnExport_Click();
+        QCOMPARE(m_fx.runtime().dialogs.size(), 1);
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QVERIFY(m_fx.runtime().mousePointerHistory.isEmpty());
+    }
+
+    // The dialog itself, without running it: the guessed targets preselected,
+    // the first values shown, a changed combo box read back.
+    void mappingDialog()
+    {
+        const HeaderTable table = parseHeaderCsv("姓名,手机,Colour\r\n张伟,1,blue\r\n李娜,,\r\n王五,3,red\r\n赵六,4,x\r\n");
+        HeaderMappingDialog dialog(table, guessHeaderMapping(table.titles));
+        auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("mappingTable"));
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("手机"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("张伟 | 李娜 | 王五"));
+        QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("1 | 3 | 4"));
+        auto *colour = dialog.findChild<QComboBox *>(QStringLiteral("target2"));
+        QVERIFY(colour);
+        QCOMPARE(colour->currentText(), QStringLiteral("备注（名称: 值）"));
+        QCOMPARE(colour->count(), 25);
+        colour->setCurrentIndex(colour->findData(HeaderTarget::Drop));
+        QCOMPARE(dialog.mapping(), std::vector<int>({HeaderTarget::FullName, 6, HeaderTarget::Drop}));
+        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle")));
+    }
+
+    // A list of our own picked by mistake: its first contact is no header.
+    void mappingDialogOnAListWithoutHeader()
+    {
+        const HeaderTable table = parseHeaderCsv("\"张\",\"伟\",\"013800138000\",\"私\",\"\"\r\n\"李\",\"娜\",\"\",\"\",\"\"\r\n");
+        HeaderMappingDialog dialog(table, guessHeaderMapping(table.titles));
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle")));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    MainWindowFixture m_fx;
+};
+
+QTEST_MAIN(tst_ImportExport)
+#include "tst_importexport.moc"
