@@ -44,6 +44,7 @@ void frmMain::mnNew_Click()
     grid->setCol(1);
     setCaption(m_runtime.AppTitle());
     listFileName.clear(); // a new list has no file: Save must not offer the old one
+    ResetHistory();
 }
 
 void frmMain::mnExit_Click()
@@ -57,8 +58,9 @@ void frmMain::mnAbout_Click()
     about.exec();
 }
 
-// Asked before every close, whatever its cause. There is no record of
-// unsaved changes, so the question comes every time.
+// Asked before every close, whatever its cause. The question comes every
+// time, also when ListModified() says nothing changed since the last save:
+// a list edited elsewhere or a file moved away is the user's to judge.
 void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
 {
     Q_UNUSED(unloadMode)

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <new>
+#include <QUndoStack>
 
 namespace {
 
@@ -196,6 +197,7 @@ void frmMain::mnSave_Click()
     m_runtime.setMousePointer(MousePointerShape::Default);
     grid->setHighLight(1);
     SaveCancelled = false;
+    UndoStack->setClean(); // the list as in the file
 }
 
 // Save always asks for a name, so Save As is the same command.

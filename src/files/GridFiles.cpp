@@ -5,6 +5,8 @@
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QScopeGuard>
+
 #include <new>
 
 namespace {
@@ -92,12 +94,22 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed, bool &refilled)
 void frmMain::ReadTabRows(const QString &path)
 {
     passFileStep(FileStep::Read);
+    // Another list in the grid, complete or not: no step of the old one's
+    // history applies to it.
+    const auto freshHistory = qScopeGuard([this] {
+        if (m_gridRefilled)
+            ResetHistory();
+    });
     fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
     passFileStep(FileStep::Read);
+    const auto freshHistory = qScopeGuard([this] {
+        if (m_gridRefilled)
+            ResetHistory();
+    });
     fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }
 

@@ -135,7 +135,10 @@ private Q_SLOTS:
     void menus()
     {
         frmMain &form = m_fx.form();
-        QCOMPARE(form.menuBar()->actions().size(), 2);
+        QStringList titles;
+        for (QAction *a : form.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("帮助(&H)")}));
         QCOMPARE(form.mnFile->title(), QStringLiteral("文件(&F)"));
         QCOMPARE(form.mnHelp->title(), QStringLiteral("帮助(&H)"));
         QStringList file;

@@ -26,7 +26,13 @@ enum class CursorAction;
 //  - KeyPress(keyAscii) for every typed character (Tab, Enter, Esc, Backspace
 //    and input-method text included) after its KeyDown; a handler that sets
 //    keyAscii to 0 swallows it; none for navigation keys;
-//  - DblClick() after the click has made the cell under the mouse current.
+//  - DblClick() after the click has made the cell under the mouse current;
+//  - HeaderClick(col) for a click on a fixed-row cell of a scrollable column
+//    (not on a border being dragged); the current cell does not move;
+//  - CompositionStart() when an input method starts composing text while the
+//    grid has the focus (after KeyDown with KeyCode::InputMethod); a handler
+//    that moves the focus (to an editor) gets the composition handed on, as
+//    it gets the rest of a committed text.
 // Tab and Shift+Tab reach KeyDown/KeyPress instead of moving the focus.
 class FlexGrid : public QAbstractScrollArea, public GridModel, public Placement
 {
@@ -68,6 +74,8 @@ Q_SIGNALS:
     void KeyDown(int keyCode, int shift);
     void KeyPress(int &keyAscii);
     void DblClick();
+    void HeaderClick(int col);
+    void CompositionStart();
 
 protected:
     void currentCellChanged() override;
