@@ -90,6 +90,9 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed, bool &refilled)
 
 } // namespace
 
+// The whole file is read, decoded and parsed before the grid is touched, so a
+// file that cannot be read or decoded (or memory that runs out meanwhile)
+// leaves the list as it was.
 void frmMain::ReadTabRows(const QString &path)
 {
     const ProgressScope progress(*StatusBar, m_runtime);

@@ -229,6 +229,34 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // The editor takes a cell whole and gives it back whole, however long.
+    void longCellsAreNeverShortened_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("added"); // what the script types at the end
+        QTest::newRow("double-click, Enter") << "dbl(1,1) Enter" << QString();
+        QTest::newRow("Enter, Enter") << "Enter Enter" << QString();
+        QTest::newRow("double-click, type, Tab") << "dbl(1,1) \"xy Tab" << QStringLiteral("xy");
+        QTest::newRow("double-click, Down") << "dbl(1,1) Down" << QString();
+    }
+
+    void longCellsAreNeverShortened()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, added);
+        QString longCell;
+        for (int i = 0; longCell.size() < 100000; ++i)
+            longCell += QStringLiteral("张伟%1,").arg(i);
+        longCell.truncate(100000);
+        m_fx.setContacts({{longCell, QStringLiteral("b1")}, {QStringLiteral("a2")}});
+        m_fx.grid().SetFocus();
+        m_fx.settle();
+        QVERIFY(playKeyScript(m_fx.grid(), script).isEmpty());
+        m_fx.settle();
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1).size(), longCell.size() + added.size());
+        QVERIFY(m_fx.grid().TextMatrix(1, 1) == longCell + added);
+    }
+
     // A Chinese word committed by an input method goes in whole.
     void inputMethodTextOpensTheEditor()
     {

@@ -5,11 +5,23 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <limits>
+
 TextBox::TextBox(QWidget *parent, TwipScale scale)
     : QLineEdit(parent), Placement(this, scale)
 {
     setFrame(false);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // A line edit cuts its text to maxLength (32767 unless told): an editor
+    // must never shorten the cell it was given.
+    setMaxLength(std::numeric_limits<int>::max());
+}
+
+void TextBox::setText(const QString &text)
+{
+    if (maxLength() != std::numeric_limits<int>::max())
+        setMaxLength(std::numeric_limits<int>::max());
+    QLineEdit::setText(text);
 }
 
 void TextBox::setSelStart(int position)

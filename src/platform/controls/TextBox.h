@@ -18,7 +18,8 @@ public:
     TextBox(QWidget *parent, TwipScale scale);
 
     QString Text() const { return text(); }
-    void setText(const QString &text) { QLineEdit::setText(text); }
+    // The whole text, however long: the box has no length limit.
+    void setText(const QString &text);
     int SelStart() const { return cursorPosition(); }
     void setSelStart(int position);
     bool Visible() const { return !isHidden(); }

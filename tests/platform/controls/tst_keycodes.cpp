@@ -128,5 +128,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(tst_KeyCodes)
+// With an application, as in the program: a key event made without one creates
+// a keyboard device that nothing ever deletes.
+QTEST_MAIN(tst_KeyCodes)
 #include "tst_keycodes.moc"
