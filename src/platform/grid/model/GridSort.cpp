@@ -222,9 +222,12 @@ private:
         m_rankCount = std::max(m_rankCount, next);
 
         forEachSlice(rows.size(), threads, [&](int s, size_t begin, size_t end) {
-            const Slice &slice = slices[size_t(s)];
+            Slice &slice = slices[size_t(s)];
             for (size_t i = begin; i < end; ++i)
                 m_ranks[size_t(rows[i])] = rankOfSlot[size_t(s)][size_t(slice.slotOfRow[i - begin])];
+            // A million keys are as many blocks to free: each slice frees
+            // its own, on its own thread.
+            slice = Slice();
         });
     }
 
