@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TestFiles.h"
 
 #include "files/HeaderMappingDialog.h"
 #include "files/format/ContactFields.h"
@@ -19,19 +20,6 @@ namespace {
 
 const QByteArray kTwoCards = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL;TYPE=CELL:013900139000\r\nEND:VCARD\r\n"
                              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:欧阳娜娜\r\nEMAIL:nana@example.cn\r\nEND:VCARD\r\n";
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 
