@@ -30,7 +30,10 @@ QStringList qtNameFilters(const QString &filter)
         const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
         const bool showsOwnPatterns = caption.endsWith(QLatin1Char(')')) && open >= 0
             && normalisedPatterns(QStringView(caption).mid(open + 1, caption.size() - open - 2)) == patterns;
-        filters << (showsOwnPatterns ? caption : caption + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        // Qt takes the patterns from the caption's last parentheses, separated
+        // by spaces only: a caption showing "(*.vcf;*.csv)" would match no file.
+        filters << (showsOwnPatterns ? caption.left(open + 1) + patterns + QLatin1Char(')')
+                                     : caption + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters;
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void fileDialogOpen();
     void fileDialogSaveDoesNotAskToReplace();
     void fileDialogCancelled();
+    void fileDialogMatchesEveryPattern();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -48,7 +50,7 @@ void tst_QtFileDialog::nameFilters_data()
         << QStringList{"逗号分隔格式(推荐)(*.csv)", "制表符分隔格式(*.tab)"};
     QTest::newRow("caption showing other patterns") << "文本(*.txt)|*.csv" << QStringList{"文本(*.txt) (*.csv)"};
     QTest::newRow("caption showing ';' patterns") << "全部 (*.csv;*.tab)|*.csv;*.tab"
-                                                  << QStringList{"全部 (*.csv;*.tab)"};
+                                                  << QStringList{"全部 (*.csv *.tab)"};
     QTest::newRow("spaces in pattern list") << "All|*.csv; *.tab" << QStringList{"All (*.csv *.tab)"};
     QTest::newRow("caption with no pattern part") << "Everything" << QStringList{"Everything (*)"};
 }
@@ -142,6 +144,25 @@ void tst_QtFileDialog::fileDialogCancelled()
     whenModalShows([](QWidget *modal) { modal->close(); });
     const FileDialogAnswer answer = m_runtime.ShowFileDialog(request);
     QVERIFY(answer.fileName.isEmpty());
+}
+
+// A filter of several patterns lists the files of each of them, also where
+// its caption shows them joined by ';'.
+void tst_QtFileDialog::fileDialogMatchesEveryPattern()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FileDialogRequest request;
+    request.filter = QStringLiteral("vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf");
+    request.fileName = dir.filePath(QStringLiteral("phone.vcf"));
+    QStringList modelFilters;
+    whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
+        if (const auto *model = dialog->findChild<QFileSystemModel *>())
+            modelFilters = model->nameFilters();
+        dialog->reject();
+    });
+    m_runtime.ShowFileDialog(request);
+    QCOMPARE(modelFilters, QStringList({"*.vcf", "*.csv"}));
 }
 
 QTEST_MAIN(tst_QtFileDialog)
