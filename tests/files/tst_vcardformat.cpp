@@ -70,6 +70,12 @@ void tst_VCardFormat::splitName_data()
     QTest::newRow("Western order") << "Li Na" << "Na" << "Li";
     QTest::newRow("middle name stays given") << "John Q. Smith" << "Smith" << "John Q.";
     QTest::newRow("one Latin word") << "Alice" << "" << "Alice";
+    QTest::newRow("family name, comma, given name") << "Smith, John" << "Smith" << "John";
+    QTest::newRow("comma form, middle name") << "Smith,John Q." << "Smith" << "John Q.";
+    QTest::newRow("Chinese with a blank") << "王 小明" << "王" << "小明";
+    QTest::newRow("Chinese with an ideographic space") << "欧阳\u3000娜娜" << "欧阳" << "娜娜";
+    QTest::newRow("Chinese family, Latin given") << "李 Lily" << "李" << "Lily";
+    QTest::newRow("a trailing comma is no form") << "Smith," << "" << "Smith,";
     QTest::newRow("empty") << "" << "" << "";
 }
 
