@@ -2,6 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QScreen>
 #include <QRegularExpression>
 
 namespace {
@@ -62,6 +66,23 @@ FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &reques
         const QFileInfo start(request.fileName);
         dialog.setDirectory(start.absolutePath());
         dialog.selectFile(start.fileName());
+    }
+
+    // Qt's own sizes cut the size, type and date columns short: they take
+    // what their texts need, the names the rest of a dialog wide enough for
+    // both, within the screen.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const int em = dialog.fontMetrics().horizontalAdvance(u'中');
+        const QSize wanted = dialog.sizeHint().expandedTo(QSize(56 * em, 32 * em));
+        dialog.resize(wanted.boundedTo(screen->availableGeometry().size() * 4 / 5));
     }
 
     if (dialog.exec() != QDialog::Accepted)

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,7 +149,8 @@ void tst_QtFileDialog::fileDialogCancelled()
 }
 
 // A filter of several patterns lists the files of each of them, also where
-// its caption shows them joined by ';'.
+// its caption shows them joined by ';'; the dialog opens wide enough to show
+// the details beside the names.
 void tst_QtFileDialog::fileDialogMatchesEveryPattern()
 {
     QTemporaryDir dir;
@@ -156,13 +159,37 @@ void tst_QtFileDialog::fileDialogMatchesEveryPattern()
     request.filter = QStringLiteral("vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf");
     request.fileName = dir.filePath(QStringLiteral("phone.vcf"));
     QStringList modelFilters;
+    QFile file(dir.filePath(QStringLiteral("通讯录.vcf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QSize size;
+    QSize screen;
+    int em = 0;
+    QStringList cutColumns;
     whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
-        if (const auto *model = dialog->findChild<QFileSystemModel *>())
+        const auto *model = dialog->findChild<QFileSystemModel *>();
+        if (model)
             modelFilters = model->nameFilters();
+        if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView")); details && model) {
+            for (int turn = 0; turn < 100 && model->rowCount(model->index(dir.path())) == 0; ++turn)
+                QTest::qWait(20);
+            details->doItemsLayout();
+            for (int column = 1; column < details->header()->count(); ++column) {
+                if (details->header()->sectionSize(column) < static_cast<QAbstractItemView *>(details)->sizeHintForColumn(column))
+                    cutColumns << model->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+        size = dialog->size();
+        screen = dialog->screen()->availableGeometry().size();
+        em = dialog->fontMetrics().horizontalAdvance(u'中');
         dialog->reject();
     });
     m_runtime.ShowFileDialog(request);
     QCOMPARE(modelFilters, QStringList({"*.vcf", "*.csv"}));
+    QCOMPARE(cutColumns, QStringList());
+    // Room for the size, type and date columns beside the names, within the screen.
+    QVERIFY2(size.width() >= std::min(56 * em, screen.width() * 4 / 5), qPrintable(QString::number(size.width())));
+    QVERIFY(size.width() <= screen.width() && size.height() <= screen.height());
 }
 
 QTEST_MAIN(tst_QtFileDialog)
