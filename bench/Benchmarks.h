@@ -16,6 +16,7 @@ void registerMemoryBenchmarks(BenchSession &session, FloorReport &report);
 void registerFileBenchmarks(BenchSession &session, FloorReport &report);
 void registerGridBenchmarks(BenchSession &session, FloorReport &report);
 void registerPaintBenchmarks(BenchSession &session, FloorReport &report);
+void registerEditBenchmarks(BenchSession &session, FloorReport &report);
 void registerTransferBenchmarks(BenchSession &session, FloorReport &report);
 
 // A benchmark timed on the wall clock: files, fsync and painting are not

@@ -36,6 +36,7 @@ int main(int argc, char **argv)
     registerFileBenchmarks(session, report);
     registerGridBenchmarks(session, report);
     registerPaintBenchmarks(session, report);
+    registerEditBenchmarks(session, report);
     registerTransferBenchmarks(session, report);
 
     benchmark::RunSpecifiedBenchmarks(&report);

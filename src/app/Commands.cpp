@@ -1,6 +1,9 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
+
+#include <QApplication>
+#include <QEvent>
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -40,6 +43,8 @@ void frmMain::mnNew_Click()
     grid->setRow(1);
     grid->setCol(1);
     setCaption(m_runtime.AppTitle());
+    listFileName.clear(); // a new list has no file: Save must not offer the old one
+    ResetHistory();
 }
 
 void frmMain::mnExit_Click()
@@ -53,13 +58,54 @@ void frmMain::mnAbout_Click()
     about.exec();
 }
 
-// Asked before every close, whatever its cause. There is no record of
-// unsaved changes, so the question comes every time.
+// Asked before every close, whatever its cause. The question comes every
+// time, also when ListModified() says nothing changed since the last save:
+// a list edited elsewhere or a file moved away is the user's to judge.
 void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
 {
     Q_UNUSED(unloadMode)
-    if (!AskToSave())
-        cancel = true;
+    // The session's end already asked; the close that follows it must not
+    // ask a second time.
+    if (m_sessionApproved)
+        return;
+    // Set until the question is answered: an error nothing trapped on the
+    // way keeps the window, and with it the list, open.
+    const bool cancelledBefore = cancel;
+    cancel = true;
+    cancel = cancelledBefore || !AskToSave();
+}
+
+// The desktop session is ending (logout, shutdown): the same question as
+// closing, when the session manager lets the program ask.
+bool frmMain::querySessionEnd(bool allowsInteraction)
+{
+    if (!allowsInteraction)
+        return true;
+    bool cancel = false;
+    Form_QueryUnload(cancel, 0);
+    if (!cancel) {
+        m_sessionApproved = true;
+        // Another program may still stop the logout; once the user works on
+        // here, the next close asks again.
+        qApp->installEventFilter(m_sessionWatch);
+    }
+    return !cancel;
+}
+
+SessionEndWatch::SessionEndWatch(bool &approved, QObject *parent) : QObject(parent), m_approved(approved) {}
+
+bool SessionEndWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        m_approved = false;
+        qApp->removeEventFilter(this);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // "Save the changes?" Yes saves; false when the user cancelled, or when the

@@ -35,9 +35,13 @@ void frmMain::Form_Load()
     connectButton(Command1[0]);
     for (int i = 0; i <= 6; ++i)
         Command1[i]->setCaption(QString::fromUtf16(kButtonCaptions[i]));
-    // The button row reaches 67.5 twips into the status bar's strip; the bar,
-    // docked by the window, stays in front of every button alike.
-    StatusBar->raise();
+    // The button row reaches 67.5 twips into the status bar's strip: the
+    // buttons are drawn whole in front of the bar, whose text keeps below them.
+    for (CommandButton *button : Command1)
+        button->raise();
+    // The layout ends the buttons half a button height above the bottom edge.
+    const double overlap = StatusBar->Height() - 0.5 * Command1[0]->Height();
+    StatusBar->setTextTopInset(int(std::ceil(overlap / m_runtime.TwipsPerPixelY())));
 
     FlexGrid *grid = MSFlexGrid1;
     grid->setFontBold(false);
@@ -50,6 +54,7 @@ void frmMain::Form_Load()
     grid->setCol(0);
     grid->setRowHeight(0, int(std::lround(16 * m_runtime.TwipsPerPixelY())));
     grid->setColWidth(0, int(std::lround(32 * m_runtime.TwipsPerPixelX())));
+    grid->setNumberColumnFit(grid->ColWidth(0)); // room for 10000 and more
     for (int c = 1; c <= 21; ++c)
         grid->setColWidth(c, kContactColumns[c - 1].widthTwips);
     for (int c = 1; c <= 21; ++c) {
@@ -75,8 +80,7 @@ void frmMain::Form_Load()
     setWidth(2 * grid->Left() + grid->Width() + frameW);
     setHeight(grid->Height() + frameH + 900);
 
-    setLeft((m_runtime.ScreenWidth() - Width()) / 2);
-    setTop((m_runtime.ScreenHeight() - Height()) / 2);
+    fitWindowToScreen();
 
     StartupOpen();
 }

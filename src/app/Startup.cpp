@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QSessionManager>
 
 void configureApplication(QApplication &app)
 {
@@ -20,6 +22,9 @@ void configureApplication(QApplication &app)
     // The desktop pairs the windows with fonaro.desktop, and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("fonaro"));
     QtRuntime::installTranslations(app);
+    // Qt's own dialogs and texts take the default locale's dates and names in
+    // Chinese; the program's own numbers and sorting name their locales.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installControlAccessibility();
     installGridAccessibility();
 }
@@ -30,6 +35,16 @@ std::unique_ptr<frmMain> startMainWindow(Runtime &runtime)
     // Message boxes and dialogs carry the program's icon too.
     QApplication::setWindowIcon(form->windowIcon());
     guardEvent(runtime, [&] { form->Form_Load(); });
+    // Logging out with the window open asks as closing does; a cancel or a
+    // save that did not complete keeps the session.
+    frmMain *window = form.get();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [window, &runtime](QSessionManager &manager) {
+        bool mayEnd = false; // an error nothing trapped keeps the session, and the list
+        guardEvent(runtime, [&] { mayEnd = window->querySessionEnd(manager.allowsInteraction()); });
+        manager.release();
+        if (!mayEnd)
+            manager.cancel();
+    }, Qt::DirectConnection);
     form->show();
     return form;
 }

@@ -7,8 +7,11 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QTimer>
+#include <QUndoStack>
 
 namespace {
 
@@ -35,11 +38,18 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
+    UndoStack = new QUndoStack(this);
+    // Each step holds row handles or a permutation, never the list; the
+    // limit keeps a long session of million-row sorts bounded too.
+    UndoStack->setUndoLimit(200);
     createMenus();
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
+    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
     createFind();
+    // The find commands end the Edit menu, after its separator.
+    mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
 }
 
 frmMain::~frmMain() = default;
@@ -97,6 +107,22 @@ void frmMain::createMenus()
     mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
+    mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    mnEdit->setObjectName(QStringLiteral("mnEdit"));
+    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), &frmMain::mnUndo_Click);
+    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), &frmMain::mnRedo_Click);
+    mnRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnEdit->addSeparator();
+    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), &frmMain::mnCut_Click);
+    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnCopy_Click);
+    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), &frmMain::mnPaste_Click);
+    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), &frmMain::mnClear_Click);
+    mnEdit->addSeparator();
+    mnUndo->setEnabled(false);
+    mnRedo->setEnabled(false);
+    connect(UndoStack, &QUndoStack::canUndoChanged, mnUndo, &QAction::setEnabled);
+    connect(UndoStack, &QUndoStack::canRedoChanged, mnRedo, &QAction::setEnabled);
+
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
     mnAbout = addItem(mnHelp, QStringLiteral("mnAbout"), QStringLiteral("关于(&A)"), {}, &frmMain::mnAbout_Click);
@@ -110,6 +136,9 @@ void frmMain::connectEvents()
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_DblClick));
     connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
     connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
+    connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_CompositionStart));
+    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
+    connect(Text1, &TextBox::CompositionCancelled, this, guarded(this, m_runtime, &frmMain::Text1_CompositionCancelled));
 }
 
 void frmMain::connectButton(CommandButton *button)
@@ -123,5 +152,31 @@ void frmMain::showEvent(QShowEvent *event)
     if (!event->spontaneous() && !m_shown) {
         m_shown = true;
         MSFlexGrid1->SetFocus();
+        // Without a window manager nobody maximises the window nor draws a
+        // frame: the area kept free for them goes to the window after all.
+        QTimer::singleShot(0, this, [this] {
+            if (WindowState() == 2 && frameGeometry() == geometry())
+                fitWindowToScreen();
+        });
     }
+}
+
+void frmMain::keyPressEvent(QKeyEvent *event)
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction *action : findChildren<QAction *>()) {
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+            event->accept();
+            action->trigger();
+            return;
+        }
+    }
+    for (QAction *menu : menuBar()->actions()) {
+        if (!QKeySequence::mnemonic(menu->text()).isEmpty() && QKeySequence::mnemonic(menu->text()) == pressed) {
+            event->accept();
+            menuBar()->setActiveAction(menu);
+            return;
+        }
+    }
+    Form::keyPressEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "platform/controls/KeyCodes.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -51,13 +52,13 @@ void frmMain::ShowTextBox()
 
 void frmMain::Text1_KeyDown(int keyCode, int shift)
 {
-    ShiftDown = (shift == 1);
-    if (keyCode == 38) {
-        int keyAscii = 13;
+    ShiftDown = (shift == ShiftState::Shift);
+    if (keyCode == KeyCode::Up) {
+        int keyAscii = CharCode::Return;
         Text1_KeyPress(keyAscii);
         m_runtime.SendKeys(QStringLiteral("{up}"));
-    } else if (keyCode == 40) {
-        int keyAscii = 13;
+    } else if (keyCode == KeyCode::Down) {
+        int keyAscii = CharCode::Return;
         Text1_KeyPress(keyAscii);
         m_runtime.SendKeys(QStringLiteral("{down}"));
     }
@@ -69,17 +70,17 @@ void frmMain::Text1_KeyDown(int keyCode, int shift)
 void frmMain::Text1_KeyPress(int &keyAscii)
 {
     FlexGrid *grid = MSFlexGrid1;
-    if (keyAscii == 9 || keyAscii == 13) {
+    if (keyAscii == CharCode::Tab || keyAscii == CharCode::Return) {
         if (EditRow < grid->Rows() && EditCol < grid->Cols())
-            grid->setTextMatrix(EditRow, EditCol, Text1->Text());
+            CommitCellText(EditRow, EditCol, Text1->Text());
         Text1->setVisible(false);
         grid->SetFocus();
-        if (keyAscii == 9 && grid->Col() < grid->Cols() - 1) {
+        if (keyAscii == CharCode::Tab && grid->Col() < grid->Cols() - 1) {
             StepColumnForTab();
             UnSelect();
         }
         keyAscii = 0;
-    } else if (keyAscii == 27) {
+    } else if (keyAscii == CharCode::Escape) {
         keyAscii = 0;
         Text1->setVisible(false);
         grid->SetFocus();

@@ -4,6 +4,7 @@
 #include "editing/FindBar.h"
 #include "editing/find/FindSession.h"
 #include "editing/find/PinyinCache.h"
+#include "platform/controls/KeyCodes.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
@@ -73,7 +74,7 @@ void frmMain::mnFind_Click()
     // An open edit is written first, so the find sees the cell as the user
     // left it and moving to a match cannot take the focus back to the grid.
     if (Text1->Visible()) {
-        int keyAscii = 13;
+        int keyAscii = CharCode::Return;
         Text1_KeyPress(keyAscii);
     }
     findBar->open();

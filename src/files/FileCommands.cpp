@@ -1,8 +1,16 @@
 #include "app/frmMain.h"
 
+#include "files/FileFaults.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
+
+#include <new>
+#include <QUndoStack>
 
 namespace {
 
@@ -24,6 +32,17 @@ QString pathFromCommandLine(const QString &commandLine)
     return commandLine;
 }
 
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString tabSaveQuestion(int cells)
+{
+    return QStringLiteral("有 %1 个单元格含有制表符或换行，制表符分隔格式无法原样保存，重新打开时这些联系人的内容会错位。仍然保存吗？")
+        .arg(cells);
+}
+
 } // namespace
 
 // Last step of Form_Load: opens the file the command line names, or asks.
@@ -34,13 +53,20 @@ void frmMain::StartupOpen()
     mnOpen_Click();
 }
 
-// Replaces the contacts by those of a CSV or TAB file. The grid is emptied
-// only once the file's bytes are in hand: a mistyped name, a missing or an
-// unreadable file leave the list as it was.
+// Replaces the contacts by those of a CSV or TAB file. Once a list is on
+// screen, the user is first asked whether to save it, as on closing. The
+// grid is emptied only once the file's bytes are in hand: a mistyped name, a
+// missing or an unreadable file, or memory running out leave the list as it
+// was. The name to open is used once, however the command ends.
 void frmMain::mnOpen_Click()
 {
+    const auto clearName = qScopeGuard([this] { OpenFileName.clear(); });
+    if (hasBeenShown() && !AskToSave())
+        return;
     if (OpenFileName.isEmpty()) {
         dlg1.setFilter(kOpenFilter);
+        if (dlg1.FileName().isEmpty())
+            dlg1.setInitDir(listFileName.isEmpty() ? documentsFolder() : QFileInfo(listFileName).absolutePath());
         dlg1.ShowOpen();
         OpenFileName = dlg1.FileName();
         if (OpenFileName.isEmpty())
@@ -48,10 +74,23 @@ void frmMain::mnOpen_Click()
     }
     FlexGrid *grid = MSFlexGrid1;
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
-    SettleBeforeRowsMove();
-    grid->setHighLight(0);
-    UnSelect();
+    m_gridRefilled = false;
+    auto fail = [&] {
+        m_runtime.setMousePointer(MousePointerShape::Default);
+        m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical);
+        grid->setHighLight(1);
+        // What is in the grid now came from this file, but not all of it:
+        // the title says where it came from, and Save has no file to
+        // replace by a mere Enter.
+        if (m_gridRefilled) {
+            setCaption(kTitlePrefix + OpenFileName);
+            listFileName.clear();
+        }
+    };
     try {
+        SettleBeforeRowsMove();
+        grid->setHighLight(0);
+        UnSelect();
         const FileKind kind = fileKindOf(OpenFileName);
         if (kind == FileKind::None) {
             m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"));
@@ -71,24 +110,29 @@ void frmMain::mnOpen_Click()
         if (isVisible())
             grid->SetFocus();
         setCaption(kTitlePrefix + OpenFileName);
+        listFileName = QFileInfo(OpenFileName).absoluteFilePath();
         m_runtime.setMousePointer(MousePointerShape::Default);
-        OpenFileName.clear();
     } catch (const ProgramError &) {
-        m_runtime.setMousePointer(MousePointerShape::Default);
-        m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical);
-        grid->setHighLight(1);
-        OpenFileName.clear();
+        fail();
+    } catch (const std::bad_alloc &) {
+        fail();
     }
 }
 
 // Writes every contact to a file chosen in the dialog. The file on disk is
-// replaced only by a complete write.
+// replaced only by a complete write, and the title names a file only once
+// it has been written.
 void frmMain::mnSave_Click()
 {
     // The title must not be overwritten later by a choice that ends, and the
     // edit belongs in the file.
     SettleBeforeRowsMove();
     dlg1.setFilter(kSaveFilter);
+    // Starts at the list's own file, so Enter saves it in place; a list of no
+    // file of its own starts with no name.
+    dlg1.setFileName(listFileName);
+    dlg1.setInitDir(documentsFolder());
+    dlg1.setReplaceWithoutAsking(listFileName);
     dlg1.ShowSave();
     QString fileName = dlg1.FileName();
     if (fileName.isEmpty()) {
@@ -101,34 +145,59 @@ void frmMain::mnSave_Click()
         fileName += dlg1.FilterIndex() == kSaveFilterTab ? QStringLiteral(".tab") : QStringLiteral(".csv");
         dlg1.setFileName(fileName);
     }
-    setCaption(kTitlePrefix + fileName);
-    m_runtime.setMousePointer(MousePointerShape::Hourglass);
+    const bool tab = fileKindOf(fileName) == FileKind::Tab;
     FlexGrid *grid = MSFlexGrid1;
-    grid->setHighLight(0);
-    GridStatusSave();
-    UnSelect();
-    if (grid->Rows() > grid->FixedRows()) {
-        grid->setRow(1);
-        grid->setCol(1);
-        grid->setRowSel(grid->Rows() - 1);
-        grid->setColSel(grid->Cols() - 1);
-    }
-    try {
-        if (fileKindOf(fileName) == FileKind::Tab)
-            WriteTabRows(fileName);
-        else
-            WriteCsvRows(fileName);
-    } catch (const ProgramError &) {
+    auto fail = [&] {
         m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical);
         m_runtime.setMousePointer(MousePointerShape::Default);
         grid->setHighLight(1);
         SaveCancelled = true;
+    };
+    try {
+        // The TAB format has no way to hold a Tab or a line end inside a
+        // cell: the user decides whether such a list is written all the same.
+        if (tab) {
+            const int unsafe = tabUnsafeCellCount();
+            if (unsafe > 0) {
+                // No is the default: a hasty Enter must not write a file
+                // that reads back shifted.
+                const int answer = m_runtime.MsgBox(
+                    tabSaveQuestion(unsafe), MsgBoxStyle::YesNo | MsgBoxStyle::Exclamation | MsgBoxStyle::DefaultButton2,
+                    m_runtime.AppTitle());
+                if (answer != MsgBoxResult::Yes) {
+                    SaveCancelled = true;
+                    return;
+                }
+            }
+        }
+        m_runtime.setMousePointer(MousePointerShape::Hourglass);
+        grid->setHighLight(0);
+        GridStatusSave();
+        UnSelect();
+        if (grid->Rows() > grid->FixedRows()) {
+            grid->setRow(1);
+            grid->setCol(1);
+            grid->setRowSel(grid->Rows() - 1);
+            grid->setColSel(grid->Cols() - 1);
+        }
+        if (tab)
+            WriteTabRows(fileName);
+        else
+            WriteCsvRows(fileName);
+    } catch (const ProgramError &) {
+        fail();
+        return;
+    } catch (const std::bad_alloc &) {
+        fail();
         return;
     }
+    setCaption(kTitlePrefix + fileName);
+    listFileName = QFileInfo(fileName).absoluteFilePath();
     GridStatusRestore();
     m_runtime.setMousePointer(MousePointerShape::Default);
     grid->setHighLight(1);
     SaveCancelled = false;
+    UndoStack->setClean(); // the list as in the file
 }
 
 // Save always asks for a name, so Save As is the same command.

@@ -1,8 +1,13 @@
 #include "app/frmMain.h"
 
+#include "files/FileFaults.h"
 #include "files/format/ContactFile.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
+
+#include <QScopeGuard>
+
+#include <new>
 
 namespace {
 
@@ -16,34 +21,127 @@ std::vector<PackedRow> contactRows(const FlexGrid &grid)
     return rows;
 }
 
-// The grid holds only the header row afterwards, then the parsed rows; a read
-// that ended inside a record keeps what it read and fails.
-void fillGrid(FlexGrid &grid, ParsedRows parsed)
+// The list as it stands, by handles: enough to put it back when filling the
+// grid with a new one runs out of memory halfway. Row numbers are kept only
+// where they are not the row's own index, which they nearly always are.
+struct ListSnapshot
 {
-    grid.setRows(1);
-    grid.appendPackedRows(std::move(parsed.rows), 1);
+    std::vector<PackedRow> bodies;
+    std::vector<std::pair<int, QString>> otherNumbers;
+    int row = 0, col = 0, topRow = 0, leftCol = 0;
+
+    explicit ListSnapshot(const FlexGrid &grid)
+        : bodies(contactRows(grid)), row(grid.Row()), col(grid.Col()), topRow(grid.TopRow()), leftCol(grid.LeftCol())
+    {
+        for (int r = 1; r < grid.Rows(); ++r) {
+            if (!isOwnNumber(grid.cellView(r, 0), r))
+                otherNumbers.emplace_back(r, grid.TextMatrix(r, 0));
+        }
+    }
+
+    static bool isOwnNumber(QStringView text, int row)
+    {
+        if (text.isEmpty() || text.front() < u'1' || text.front() > u'9')
+            return false;
+        bool ok = false;
+        int digits = 1;
+        for (int rest = row; rest >= 10; rest /= 10)
+            ++digits;
+        return text.size() == digits && text.toInt(&ok) == row && ok;
+    }
+
+    void restore(FlexGrid &grid)
+    {
+        grid.setRows(1);
+        grid.appendPackedRows(std::move(bodies), 1);
+        for (const auto &[r, number] : otherNumbers)
+            grid.setTextMatrix(r, 0, number);
+        if (grid.Rows() <= grid.FixedRows())
+            return;
+        grid.setTopRow(std::min(topRow, grid.Rows() - 1));
+        grid.setLeftCol(leftCol);
+        grid.setRow(std::min(row, grid.Rows() - 1));
+        grid.setCol(col);
+    }
+};
+
+// The grid holds only the header row afterwards, then the parsed rows; a read
+// that ended inside a record keeps what it read and fails. Returns once the
+// grid holds the new list (complete or not); out of memory while filling puts
+// the old list back before it is passed on.
+void fillGrid(FlexGrid &grid, ParsedRows parsed, bool &refilled)
+{
+    ListSnapshot before(grid);
+    try {
+        grid.setRows(1);
+        grid.appendPackedRows(std::move(parsed.rows), 1);
+        passFileStep(FileStep::Fill);
+    } catch (const std::bad_alloc &) {
+        parsed.rows.clear();
+        before.restore(grid);
+        throw;
+    }
+    refilled = true;
     if (!parsed.complete)
         throw ProgramError(ProgramError::FileError);
 }
 
 } // namespace
 
+// The whole file is read, decoded and parsed before the grid is touched, so a
+// file that cannot be read or decoded (or memory that runs out meanwhile)
+// leaves the list as it was.
 void frmMain::ReadTabRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1));
+    passFileStep(FileStep::Read);
+    // Another list in the grid, complete or not: no step of the old one's
+    // history applies to it.
+    const auto freshHistory = qScopeGuard([this] {
+        if (m_gridRefilled)
+            ResetHistory();
+    });
+    fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
-    fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1));
+    passFileStep(FileStep::Read);
+    const auto freshHistory = qScopeGuard([this] {
+        if (m_gridRefilled)
+            ResetHistory();
+    });
+    fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }
 
 void frmMain::WriteTabRows(const QString &path)
 {
+    passFileStep(FileStep::Write);
     writeTabFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
 }
 
 void frmMain::WriteCsvRows(const QString &path)
 {
+    passFileStep(FileStep::Write);
     writeCsvFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
+}
+
+// Cells the TAB format cannot give back: a Tab splits a cell and a CR a
+// record on reading, and an LF at the start of a first-column cell after the
+// first record joins the CR before it into one line end.
+int frmMain::tabUnsafeCellCount() const
+{
+    passFileStep(FileStep::Check);
+    const FlexGrid &grid = *MSFlexGrid1;
+    const int fields = grid.Cols() - 1;
+    int count = 0;
+    for (int r = 1; r < grid.Rows(); ++r) {
+        const PackedRow &body = grid.bodyRow(r);
+        const int cells = std::min(fields, body.cellCount());
+        for (int c = 0; c < cells; ++c) {
+            const QStringView text = body.cell(c);
+            if (text.contains(u'\t') || text.contains(u'\r') || (c == 0 && r > 1 && text.startsWith(u'\n')))
+                ++count;
+        }
+    }
+    return count;
 }

@@ -102,9 +102,8 @@ void frmMain::AppendImportedRows(std::vector<PackedRow> rows)
     if (grid->Rows() == 2 && isBlank(grid->bodyRow(1)))
         grid->setRows(1);
     const int first = grid->Rows();
-    grid->appendPackedRows(std::move(rows), first);
-    grid->setRow(first);
-    grid->setCol(1);
+    // One step of the history, which Undo takes back whole.
+    appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
     grid->setTopRow(first);
     if (isVisible())
         grid->SetFocus();

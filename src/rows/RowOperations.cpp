@@ -1,8 +1,15 @@
 #include "app/frmMain.h"
 
+#include "editing/ListCommands.h"
+
+#include "platform/controls/KeyCodes.h"
 #include "platform/controls/TextBox.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
+
+#include <QUndoStack>
+
+#include <memory>
 
 // The one error message of the row operations; above every other window.
 void frmMain::Error1()
@@ -20,16 +27,30 @@ void frmMain::SettleBeforeRowsMove()
         PreSort();
     // The edit is written while (EditRow, EditCol) still name its contact.
     if (Text1->Visible()) {
-        int keyAscii = 13;
+        int keyAscii = CharCode::Return;
         Text1_KeyPress(keyAscii);
     }
 }
+
+namespace {
+
+// A step of the history for the rows a row operation appended, pushed once
+// the operation is done.
+void pushRowsChange(QUndoStack &stack, std::unique_ptr<RowsChangeCommand> change)
+{
+    change->finish();
+    if (!change->changesNothing())
+        stack.push(change.release());
+}
+
+} // namespace
 
 void frmMain::AddGridLine()
 {
     SettleBeforeRowsMove();
     UnSelect();
     FlexGrid *grid = MSFlexGrid1;
+    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("添加"));
     try {
         grid->setRows(grid->Rows() + 1);
         grid->setRow(grid->Rows() - 1);
@@ -37,6 +58,7 @@ void frmMain::AddGridLine()
         grid->setText(QString::number(grid->Row()));
     } catch (const ProgramError &) {
         Error1();
+        pushRowsChange(*UndoStack, std::move(change));
         return;
     }
     try {
@@ -47,6 +69,7 @@ void frmMain::AddGridLine()
     m_runtime.DoEvents();
     UnSelect();
     grid->setCol(1);
+    pushRowsChange(*UndoStack, std::move(change));
 }
 
 void frmMain::CopyLine()
@@ -59,6 +82,7 @@ void frmMain::CopyLine()
         Error1();
         return;
     }
+    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("复制行"));
     GridStatusSave();
     grid->setCol(1);
     grid->setColSel(grid->Cols() - 1);
@@ -70,6 +94,7 @@ void frmMain::CopyLine()
     grid->setRow(grid->Rows() - 1);
     grid->setCol(1);
     UnSelect();
+    pushRowsChange(*UndoStack, std::move(change));
 }
 
 void frmMain::DeleteGridLine()
@@ -90,9 +115,14 @@ void frmMain::DeleteGridLine()
     grid->setCol(1);
     grid->setColSel(grid->Cols() - 1);
     // The contacts below move up one position; the numbers in column 0 stay
-    // where they are and the last one goes.
+    // where they are and the last one goes. The history keeps the one row.
+    auto deletion = std::make_unique<DeleteRowCommand>(*this, row, grid->bodyRow(row),
+                                                       grid->TextMatrix(grid->Rows() - 1, 0));
+    deletion->spotBefore = GridSpot::cell(row, 1);
     grid->removeRowKeepingFixedCols(row);
     grid->setRow(grid->Rows() - 1);
+    deletion->spotAfter = GridSpot::cell(grid->Row(), 1);
+    UndoStack->push(deletion.release());
     UnSelect();
     grid->setHighLight(1);
 }

@@ -3,6 +3,8 @@
 #include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <algorithm>
+
 // Enters the sort-column choice, or leaves it when one is pending.
 void frmMain::PreSort()
 {
@@ -18,9 +20,19 @@ void frmMain::PreSort()
     }
 }
 
-// Sorts by the columns of the current selection, then ends the choice.
+// Sorts by the columns of the current selection, then ends the choice: the
+// grid's ascending sort of the selected rows (all contacts when one row is
+// selected), kept as a step of the history.
 void frmMain::Sort()
 {
-    MSFlexGrid1->setSort(1);
+    const FlexGrid *grid = MSFlexGrid1;
+    int firstRow = std::min(grid->Row(), grid->RowSel());
+    int lastRow = std::max(grid->Row(), grid->RowSel());
+    if (grid->Row() == grid->RowSel()) {
+        firstRow = grid->FixedRows();
+        lastRow = grid->Rows() - 1;
+    }
+    SortRowsUndoable(firstRow, lastRow, std::min(grid->Col(), grid->ColSel()), std::max(grid->Col(), grid->ColSel()),
+                     false, QStringLiteral("排序"));
     PreSort();
 }

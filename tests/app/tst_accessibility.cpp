@@ -323,11 +323,11 @@ void tst_Accessibility::buttonsAndMenuItemsByCaption()
 
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(form.menuBar());
     QStringList menus;
-    for (QMenu *menu : {form.mnFile, form.mnHelp})
+    for (QMenu *menu : {form.mnFile, form.mnEdit, form.mnHelp})
         menus << withoutAmpersand(menu->title());
     QCOMPARE(childNames(bar), menus);
 
-    for (QMenu *menu : {form.mnFile, form.mnHelp}) {
+    for (QMenu *menu : {form.mnFile, form.mnEdit, form.mnHelp}) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
         QStringList captions;
         const QList<QAction *> actions = menu->actions();
@@ -335,7 +335,7 @@ void tst_Accessibility::buttonsAndMenuItemsByCaption()
             captions << withoutAmpersand(action->text());
         QCOMPARE(childNames(iface), captions);
         for (int i = 0; i < iface->childCount(); ++i)
-            QCOMPARE(iface->child(i)->role(), QAccessible::MenuItem);
+            QCOMPARE(iface->child(i)->role(), actions[i]->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem);
     }
 }
 

@@ -138,14 +138,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("inEditor");
-        QTest::addColumn<int>("boxes");   // the save question of New
+        QTest::addColumn<int>("boxes");   // the save question of New and Open
         QTest::addColumn<int>("dialogs"); // the Open or Save dialog
         QTest::addColumn<int>("mode");
         QTest::newRow("Ctrl+N on the grid") << int(Qt::Key_N) << false << 1 << 0 << -1;
-        QTest::newRow("Ctrl+O on the grid") << int(Qt::Key_O) << false << 0 << 1 << int(FileDialogRequest::Open);
+        QTest::newRow("Ctrl+O on the grid") << int(Qt::Key_O) << false << 1 << 1 << int(FileDialogRequest::Open);
         QTest::newRow("Ctrl+S on the grid") << int(Qt::Key_S) << false << 0 << 1 << int(FileDialogRequest::Save);
         QTest::newRow("Ctrl+N in the editor") << int(Qt::Key_N) << true << 1 << 0 << -1;
-        QTest::newRow("Ctrl+O in the editor") << int(Qt::Key_O) << true << 0 << 1 << int(FileDialogRequest::Open);
+        QTest::newRow("Ctrl+O in the editor") << int(Qt::Key_O) << true << 1 << 1 << int(FileDialogRequest::Open);
         QTest::newRow("Ctrl+S in the editor") << int(Qt::Key_S) << true << 0 << 1 << int(FileDialogRequest::Save);
     }
 
@@ -168,6 +168,8 @@ private Q_SLOTS:
         QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
         if (mode >= 0)
             QCOMPARE(int(m_fx.runtime().dialogs[0].mode), mode);
+        if (key != Qt::Key_S)
+            QCOMPARE(m_fx.runtime().boxes[0].prompt, QStringLiteral("是否保存所做的修改？"));
         if (key == Qt::Key_N) {
             QCOMPARE(m_fx.runtime().boxes[0].prompt, QStringLiteral("是否保存所做的修改？"));
             QCOMPARE(m_fx.contact(1), QStringList()); // answered No: a new, empty list

@@ -91,17 +91,54 @@ private Q_SLOTS:
             QCOMPARE(button->Caption(), QString::fromUtf16(captions[i]));
             QVERIFY(button->isVisible());
         }
-        // Centred on the 1024 x 768 pixel screen, overhanging both edges; the
-        // window frame is not known before the window is first shown.
-        QCOMPARE(form.Left(), (1024 * 15 - form.ScaleWidth()) / 2);
-        QCOMPARE(form.Top(), (768 * 15 - (form.ScaleHeight() + 15 * form.menuBar()->sizeHint().height())) / 2);
-        QVERIFY(form.Left() < 0);
+        // Centred on the 1920 x 1080 pixel screen, whose area holds the
+        // designed size; the title bar and borders are assumed before the
+        // window is first shown.
+        const double outerW = form.ScaleWidth() + 15 * 8;
+        const double outerH = form.ScaleHeight() + 15 * (form.menuBar()->sizeHint().height() + 40);
+        QCOMPARE(form.Left(), (1920 * 15 - outerW) / 2);
+        QCOMPARE(form.Top(), (1080 * 15 - outerH) / 2);
+        QCOMPARE(form.WindowState(), 0);
+    }
+
+    // The row-number column widens to the largest number and never narrows
+    // below its designed 32 pixels.
+    void numberColumnFitsItsNumbers_data()
+    {
+        QTest::addColumn<int>("contacts");
+        QTest::newRow("1") << 1;
+        QTest::newRow("9999") << 9999;
+        QTest::newRow("99999") << 99999;
+        QTest::newRow("back to 10") << 10;
+    }
+
+    void numberColumnFitsItsNumbers()
+    {
+        QFETCH(int, contacts);
+        FlexGrid &grid = m_fx.grid();
+        grid.setRows(100000);
+        grid.setRows(contacts + 1);
+        grid.setTextMatrix(contacts, 0, QString::number(contacts));
+        const int textPixels = grid.fontMetrics().horizontalAdvance(QString::number(contacts));
+        // The text, its padding of 3 and 2 pixels and the grid line fit.
+        QVERIFY2(grid.ColWidth(0) / 15 >= textPixels + 6,
+                 qPrintable(QStringLiteral("%1 px for %2 px of text").arg(grid.ColWidth(0) / 15).arg(textPixels)));
+        QVERIFY(grid.ColWidth(0) >= 480);
+        if (contacts < 1000)
+            QCOMPARE(grid.ColWidth(0), 480);
+        // A width the user dragged wider stays.
+        grid.setColWidth(0, 3000);
+        grid.setRows(contacts + 2);
+        QCOMPARE(grid.ColWidth(0), 3000);
     }
 
     void menus()
     {
         frmMain &form = m_fx.form();
-        QCOMPARE(form.menuBar()->actions().size(), 2);
+        QStringList titles;
+        for (QAction *a : form.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("帮助(&H)")}));
         QCOMPARE(form.mnFile->title(), QStringLiteral("文件(&F)"));
         QCOMPARE(form.mnHelp->title(), QStringLiteral("帮助(&H)"));
         QStringList file;

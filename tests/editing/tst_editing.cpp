@@ -5,8 +5,53 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QUndoStack>
+
+namespace {
+
+bool containsControl(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// The text with control characters spelled out, for failure messages.
+QString visible(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        out += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    return out;
+}
+
+void sendComposition(QWidget *target, const QString &preedit)
+{
+    QList<QInputMethodEvent::Attribute> attributes;
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(preedit.size()), underline);
+    attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1);
+    QInputMethodEvent event(preedit, attributes);
+    QCoreApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+}
+
+void sendCommit(QWidget *target, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 // In-place editing driven through the real widgets: each row is a script of
 // user input and the state it must leave.
@@ -71,6 +116,13 @@ private Q_SLOTS:
             << KeySteps{{"Tab", 1, 2, hidden}, {"Tab", 1, 3, hidden}, {"S-Tab", 1, 2, hidden}};
         QTest::newRow("Shift+Tab on the grid in column 1") << KeySteps{{"S-Tab", 1, 1, hidden}};
         QTest::newRow("Tab on the grid in the last column") << KeySteps{{"End", 1, 21, hidden}, {"Tab", 1, 21, hidden}};
+        QTest::newRow("Backspace opens the editor empty")
+            << KeySteps{{"Bksp", 1, 1, "", "1,1=a1"}, {"\"n", 1, 1, "n"}, {"Enter", 1, 1, hidden, "1,1=n"}};
+        QTest::newRow("Backspace and Enter empty the cell") << KeySteps{{"Bksp", 1, 1, ""}, {"Enter", 1, 1, hidden, "1,1="}};
+        QTest::newRow("Esc on the grid does nothing")
+            << KeySteps{{"Esc", 1, 1, hidden, "1,1=a1"}, {"Enter", 1, 1, "a1"}, {"Esc", 1, 1, hidden, "1,1=a1"}};
+        QTest::newRow("F2 edits the text at its end")
+            << KeySteps{{"Right F2", 1, 2, "b1"}, {"\"!", 1, 2, "b1!", "1,2=b1"}, {"Enter", 1, 2, hidden, "1,2=b1!"}};
         QTest::newRow("double-click, type, Enter")
             << KeySteps{{"dbl(2,2)", 2, 2, "b2"}, {"\"!", 2, 2, "b2!", "2,2=b2"}, {"Enter", 2, 2, hidden, "2,2=b2!"}};
     }
@@ -83,25 +135,78 @@ private Q_SLOTS:
         QCOMPARE(m_fx.grid().Rows(), 4);
     }
 
-    // Control characters typed on the grid start the editor like any other.
-    void controlCharactersOpenTheEditor_data()
+    // Every key that carries a control character, as a real keyboard sends
+    // it (Ctrl+C arrives with the text U+0003), pressed on the grid and in the
+    // open editor, then whatever commits: no cell may hold a control
+    // character afterwards, and no dialog or box may have been left waiting.
+    void noKeyTypesAControlCharacter_data()
     {
-        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("inEditor");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Backspace") << "Bksp" << QStringLiteral("\x08");
-        QTest::newRow("Esc") << "Esc" << QStringLiteral("\x1b");
-        QTest::newRow("a letter") << "\"k" << QStringLiteral("k");
+        QTest::addColumn<QString>("then");
+        struct Extra { const char *name; Qt::Key key; Qt::KeyboardModifiers mods; char16_t code; };
+        const Extra extras[] = {
+            {"Esc", Qt::Key_Escape, Qt::NoModifier, 0x1b},
+            {"Backspace", Qt::Key_Backspace, Qt::NoModifier, 0x08},
+            {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, 0x7f},
+            {"Delete", Qt::Key_Delete, Qt::NoModifier, 0x7f},
+            {"Ctrl+[", Qt::Key_BracketLeft, Qt::ControlModifier, 0x1b},
+            {"Ctrl+]", Qt::Key_BracketRight, Qt::ControlModifier, 0x1d},
+            {"Ctrl+\\", Qt::Key_Backslash, Qt::ControlModifier, 0x1c},
+            {"Ctrl+@", Qt::Key_At, Qt::ControlModifier | Qt::ShiftModifier, 0x00},
+            {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, 0x00},
+            {"Ctrl+Alt+A", Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 0x01},
+            {"Alt+Q", Qt::Key_Q, Qt::AltModifier, u'q'},
+            {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, u'1'},
+        };
+        for (bool inEditor : {false, true}) {
+            const char *where = inEditor ? "editor" : "grid";
+            for (const char *then : {"Enter", "Tab", "Down"}) {
+                for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) {
+                    const QChar letter(u'A' + (k - Qt::Key_A));
+                    const QString code(QChar(char16_t(k - Qt::Key_A + 1)));
+                    QTest::addRow("%s: Ctrl+%c, %s", where, char(letter.unicode()), then)
+                        << inEditor << k << int(Qt::ControlModifier) << code << QString::fromLatin1(then);
+                    QTest::addRow("%s: Ctrl+Shift+%c, %s", where, char(letter.unicode()), then)
+                        << inEditor << k << int(Qt::ControlModifier | Qt::ShiftModifier) << code
+                        << QString::fromLatin1(then);
+                }
+                for (const Extra &e : extras)
+                    QTest::addRow("%s: %s, %s", where, e.name, then)
+                        << inEditor << int(e.key) << int(e.mods) << QString(QChar(e.code)) << QString::fromLatin1(then);
+            }
+        }
     }
 
-    void controlCharactersOpenTheEditor()
+    void noKeyTypesAControlCharacter()
     {
-        QFETCH(QString, key);
+        QFETCH(bool, inEditor);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(QString, text);
-        const QString failure = playKeySteps(m_fx, {{key, 1, 1, text, "1,1=a1"}});
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(m_fx.editor().SelStart(), 1);
-        QCOMPARE(m_fx.form().EditRow, 1);
-        QCOMPARE(m_fx.form().EditCol, 1);
+        QFETCH(QString, then);
+        QGuiApplication::clipboard()->setText(QStringLiteral("p"));
+        if (inEditor) {
+            QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("\"x")).isEmpty());
+            QVERIFY(m_fx.editor().hasFocus());
+        }
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        m_fx.settle();
+        QVERIFY2(!containsControl(m_fx.editor().Text()) || !m_fx.editor().Visible(),
+                 qPrintable(QStringLiteral("the editor holds ") + visible(m_fx.editor().Text())));
+        QVERIFY(playKeyScript(m_fx.grid(), then).isEmpty());
+        FlexGrid &grid = m_fx.grid();
+        for (int r = 0; r < grid.Rows(); ++r) {
+            for (int c = 0; c < grid.Cols(); ++c)
+                QVERIFY2(!containsControl(grid.TextMatrix(r, c)),
+                         qPrintable(QStringLiteral("cell %1,%2 holds %3").arg(r).arg(c).arg(visible(grid.TextMatrix(r, c)))));
+        }
+        m_fx.form().UndoStack->clear();
     }
 
     // A character outside the Basic Multilingual Plane is one character typed.
@@ -124,6 +229,34 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // The editor takes a cell whole and gives it back whole, however long.
+    void longCellsAreNeverShortened_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("added"); // what the script types at the end
+        QTest::newRow("double-click, Enter") << "dbl(1,1) Enter" << QString();
+        QTest::newRow("Enter, Enter") << "Enter Enter" << QString();
+        QTest::newRow("double-click, type, Tab") << "dbl(1,1) \"xy Tab" << QStringLiteral("xy");
+        QTest::newRow("double-click, Down") << "dbl(1,1) Down" << QString();
+    }
+
+    void longCellsAreNeverShortened()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, added);
+        QString longCell;
+        for (int i = 0; longCell.size() < 100000; ++i)
+            longCell += QStringLiteral("张伟%1,").arg(i);
+        longCell.truncate(100000);
+        m_fx.setContacts({{longCell, QStringLiteral("b1")}, {QStringLiteral("a2")}});
+        m_fx.grid().SetFocus();
+        m_fx.settle();
+        QVERIFY(playKeyScript(m_fx.grid(), script).isEmpty());
+        m_fx.settle();
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1).size(), longCell.size() + added.size());
+        QVERIFY(m_fx.grid().TextMatrix(1, 1) == longCell + added);
+    }
+
     // A Chinese word committed by an input method goes in whole.
     void inputMethodTextOpensTheEditor()
     {
@@ -135,6 +268,82 @@ private Q_SLOTS:
         QCOMPARE(m_fx.editor().Text(), QStringLiteral("张三"));
         const QString failure = playKeySteps(m_fx, {{"Enter", 1, 1, {}, "1,1=张三"}});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The first composition on a cell opens the editor empty and shows there;
+    // its commit, and a second composition in the open editor, land once.
+    void compositionOpensTheEditor()
+    {
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Right")).isEmpty());
+        sendComposition(&m_fx.grid(), QStringLiteral("zhang"));
+        TextBox &editor = m_fx.editor();
+        QVERIFY(editor.Visible());
+        QCOMPARE(QApplication::focusWidget(), &editor);
+        QCOMPARE(editor.Text(), QString());
+        QCOMPARE(m_fx.form().EditCol, 2);
+        QCOMPARE(m_fx.grid().TextMatrix(1, 2), QStringLiteral("b1"));
+        // The composition is laid out in the editor: its caret stands after
+        // "zhang", well right of an empty box's.
+        const QRect caret = editor.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(caret.x() > 15, qPrintable(QString::number(caret.x())));
+
+        sendCommit(&editor, QStringLiteral("张"));
+        QCOMPARE(editor.Text(), QStringLiteral("张"));
+        sendComposition(&editor, QStringLiteral("wei"));
+        QVERIFY(editor.Visible());
+        sendCommit(&editor, QStringLiteral("伟"));
+        QCOMPARE(editor.Text(), QStringLiteral("张伟"));
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
+        QCOMPARE(m_fx.grid().TextMatrix(1, 2), QStringLiteral("张伟"));
+    }
+
+    // A commit that starts the next composition in the same event.
+    void commitWithTheNextComposition()
+    {
+        QInputMethodEvent event(QStringLiteral("san"), {});
+        event.setCommitString(QStringLiteral("张"));
+        QCoreApplication::sendEvent(&m_fx.grid(), &event);
+        m_fx.settle();
+        QVERIFY(m_fx.editor().Visible());
+        QCOMPARE(m_fx.editor().Text(), QStringLiteral("张"));
+        sendCommit(&m_fx.editor(), QStringLiteral("三"));
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("张三"));
+    }
+
+    // Esc during the first composition: the input method drops it (an empty
+    // composition), or the key itself reaches the editor; either way the
+    // cell keeps its text and the grid has the focus.
+    void escDuringCompositionLeavesTheCell_data()
+    {
+        QTest::addColumn<bool>("keyReachesEditor");
+        QTest::newRow("the input method takes Esc") << false;
+        QTest::newRow("Esc reaches the editor") << true;
+    }
+
+    void escDuringCompositionLeavesTheCell()
+    {
+        QFETCH(bool, keyReachesEditor);
+        sendComposition(&m_fx.grid(), QStringLiteral("zh"));
+        QVERIFY(m_fx.editor().Visible());
+        if (keyReachesEditor)
+            QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Esc")).isEmpty());
+        else
+            sendComposition(&m_fx.editor(), QString());
+        QVERIFY(!m_fx.editor().Visible());
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Down")).isEmpty());
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a1"));
+    }
+
+    // No composition opens an editor over a header cell.
+    void compositionOnTheHeaderRow()
+    {
+        m_fx.setContacts({});
+        m_fx.grid().SetFocus();
+        sendComposition(&m_fx.grid(), QStringLiteral("zh"));
+        QVERIFY(!m_fx.editor().Visible());
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
     }
 
     // With no contact the cursor stands on the header row: nothing may open

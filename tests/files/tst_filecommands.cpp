@@ -1,13 +1,22 @@
 #include "MainWindowFixture.h"
 #include "TestFiles.h"
 
+#include "files/FileFaults.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -27,6 +36,19 @@ QByteArray csvRecord(const QStringList &cells)
     return out + "\r\n";
 }
 
+const QString kSaveQuestion = QStringLiteral("是否保存所做的修改？");
+
+// The prompts shown, without the save question that Open asks first.
+QStringList promptsAfterQuestion(const QList<ScriptedRuntime::Box> &boxes)
+{
+    QStringList shown;
+    for (const auto &box : boxes)
+        shown << box.prompt;
+    if (!shown.isEmpty() && shown.first() == kSaveQuestion)
+        shown.removeFirst();
+    return shown;
+}
+
 } // namespace
 
 // Open, Save and the start-up open through the scripted runtime.
@@ -37,7 +59,8 @@ class tst_FileCommands : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
+        m_dir = std::make_unique<QTemporaryDir>(); // every test starts in an empty folder
+        QVERIFY(m_dir->isValid());
         m_fx.start();
         m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}});
         m_fx.grid().setRow(2);
@@ -46,8 +69,9 @@ private Q_SLOTS:
 
     void openTwoRecords()
     {
-        const QString path = m_dir.filePath(QStringLiteral("two.csv"));
+        const QString path = m_dir->filePath(QStringLiteral("two.csv"));
         writeFile(path, csvRecord({"a", "007"}) + csvRecord({"b", "\"x\""}));
+        m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnOpen_Click();
         FlexGrid &grid = m_fx.grid();
@@ -59,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + path);
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
-        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(promptsAfterQuestion(m_fx.runtime().boxes), QStringList());
         const FileDialogRequest &request = m_fx.runtime().dialogs.value(0);
         QCOMPARE(request.filter, QStringLiteral("Kontavo Fonaro 所有支持的格式|*.csv;*.tab|逗号分隔格式(推荐)(*.csv)|*.csv|制表符分隔格式(*.tab)|*.tab"));
     }
@@ -85,8 +109,9 @@ private Q_SLOTS:
         QFETCH(int, col);
         m_fx.grid().setRow(row);
         m_fx.grid().setCol(col);
-        const QString path = m_dir.filePath(QStringLiteral("three.tab"));
+        const QString path = m_dir->filePath(QStringLiteral("three.tab"));
         writeFile(path, "a\rb\rc\r\n");
+        m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().Command1[2]->click();
         m_fx.settle();
@@ -103,41 +128,44 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content"); // null: no such file
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("rowsAfter");
+        QTest::addColumn<bool>("titleNamesFile"); // the grid now holds what the file gave
         // The status bar changes only with the cursor: a failed read leaves
         // it on the header row, saying so, whatever was read.
         QTest::addColumn<QString>("status");
         QTest::newRow("missing list.csv") << "list.csv" << QByteArray() << QStringList{kMissing, kOpenError} << 3
-                                          << "行2/2 列2/21";
-        QTest::newRow("LIST.CSV has no kind") << "LIST.CSV" << QByteArray("\"a\"\r\n")
-                                              << QStringList{kUnsupported, kOpenError} << 3 << "行2/2 列2/21";
+                                          << false << "行2/2 列2/21";
+        QTest::newRow("list.txt has no kind") << "list.txt" << QByteArray("\"a\"\r\n")
+                                              << QStringList{kUnsupported, kOpenError} << 3 << false << "行2/2 列2/21";
         QTest::newRow("a folder named list.tab") << "dir.tab" << QByteArray() << QStringList{kMissing, kOpenError} << 3
-                                                 << "行2/2 列2/21";
+                                                 << false << "行2/2 列2/21";
         QTest::newRow("0-byte list.tab") << "list.tab" << QByteArray("") << QStringList{kOpenError} << 1
-                                         << "行0/0 列2/21";
+                                         << true << "行0/0 列2/21";
         QTest::newRow("a record cut short keeps what was read")
             << "cut.csv" << QByteArray(csvRecord({"a"}) + "\"b\",\"c\"\r\n") << QStringList{kOpenError} << 3
-            << "行0/0 列2/21";
+            << true << "行0/0 列2/21";
+        QTest::newRow("an export with a header row of 20 fields")
+            << "export.CSV" << QByteArray("\"姓名\",\"电话\"\r\n\"a\",\"1\"\r\n") << QStringList{kOpenError} << 2
+            << true << "行0/0 列2/21";
     }
 
     void openFailures()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        const QString path = m_dir.filePath(name);
+        const QString path = m_dir->filePath(name);
         if (name == QLatin1String("dir.tab"))
-            QVERIFY(QDir(m_dir.path()).mkpath(name));
+            QVERIFY(QDir(m_dir->path()).mkpath(name));
         else if (!content.isNull())
             writeFile(path, content);
+        QFETCH(bool, titleNamesFile);
         const QString titleBefore = m_fx.form().Caption();
+        m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnOpen_Click();
-        QStringList shown;
-        for (const auto &box : m_fx.runtime().boxes)
-            shown << box.prompt;
-        QTEST(shown, "messages");
+        QTEST(promptsAfterQuestion(m_fx.runtime().boxes), "messages");
         QTEST(m_fx.grid().Rows(), "rowsAfter");
         QTEST(m_fx.statusText(), "status");
-        QCOMPARE(m_fx.form().Caption(), titleBefore);
+        QCOMPARE(m_fx.form().Caption(), titleNamesFile ? QStringLiteral("通讯录---") + path : titleBefore);
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
         if (m_fx.grid().Rows() == 3 && content.isNull()) {
@@ -154,12 +182,13 @@ private Q_SLOTS:
 
     void openCancelledChangesNothing()
     {
+        m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.form().mnOpen_Click();
         QCOMPARE(m_fx.runtime().dialogs.size(), 1);
         QCOMPARE(m_fx.grid().Rows(), 3);
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("Fonaro"));
         QCOMPARE(m_fx.grid().Row(), 2);
-        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(promptsAfterQuestion(m_fx.runtime().boxes), QStringList());
         QVERIFY(m_fx.runtime().mousePointerHistory.isEmpty());
     }
 
@@ -177,12 +206,12 @@ private Q_SLOTS:
     void startUpCommandLine()
     {
         QFETCH(QString, commandLine);
-        writeFile(m_dir.filePath(QStringLiteral("my list.csv")), csvRecord({"from", "file"}));
-        m_fx.start(commandLine.replace(QLatin1String("%1"), m_dir.path()));
+        writeFile(m_dir->filePath(QStringLiteral("my list.csv")), csvRecord({"from", "file"}));
+        m_fx.start(commandLine.replace(QLatin1String("%1"), m_dir->path()));
         QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
         if (m_fx.runtime().dialogs.isEmpty()) {
             QCOMPARE(m_fx.contact(1), QStringList({"from", "file"}));
-            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---%1/my list.csv").arg(m_dir.path()));
+            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---%1/my list.csv").arg(m_dir->path()));
         } else {
             QCOMPARE(m_fx.grid().Rows(), 2);
         }
@@ -211,11 +240,11 @@ private Q_SLOTS:
         grid.setTextMatrix(2, 21, QStringLiteral("last"));
         grid.setTopRow(2);
         const int topRow = grid.TopRow();
-        m_fx.runtime().dialogAnswers << FileDialogAnswer{m_dir.filePath(name), filterIndex};
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{m_dir->filePath(name), filterIndex};
         m_fx.form().mnSave_Click();
         QVERIFY(m_fx.runtime().boxes.isEmpty());
         QVERIFY(!m_fx.form().SaveCancelled);
-        const QString path = m_dir.filePath(written);
+        const QString path = m_dir->filePath(written);
         QVERIFY(QFile::exists(path));
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + path);
         QCOMPARE(grid.Row(), 2);
@@ -227,6 +256,7 @@ private Q_SLOTS:
 
         const QList<QStringList> before = {m_fx.contact(1), m_fx.contact(2)};
         m_fx.setContacts({});
+        m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnOpen_Click();
         QCOMPARE(grid.Rows(), 3);
@@ -243,7 +273,7 @@ private Q_SLOTS:
         int key = 'x';
         m_fx.form().MSFlexGrid1_KeyPress(key);
         m_fx.form().PreSort();
-        const QString path = m_dir.filePath(QStringLiteral("edit.tab"));
+        const QString path = m_dir->filePath(QStringLiteral("edit.tab"));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 2};
         m_fx.form().mnSave_Click();
         QVERIFY(readFile(path).startsWith("x\t"));
@@ -254,7 +284,7 @@ private Q_SLOTS:
     void saveWritesCodePage936()
     {
         m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("a")}});
-        const QString path = m_dir.filePath(QStringLiteral("gbk.csv"));
+        const QString path = m_dir->filePath(QStringLiteral("gbk.csv"));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         QByteArray expected("\"\xD5\xC5\",\"a\"");
@@ -266,7 +296,7 @@ private Q_SLOTS:
     void saveWithoutContactsWritesEmptyFile()
     {
         m_fx.setContacts({});
-        const QString path = m_dir.filePath(QStringLiteral("empty.tab"));
+        const QString path = m_dir->filePath(QStringLiteral("empty.tab"));
         writeFile(path, "old");
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 2};
         m_fx.form().mnSave_Click();
@@ -276,7 +306,7 @@ private Q_SLOTS:
 
     void saveTwiceStartsWithTheFirstName()
     {
-        const QString path = m_dir.filePath(QStringLiteral("first.csv"));
+        const QString path = m_dir->filePath(QStringLiteral("first.csv"));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1} << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         m_fx.form().mnSave_Click();
@@ -303,7 +333,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFile()
     {
         QFETCH(bool, readOnlyFolder);
-        const QString folder = m_dir.filePath(QStringLiteral("locked"));
+        const QString folder = m_dir->filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/old.csv");
         writeFile(path, "old bytes");
@@ -318,24 +348,446 @@ private Q_SLOTS:
         QCOMPARE(m_fx.runtime().boxes[0].prompt, kSaveError);
         QCOMPARE(m_fx.runtime().boxes[0].style, 16);
         QVERIFY(m_fx.form().SaveCancelled);
-        QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + path);
+        // The title names only a file that was written.
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("Fonaro"));
         QCOMPARE(readFile(path), QByteArray("old bytes"));
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
     }
 
     void saveOverAFolderFails()
     {
-        const QString path = m_dir.filePath(QStringLiteral("folder.csv"));
+        const QString path = m_dir->filePath(QStringLiteral("folder.csv"));
         QVERIFY(QDir().mkpath(path));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         QCOMPARE(m_fx.runtime().boxes.value(0).prompt, kSaveError);
         QVERIFY(m_fx.form().SaveCancelled);
         QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(m_fx.form().Caption(), QStringLiteral("Fonaro"));
+    }
+
+    // Open asks the closing question first; only No, or Yes with a completed
+    // save, lets it go on to replace the list.
+    void openAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs"); // the Save dialog's answer; empty: cancelled
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("No: opens without saving") << int(MsgBoxResult::No) << QString() << true << QStringList{kSaveQuestion};
+        QTest::newRow("Cancel: nothing changes") << int(MsgBoxResult::Cancel) << QString() << false << QStringList{kSaveQuestion};
+        QTest::newRow("Yes and saved: opens") << int(MsgBoxResult::Yes) << "saved.csv" << true << QStringList{kSaveQuestion};
+        QTest::newRow("Yes, Save cancelled: nothing changes") << int(MsgBoxResult::Yes) << QString() << false << QStringList{kSaveQuestion};
+        QTest::newRow("Yes, save failed: nothing changes")
+            << int(MsgBoxResult::Yes) << "folder.csv" << false << QStringList{kSaveQuestion, kSaveError};
+    }
+
+    void openAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, opened);
+        const QString other = m_dir->filePath(QStringLiteral("other.csv"));
+        writeFile(other, csvRecord({"other"}));
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers << answer;
+        if (answer == MsgBoxResult::Yes)
+            rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs), 1};
+        rt.dialogAnswers << FileDialogAnswer{other, 1};
+        m_fx.form().mnOpen_Click();
+
+        QStringList shown;
+        for (const auto &box : rt.boxes)
+            shown << box.prompt;
+        QTEST(shown, "messages");
+        QCOMPARE(rt.boxes.value(0).style, int(MsgBoxStyle::YesNoCancel));
+        QCOMPARE(rt.boxes.value(0).title, QStringLiteral("Fonaro"));
+        QCOMPARE(m_fx.contact(1), opened ? QStringList{"other"} : QStringList({"张", "伟"}));
+        QCOMPARE(m_fx.form().Caption(), opened ? QStringLiteral("通讯录---") + other
+                                               : saveAs.isEmpty() || saveAs == QLatin1String("folder.csv")
+                                                   ? QStringLiteral("Fonaro")
+                                                   : QStringLiteral("通讯录---") + m_dir->filePath(saveAs));
+        if (!opened && saveAs != QLatin1String("folder.csv")) {
+            QCOMPARE(m_fx.grid().Row(), 2);
+            QCOMPARE(m_fx.grid().Col(), 2);
+        }
+        if (answer == MsgBoxResult::Yes && saveAs == QLatin1String("saved.csv"))
+            QVERIFY(readFile(m_dir->filePath(saveAs)).startsWith("\"\xD5\xC5\",\"\xCE\xB0\""));
+        QVERIFY(m_fx.form().OpenFileName.isEmpty());
+        QCOMPARE(rt.MousePointer(), 0);
+    }
+
+    // The button, the menu item and Ctrl+O all ask.
+    void openEntryPointsAsk_data()
+    {
+        QTest::addColumn<QString>("via");
+        QTest::newRow("打开 button") << "button";
+        QTest::newRow("File menu Open") << "menu";
+        QTest::newRow("Ctrl+O") << "shortcut";
+    }
+
+    void openEntryPointsAsk()
+    {
+        QFETCH(QString, via);
+        m_fx.runtime().answers << MsgBoxResult::Cancel;
+        if (via == QLatin1String("button"))
+            m_fx.form().Command1[2]->click();
+        else if (via == QLatin1String("menu"))
+            m_fx.form().mnOpen->trigger();
+        else
+            QTest::keyClick(&m_fx.grid(), Qt::Key_O, Qt::ControlModifier);
+        m_fx.settle();
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        QCOMPARE(m_fx.runtime().boxes[0].prompt, kSaveQuestion);
+        QVERIFY(m_fx.runtime().dialogs.isEmpty());
+        QCOMPARE(m_fx.grid().Rows(), 3);
+    }
+
+    // Where the Save dialog starts: the list's own file once there is one,
+    // the documents folder and no name before, no name after a partial read.
+    void saveDialogStart_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<QString>("startName"); // in the folder; "" for no name
+        QTest::newRow("before any file") << "" << "";
+        QTest::newRow("after the command line opened a file") << "commandline" << "list.csv";
+        QTest::newRow("after the dialog opened a file") << "dialog" << "list.csv";
+        QTest::newRow("after a save") << "save" << "saved.tab";
+        QTest::newRow("after a partial read") << "partial" << "";
+        QTest::newRow("a missing file keeps the list's own file") << "missing" << "list.csv";
+        QTest::newRow("a failed save keeps the list's own file") << "failedsave" << "list.csv";
+        QTest::newRow("New drops the list's own file") << "new" << "";
+    }
+
+    void saveDialogStart()
+    {
+        QFETCH(QString, history);
+        QFETCH(QString, startName);
+        const QString list = m_dir->filePath(QStringLiteral("list.csv"));
+        writeFile(list, csvRecord({"a"}));
+        const QString cut = m_dir->filePath(QStringLiteral("cut.csv"));
+        writeFile(cut, csvRecord({"a"}) + "\"b\"\r\n");
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
+        if (history == QLatin1String("commandline"))
+            m_fx.start(QLatin1Char('"') + list + QLatin1Char('"'));
+        ScriptedRuntime &rt = m_fx.runtime();
+        auto open = [&](const QString &path) {
+            rt.answers << MsgBoxResult::No;
+            rt.dialogAnswers << FileDialogAnswer{path, 1};
+            m_fx.form().mnOpen_Click();
+        };
+        if (history == QLatin1String("dialog") || history == QLatin1String("missing") || history == QLatin1String("failedsave")
+            || history == QLatin1String("new"))
+            open(list);
+        if (history == QLatin1String("new")) {
+            rt.answers << MsgBoxResult::No;
+            m_fx.form().mnNew_Click();
+        }
+        if (history == QLatin1String("missing"))
+            open(m_dir->filePath(QStringLiteral("nothing.csv")));
+        if (history == QLatin1String("partial")) {
+            open(list);
+            open(cut);
+        }
+        if (history == QLatin1String("save")) {
+            rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("saved.tab")), 2};
+            m_fx.form().mnSave_Click();
+        }
+        if (history == QLatin1String("failedsave")) {
+            rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("folder.csv")), 1};
+            m_fx.form().mnSave_Click();
+        }
+        rt.dialogs.clear();
+        m_fx.form().mnSave_Click(); // cancelled
+        QCOMPARE(rt.dialogs.size(), 1);
+        const FileDialogRequest &request = rt.dialogs[0];
+        QCOMPARE(request.mode, FileDialogRequest::Save);
+        QCOMPARE(request.fileName, startName.isEmpty() ? QString() : m_dir->filePath(startName));
+        QVERIFY(request.confirmOverwrite);
+        QCOMPARE(request.replaceWithoutAsking, request.fileName);
+        if (startName.isEmpty())
+            QCOMPARE(request.initialDirectory, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    }
+
+    // A TAB file cannot hold a Tab, a CR, or an LF that starts a first-column
+    // cell after the first record: saving such a list as TAB asks first.
+    void tabSaveAsks_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("cells"); // 0: no question
+        QTest::addColumn<bool>("written");
+        const QList<QStringList> tab = {{"a", "x\ty"}, {"b"}};
+        const QList<QStringList> cr = {{"a"}, {"b", "", "line\rbreak"}};
+        const QList<QStringList> lf = {{"a"}, {"\nb"}};
+        const QList<QStringList> all = {{"a\tb", "c\r"}, {"\nd", "e\tf"}};
+        QTest::newRow("a Tab, Yes saves") << tab << "t.tab" << int(MsgBoxResult::Yes) << 1 << true;
+        QTest::newRow("a Tab, No writes nothing") << tab << "t.tab" << int(MsgBoxResult::No) << 1 << false;
+        QTest::newRow("a CR, Yes saves") << cr << "t.tab" << int(MsgBoxResult::Yes) << 1 << true;
+        QTest::newRow("a CR, No writes nothing") << cr << "t.tab" << int(MsgBoxResult::No) << 1 << false;
+        QTest::newRow("a leading LF in column 1, Yes") << lf << "t.tab" << int(MsgBoxResult::Yes) << 1 << true;
+        QTest::newRow("a leading LF in column 1, No") << lf << "t.tab" << int(MsgBoxResult::No) << 1 << false;
+        QTest::newRow("four cells counted") << all << "t.TAB" << int(MsgBoxResult::No) << 4 << false;
+        QTest::newRow("an LF in the first record's first cell reads back") << QList<QStringList>{{"\na"}} << "t.tab" << 0 << 0 << true;
+        QTest::newRow("an LF inside a cell reads back") << QList<QStringList>{{"a"}, {"b\nc", "\nd"}} << "t.tab" << 0 << 0 << true;
+        QTest::newRow("CSV never asks") << all << "t.csv" << 0 << 0 << true;
+    }
+
+    void tabSaveAsks()
+    {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        QFETCH(int, cells);
+        QFETCH(bool, written);
+        m_fx.setContacts(rows);
+        const QString path = m_dir->filePath(name);
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers << answer;
+        rt.dialogAnswers << FileDialogAnswer{path, 2};
+        m_fx.form().mnSave_Click();
+        if (cells == 0) {
+            QVERIFY(rt.boxes.isEmpty());
+        } else {
+            QCOMPARE(rt.boxes.size(), 1);
+            QCOMPARE(rt.boxes[0].prompt,
+                     QStringLiteral("有 %1 个单元格含有制表符或换行，制表符分隔格式无法原样保存，重新打开时这些联系人的内容会错位。仍然保存吗？").arg(cells));
+            QCOMPARE(rt.boxes[0].style, MsgBoxStyle::YesNo | MsgBoxStyle::Exclamation | MsgBoxStyle::DefaultButton2);
+            QCOMPARE(rt.boxes[0].effectiveTitle, QStringLiteral("Fonaro"));
+        }
+        QCOMPARE(QFile::exists(path), written);
+        QCOMPARE(m_fx.form().SaveCancelled, !written);
+        QCOMPARE(m_fx.form().Caption(), written ? QStringLiteral("通讯录---") + path : QStringLiteral("Fonaro"));
+        QCOMPARE(rt.MousePointer(), 0);
+    }
+
+    // A closing save answered No at the TAB question keeps the window open.
+    void closingTabSaveDeclinedKeepsWindow()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_fx.setContacts({{"a\tb"}});
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers << MsgBoxResult::Yes << MsgBoxResult::No;
+        rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("close.tab")), 2};
+        m_fx.form().close();
+        QVERIFY(m_fx.form().isVisible());
+        QCOMPARE(rt.boxes.size(), 2);
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("close.tab"))));
+    }
+
+    // Out of memory in any step of Open or Save fails that command with its
+    // own message; nothing of the list is lost and the next Open asks again.
+    void outOfMemory_data()
+    {
+        QTest::addColumn<QString>("command"); // open, save, close
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Open, reading the file") << "open" << int(FileStep::Read) << kOpenError;
+        QTest::newRow("Open, filling the grid") << "open" << int(FileStep::Fill) << kOpenError;
+        QTest::newRow("Save as CSV, writing") << "save" << int(FileStep::Write) << kSaveError;
+        QTest::newRow("Save as TAB, looking the cells over") << "savetab" << int(FileStep::Check) << kSaveError;
+        QTest::newRow("Save as TAB, writing") << "savetab" << int(FileStep::Write) << kSaveError;
+        QTest::newRow("closing save, writing") << "close" << int(FileStep::Write) << kSaveError;
+    }
+
+    void outOfMemory()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, step);
+        QFETCH(QString, message);
+        QApplication::setQuitOnLastWindowClosed(false);
+        const QString list = m_dir->filePath(QStringLiteral("big.csv"));
+        writeFile(list, csvRecord({"new"}) + csvRecord({"rows"}) + csvRecord({"three"}));
+        ScriptedRuntime &rt = m_fx.runtime();
+        m_fx.grid().setTextMatrix(2, 0, QStringLiteral("7")); // a number not its row's
+        const QString titleBefore = m_fx.form().Caption();
+        setFileStepHook([step](FileStep at) {
+            if (int(at) == step)
+                throw std::bad_alloc();
+        });
+        const auto unhook = qScopeGuard([] { setFileStepHook({}); });
+        const QString saveTo = m_dir->filePath(command == QLatin1String("savetab") ? QStringLiteral("out.tab") : QStringLiteral("out.csv"));
+        if (command == QLatin1String("open")) {
+            m_fx.form().OpenFileName = list;
+            rt.answers << MsgBoxResult::No;
+            m_fx.form().mnOpen_Click();
+        } else if (command == QLatin1String("close")) {
+            rt.answers << MsgBoxResult::Yes;
+            rt.dialogAnswers << FileDialogAnswer{saveTo, 1};
+            m_fx.form().close();
+            QVERIFY(m_fx.form().isVisible());
+        } else {
+            m_fx.grid().setTextMatrix(1, 3, QStringLiteral("a\tb"));
+            rt.answers << MsgBoxResult::Yes;
+            rt.dialogAnswers << FileDialogAnswer{saveTo, command == QLatin1String("savetab") ? 2 : 1};
+            m_fx.form().mnSave_Click();
+        }
+        setFileStepHook({});
+        QCOMPARE(rt.boxes.last().prompt, message);
+        QCOMPARE(rt.boxes.last().style, int(MsgBoxStyle::Critical));
+        for (const auto &box : rt.boxes)
+            QVERIFY2(!box.prompt.contains(QLatin1String("bad_alloc")), qPrintable(box.prompt));
+        QCOMPARE(rt.MousePointer(), 0);
+        QCOMPARE(m_fx.form().Caption(), titleBefore);
+        QCOMPARE(m_fx.grid().Rows(), 3);
+        QCOMPARE(m_fx.contact(1).value(0), QStringLiteral("张"));
+        QCOMPARE(m_fx.contact(2), QStringList({"李", "娜"}));
+        QCOMPARE(m_fx.numbers(), QStringList({"1", "7"}));
+        QCOMPARE(m_fx.grid().HighLight(), 1);
+        QVERIFY(m_fx.form().OpenFileName.isEmpty());
+        QVERIFY(!QFile::exists(saveTo));
+        if (command != QLatin1String("open"))
+            QVERIFY(m_fx.form().SaveCancelled);
+
+        // The next Open asks for its file again instead of retrying this one.
+        rt.dialogs.clear();
+        rt.answers << MsgBoxResult::No;
+        m_fx.form().mnOpen_Click();
+        QCOMPARE(rt.dialogs.size(), 1);
+        QCOMPARE(rt.dialogs[0].mode, FileDialogRequest::Open);
+    }
+
+    // Whatever goes wrong in a closing save that nothing trapped, the window
+    // and the list stay.
+    void closingSaveErrorKeepsWindow()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        setFileStepHook([](FileStep at) {
+            if (at == FileStep::Write)
+                throw std::runtime_error("unexpected");
+        });
+        const auto unhook = qScopeGuard([] { setFileStepHook({}); });
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers << MsgBoxResult::Yes;
+        rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("out.csv")), 1};
+        m_fx.form().close();
+        QVERIFY(m_fx.form().isVisible());
+        QCOMPARE(m_fx.grid().Rows(), 3);
+    }
+
+    // A file dropped on the window opens as Open does with that name; other
+    // drops are refused.
+    void drop_data()
+    {
+        QTest::addColumn<QStringList>("names"); // in the folder; "http:" for a web address
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("firstCell");
+        QTest::addColumn<int>("actions"); // what the source allows; it proposes a move when it may
+        QTest::newRow("one CSV file") << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
+        QTest::newRow("offered as a move, taken as a copy")
+            << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::MoveAction | Qt::CopyAction);
+        QTest::newRow("a move only refused") << QStringList{"drop.csv"} << false << QStringList{} << "张" << int(Qt::MoveAction);
+        QTest::newRow("one TAB file, upper case") << QStringList{"drop.TAB"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
+        QTest::newRow("a missing file") << QStringList{"gone.csv"} << true << QStringList{kSaveQuestion, kMissing, kOpenError} << "张" << int(Qt::CopyAction);
+        QTest::newRow("a name of no kind") << QStringList{"drop.txt"} << true << QStringList{kSaveQuestion, kUnsupported, kOpenError} << "张" << int(Qt::CopyAction);
+        QTest::newRow("two files refused") << QStringList{"drop.csv", "drop.TAB"} << false << QStringList{} << "张" << int(Qt::CopyAction);
+        QTest::newRow("a web address refused") << QStringList{"http:"} << false << QStringList{} << "张" << int(Qt::CopyAction);
+        QTest::newRow("no address at all refused") << QStringList{} << false << QStringList{} << "张" << int(Qt::CopyAction);
+    }
+
+    void drop()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, accepted);
+        QFETCH(int, actions);
+        const Qt::DropActions possible(actions);
+        const Qt::DropAction proposed = possible & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
+        writeFile(m_dir->filePath(QStringLiteral("drop.csv")), csvRecord({"dropped"}));
+        writeFile(m_dir->filePath(QStringLiteral("drop.TAB")), "dropped\r\n");
+        writeFile(m_dir->filePath(QStringLiteral("drop.txt")), csvRecord({"dropped"}));
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &name : names)
+            urls << (name == QLatin1String("http:") ? QUrl(QStringLiteral("https://example.org/a.csv")) : QUrl::fromLocalFile(m_dir->filePath(name)));
+        if (names.isEmpty())
+            data.setText(QStringLiteral("text"));
+        else
+            data.setUrls(urls);
+        m_fx.runtime().answers << MsgBoxResult::No;
+        const QPoint at = m_fx.grid().mapTo(&m_fx.form(), QPoint(20, 20));
+        QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(proposed);
+        QApplication::sendEvent(&m_fx.form(), &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        if (accepted) {
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QDropEvent dropped(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&m_fx.form(), &dropped);
+            QVERIFY(dropped.isAccepted());
+            QCOMPARE(dropped.dropAction(), Qt::CopyAction);
+        }
+        m_fx.settle();
+        QStringList shown;
+        for (const auto &box : m_fx.runtime().boxes)
+            shown << box.prompt;
+        QTEST(shown, "messages");
+        QTEST(m_fx.contact(1).value(0), "firstCell");
+        QVERIFY(m_fx.runtime().dialogs.isEmpty());
+        QVERIFY(m_fx.form().OpenFileName.isEmpty());
+        if (names.size() == 1 && m_fx.contact(1).value(0) == QLatin1String("dropped"))
+            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + m_dir->filePath(names[0]));
+    }
+
+    // The session's end asks the closing question when it may; a cancel or
+    // an incomplete save keeps the session.
+    void sessionEnd_data()
+    {
+        QTest::addColumn<bool>("interaction");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("saveAs");
+        QTest::addColumn<bool>("mayEnd");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("no interaction allowed: nothing asked") << false << QList<int>{} << QString() << true << 0;
+        QTest::newRow("No ends the session") << true << QList<int>{MsgBoxResult::No} << QString() << true << 1;
+        QTest::newRow("Cancel keeps it") << true << QList<int>{MsgBoxResult::Cancel} << QString() << false << 1;
+        QTest::newRow("Yes and saved ends it") << true << QList<int>{MsgBoxResult::Yes} << "end.csv" << true << 1;
+        QTest::newRow("Yes, Save cancelled keeps it") << true << QList<int>{MsgBoxResult::Yes} << QString() << false << 1;
+        QTest::newRow("Yes, save failed keeps it") << true << QList<int>{MsgBoxResult::Yes} << "folder.csv" << false << 2;
+    }
+
+    void sessionEnd()
+    {
+        QFETCH(bool, interaction);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, saveAs);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers = answers;
+        rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs), 1};
+        const bool mayEnd = m_fx.form().querySessionEnd(interaction);
+        QTEST(mayEnd, "mayEnd");
+        QTEST(int(rt.boxes.size()), "questions");
+        if (!rt.boxes.isEmpty())
+            QCOMPARE(rt.boxes[0].prompt, kSaveQuestion);
+        // A session that may end closes the window without asking again.
+        if (mayEnd && interaction) {
+            m_fx.form().close();
+            QVERIFY(!m_fx.form().isVisible());
+            QCOMPARE(int(rt.boxes.size()), 1);
+        }
+    }
+
+    // When the session goes on after all, the user's next key makes the next
+    // close ask again.
+    void sessionGoesOn()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ScriptedRuntime &rt = m_fx.runtime();
+        rt.answers << MsgBoxResult::No;
+        QVERIFY(m_fx.form().querySessionEnd(true));
+        QTest::keyClick(&m_fx.grid(), Qt::Key_Down);
+        rt.answers << MsgBoxResult::Cancel;
+        m_fx.form().close();
+        QVERIFY(m_fx.form().isVisible());
+        QCOMPARE(int(rt.boxes.size()), 2);
     }
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     MainWindowFixture m_fx;
 };
 

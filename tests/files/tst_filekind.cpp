@@ -22,9 +22,13 @@ void tst_FileKind::kindByName_data()
     QTest::newRow("only the end counts: list.tab.csv") << "list.tab.csv" << FileKind::Csv;
     QTest::newRow("full path") << "/home/用户/通讯录 2024/list.csv" << FileKind::Csv;
     QTest::newRow("nothing before the ending: .tab") << ".tab" << FileKind::Tab;
-    QTest::newRow("upper case: LIST.CSV") << "LIST.CSV" << FileKind::None;
-    QTest::newRow("mixed case: list.Tab") << "list.Tab" << FileKind::None;
-    QTest::newRow("mixed case: b.Csv") << "b.Csv" << FileKind::None;
+    QTest::newRow("upper case: LIST.CSV") << "LIST.CSV" << FileKind::Csv;
+    QTest::newRow("upper case: 通讯录.CSV") << "通讯录.CSV" << FileKind::Csv;
+    QTest::newRow("upper case: A.TAB") << "A.TAB" << FileKind::Tab;
+    QTest::newRow("mixed case: a.Tab") << "a.Tab" << FileKind::Tab;
+    QTest::newRow("mixed case: b.Csv") << "b.Csv" << FileKind::Csv;
+    QTest::newRow("mixed case, tab first: x.CSV.tAb") << "x.CSV.tAb" << FileKind::Tab;
+    QTest::newRow("upper-case folder, no ending: /DATA.CSV/list") << "/DATA.CSV/list" << FileKind::None;
     QTest::newRow("other ending: list.txt") << "list.txt" << FileKind::None;
     QTest::newRow("no ending: list") << "list" << FileKind::None;
     QTest::newRow("no dot: listcsv") << "listcsv" << FileKind::None;

@@ -18,8 +18,9 @@ namespace {
 constexpr quint32 kFirstSeed = 20240601;
 constexpr int kGrids = 300;
 
-// Each Chinese piece holds a byte pair that UTF-8 never has, so that a grid's
-// bytes are not taken for UTF-8 by accident (see decodeContactFile).
+// Each Chinese piece holds a byte pair that UTF-8 never has, so that these
+// grids test the formats; tst_ownfiles reads back lists whose bytes pass for
+// UTF-8 as well.
 const QStringList kPieces = {
     QStringLiteral("张伟"), QStringLiteral("北京市海淀区"), QStringLiteral("王"), QStringLiteral("李娜"),
     QStringLiteral("Li Na"), QStringLiteral("Smith"), QStringLiteral("007"), QStringLiteral("013800138000"),

@@ -80,6 +80,12 @@ private Q_SLOTS:
         QVERIFY(request.filter.contains(QLatin1String("|*.vcf|")));
         QVERIFY(request.filter.contains(QLatin1String("|*.csv")));
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("Fonaro")); // the list's own file is not the imported one
+        // Undo takes the whole import back as one step, and Redo brings it again.
+        m_fx.form().mnUndo->trigger();
+        QCOMPARE(m_fx.grid().Rows(), 3);
+        QCOMPARE(m_fx.contact(2), QStringList({"李", "娜"}));
+        m_fx.form().mnRedo->trigger();
+        QCOMPARE(m_fx.contact(4), QStringList({"欧阳", "娜娜", "", "", "", "", "", "", "nana@example.cn"}));
     }
 
     // A new list is one empty row: the imported contacts take its place

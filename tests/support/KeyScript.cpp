@@ -23,6 +23,7 @@ bool playKey(const QString &token)
         {"Esc", Qt::Key_Escape, Qt::NoModifier},     {"Bksp", Qt::Key_Backspace, Qt::NoModifier},
         {"PgDn", Qt::Key_PageDown, Qt::NoModifier},  {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
         {"Home", Qt::Key_Home, Qt::NoModifier},      {"End", Qt::Key_End, Qt::NoModifier},
+        {"F2", Qt::Key_F2, Qt::NoModifier},          {"Del", Qt::Key_Delete, Qt::NoModifier},
     };
     for (const Named &k : keys) {
         if (token == QLatin1String(k.name)) {

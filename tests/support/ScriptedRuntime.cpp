@@ -35,3 +35,10 @@ bool ScriptedRuntime::StartProgram(const QString &path, const QStringList &argum
     startedArguments << arguments;
     return startSucceeds;
 }
+
+ScreenArea ScriptedRuntime::AvailableArea() const
+{
+    const QRect area = availablePixels.isValid() ? availablePixels : QRect(0, 0, screenWidthPixels, screenHeightPixels);
+    return {area.x() * twipsPerPixelX, area.y() * twipsPerPixelY, area.width() * twipsPerPixelX,
+            area.height() * twipsPerPixelY};
+}

@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QList>
+#include <QRect>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -35,8 +36,11 @@ public:
 
     double twipsPerPixelX = 15;
     double twipsPerPixelY = 15;
-    int screenWidthPixels = 1024;
-    int screenHeightPixels = 768;
+    // A screen that holds the window at its designed size; availablePixels,
+    // when set, is the part of it not taken by panels (otherwise all of it).
+    int screenWidthPixels = 1920;
+    int screenHeightPixels = 1080;
+    QRect availablePixels;
 
     QString commandLine;
 
@@ -63,6 +67,7 @@ public:
     double ScreenHeight() const override { return screenHeightPixels * twipsPerPixelY; }
     double TwipsPerPixelX() const override { return twipsPerPixelX; }
     double TwipsPerPixelY() const override { return twipsPerPixelY; }
+    ScreenArea AvailableArea() const override;
 
     int MousePointer() const override { return m_mousePointer; }
     void setMousePointer(int shape) override;

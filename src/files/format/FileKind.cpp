@@ -2,9 +2,9 @@
 
 FileKind fileKindOf(const QString &name)
 {
-    if (name.endsWith(QLatin1String(".tab"), Qt::CaseSensitive))
+    if (name.endsWith(QLatin1String(".tab"), Qt::CaseInsensitive))
         return FileKind::Tab;
-    if (name.endsWith(QLatin1String(".csv"), Qt::CaseSensitive))
+    if (name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         return FileKind::Csv;
     return FileKind::None;
 }

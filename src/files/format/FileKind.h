@@ -6,7 +6,8 @@
 // looked at.
 enum class FileKind { None, Tab, Csv };
 
-// "*.tab" is tested first, then "*.csv"; the ending must match exactly, case
-// included: x.csv.tab is Tab, LIST.CSV and list.Tab are None. Works on a bare
-// name as well as on a full path.
+// "*.tab" is tested first, then "*.csv", in any mix of upper and lower case:
+// a file dialog's "*.csv" filter lists 通讯录.CSV, so the list must open it.
+// x.csv.tab is Tab, LIST.CSV is Csv and list.Tab is Tab. Works on a bare name
+// as well as on a full path.
 FileKind fileKindOf(const QString &name);

@@ -4,8 +4,10 @@
 
 // The common file dialog: Filter, FileName, FilterIndex, ShowOpen, ShowSave.
 // FileName is both the name the dialog starts with and the name chosen; a
-// cancelled dialog leaves it empty. It asks nothing before a file is replaced,
-// does not require that the file exists and appends no extension.
+// cancelled dialog leaves it empty. InitDir is where a dialog without a
+// FileName starts. Save asks before an existing file is replaced, except for
+// the one set by setReplaceWithoutAsking; neither requires that the file
+// exists, and no extension is appended.
 class CommonDialog
 {
 public:
@@ -17,6 +19,9 @@ public:
     void setFileName(const QString &name) { m_fileName = name; }
     int FilterIndex() const { return m_filterIndex; }
     void setFilterIndex(int index) { m_filterIndex = index; }
+    QString InitDir() const { return m_initDir; }
+    void setInitDir(const QString &folder) { m_initDir = folder; }
+    void setReplaceWithoutAsking(const QString &path) { m_replaceWithoutAsking = path; }
 
     void ShowOpen() { show(FileDialogRequest::Open); }
     void ShowSave() { show(FileDialogRequest::Save); }
@@ -27,5 +32,7 @@ private:
     Runtime &m_runtime;
     QString m_filter;
     QString m_fileName;
+    QString m_initDir;
+    QString m_replaceWithoutAsking;
     int m_filterIndex = 1;
 };

@@ -53,26 +53,30 @@ char32_t typedCharOf(const QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab: return CharCode::Tab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Enter: return CharCode::Return;
+    case Qt::Key_Escape: return CharCode::Escape;
+    case Qt::Key_Backspace: return CharCode::Back;
     case Qt::Key_Delete: return 0; // Delete edits, it types nothing
     default: break;
     }
-    // Alt with a key is a command (a menu mnemonic), not typing; Ctrl+Alt
-    // stays typing, as AltGr arrives that way on some keyboards.
+    // Alt with a key is a menu mnemonic and Ctrl with a key a command (copy,
+    // paste, undo ...), neither is typing: Ctrl+C must never put U+0003 into
+    // a contact. Ctrl+Alt stays typing, as AltGr arrives that way on some
+    // keyboards.
     const Qt::KeyboardModifiers m = event->modifiers();
-    if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier))
+    const bool alt = m & Qt::AltModifier;
+    const bool ctrl = m & Qt::ControlModifier;
+    if (alt != ctrl)
         return 0;
     const QString text = event->text();
     if (text.isEmpty())
         return 0;
     const char32_t c = text.toUcs4().value(0);
-    // Control characters other than the ones above (Ctrl+letter) are typed
-    // too; DEL (127) and the private-use codes of function keys are not.
-    if (c == 127 || (c >= 0xF700 && c <= 0xF8FF))
+    // Other control characters and DEL type nothing, nor do the private-use
+    // codes of function keys.
+    if (isControlCharCode(int(c)) || (c >= 0xF700 && c <= 0xF8FF))
         return 0;
     return c;
 }

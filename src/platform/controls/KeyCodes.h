@@ -22,7 +22,28 @@ constexpr int Right = 39;
 constexpr int Down = 40;
 constexpr int Insert = 45;
 constexpr int Delete = 46;
+constexpr int F2 = 113;
+constexpr int F3 = 114;
+// What KeyDown reports for a key an input method took.
+constexpr int InputMethod = 229;
 } // namespace KeyCode
+
+// Character codes as the KeyPress handlers receive them (the keys that type a
+// control character share the key code's number).
+namespace CharCode {
+constexpr int Back = KeyCode::Back;
+constexpr int Tab = KeyCode::Tab;
+constexpr int Return = KeyCode::Return;
+constexpr int Escape = KeyCode::Escape;
+constexpr int Space = 32;
+constexpr int Del = 127;
+} // namespace CharCode
+
+// True for a code no cell should hold from typing: C0 controls and DEL.
+constexpr bool isControlCharCode(int code)
+{
+    return (code >= 0 && code < CharCode::Space) || code == CharCode::Del;
+}
 
 // Shift state bits of KeyDown.
 namespace ShiftState {
@@ -38,7 +59,9 @@ int keyCodeOf(const QKeyEvent *event);
 int shiftStateOf(const QKeyEvent *event);
 // The character the key types as a code point: 9 for Tab and Shift+Tab, 13 for
 // Enter, 27 for Esc, 8 for Backspace, the text's first code point otherwise;
-// 0 when the key types nothing (arrows, paging keys, modifiers, F-keys).
+// 0 when the key types nothing (arrows, paging keys, modifiers, F-keys) and
+// for Ctrl or Alt with a key, which are commands (Ctrl+Alt, as AltGr arrives
+// on some keyboards, still types).
 char32_t typedCharOf(const QKeyEvent *event);
 // The text of one typed character code (a code point, as KeyPress carries it).
 QString textOfCharCode(int code);

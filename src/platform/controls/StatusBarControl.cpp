@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
     : QFrame(parent), Placement(this, scale), m_label(new QLabel(this)), m_layout(new QHBoxLayout(this))
 {
@@ -28,6 +30,11 @@ QString StatusBarControl::SimpleText() const
 void StatusBarControl::setSimpleText(const QString &text)
 {
     m_label->setText(text);
+}
+
+void StatusBarControl::setTextTopInset(int pixels)
+{
+    layout()->setContentsMargins(4, std::max(0, pixels), 4, 0);
 }
 
 void StatusBarControl::paintEvent(QPaintEvent *event)

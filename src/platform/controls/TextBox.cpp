@@ -5,11 +5,23 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <limits>
+
 TextBox::TextBox(QWidget *parent, TwipScale scale)
     : QLineEdit(parent), Placement(this, scale)
 {
     setFrame(false);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // A line edit cuts its text to maxLength (32767 unless told): an editor
+    // must never shorten the cell it was given.
+    setMaxLength(std::numeric_limits<int>::max());
+}
+
+void TextBox::setText(const QString &text)
+{
+    if (maxLength() != std::numeric_limits<int>::max())
+        setMaxLength(std::numeric_limits<int>::max());
+    QLineEdit::setText(text);
 }
 
 void TextBox::setSelStart(int position)
@@ -20,7 +32,11 @@ void TextBox::setSelStart(int position)
 
 void TextBox::SetFocus()
 {
-    setFocus(Qt::OtherFocusReason);
+    // Qt commits the input method's composition on a focus change for any
+    // reason but a popup's or the menu bar's.
+    const Qt::FocusReason reason = m_keepComposition ? Qt::PopupFocusReason : Qt::OtherFocusReason;
+    m_keepComposition = false;
+    setFocus(reason);
 }
 
 bool TextBox::event(QEvent *event)
@@ -59,7 +75,7 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (keyAscii == int(typed)) {
-        if (typed == 9 || typed == 13 || typed == 27)
+        if (typed == CharCode::Tab || typed == CharCode::Return || typed == CharCode::Escape)
             event->accept(); // nothing for a line edit to do with them
         else
             QLineEdit::keyPressEvent(event);
@@ -74,8 +90,13 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
 {
     // Committed text counts as typed characters, each raising KeyPress.
     const QString commit = event->commitString();
+    const bool wasComposing = m_composing;
+    m_composing = !event->preeditString().isEmpty();
     if (commit.isEmpty()) {
+        QPointer<TextBox> self(this);
         QLineEdit::inputMethodEvent(event);
+        if (self && wasComposing && !m_composing)
+            Q_EMIT CompositionCancelled();
         return;
     }
     QString accepted;
@@ -85,7 +106,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
         Q_EMIT KeyPress(keyAscii);
         if (!self)
             return;
-        if (keyAscii != 0)
+        if (keyAscii != 0 && !isControlCharCode(keyAscii))
             accepted += textOfCharCode(keyAscii);
     }
     QInputMethodEvent rewritten(event->preeditString(), event->attributes());

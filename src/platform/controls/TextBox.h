@@ -8,6 +8,8 @@
 // every key first; KeyPress(keyAscii) for every typed character after it
 // (Enter 13, Tab 9, Esc 27 included, Tab arriving as a key and never moving
 // the focus); a handler that sets keyAscii to 0 swallows the character.
+// CompositionCancelled() when an input method drops its composition without
+// committing anything.
 class TextBox : public QLineEdit, public Placement
 {
     Q_OBJECT
@@ -16,20 +18,30 @@ public:
     TextBox(QWidget *parent, TwipScale scale);
 
     QString Text() const { return text(); }
-    void setText(const QString &text) { QLineEdit::setText(text); }
+    // The whole text, however long: the box has no length limit.
+    void setText(const QString &text);
     int SelStart() const { return cursorPosition(); }
     void setSelStart(int position);
     bool Visible() const { return !isHidden(); }
     void ZOrder() { raise(); }
     void SetFocus();
+    // The next SetFocus takes the focus over from a widget with a composition
+    // in progress and leaves that composition to the input method: an
+    // ordinary focus change makes Qt commit the letters composed so far.
+    void keepCompositionOnNextFocus() { m_keepComposition = true; }
 
 Q_SIGNALS:
     void KeyDown(int keyCode, int shift);
     void KeyPress(int &keyAscii);
+    void CompositionCancelled();
 
 protected:
     bool event(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    bool m_composing = false;
+    bool m_keepComposition = false;
 };

@@ -1,9 +1,13 @@
 #include "platform/core/TextCodec.h"
 
+#include "platform/core/Parallel.h"
+#include "platform/core/ProgramError.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -11,9 +15,37 @@ constexpr char16_t kEuro = 0x20AC;
 constexpr uchar kEuroByte = 0x80;
 constexpr char kGb18030[] = "GB18030";
 
-bool startsWithUtf8Bom(QByteArrayView bytes)
+// The most one converter call is given, far below where the converters fail.
+constexpr qsizetype kMaxCallBytes = qsizetype(16) << 20;
+constexpr qsizetype kMaxCallUnits = qsizetype(4) << 20;
+// Texts at least this large are converted on several threads.
+constexpr qsizetype kParallelPieceBytes = qsizetype(4) << 20;
+constexpr qsizetype kParallelPieceUnits = qsizetype(2) << 20;
+
+[[noreturn]] void conversionFailed()
 {
-    return bytes.startsWith("\xEF\xBB\xBF");
+    throw ProgramError(ProgramError::FileError, QStringLiteral("text conversion failed"));
+}
+
+const uchar *bytesOf(QByteArrayView bytes)
+{
+    return reinterpret_cast<const uchar *>(bytes.data());
+}
+
+// The length of the ASCII run at p (at most end - p).
+qsizetype asciiRun(const uchar *p, const uchar *end)
+{
+    const uchar *q = p;
+    while (end - q >= 8) {
+        quint64 word;
+        std::memcpy(&word, q, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+        q += 8;
+    }
+    while (q < end && *q < 0x80)
+        ++q;
+    return q - p;
 }
 
 // True when the bytes are valid UTF-8 throughout (no overlong forms, no
@@ -21,25 +53,14 @@ bool startsWithUtf8Bom(QByteArrayView bytes)
 // A GBK file fails at its first Chinese character, so the usual cost is small.
 bool isMultiByteUtf8(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *p = bytesOf(bytes);
     const uchar *const end = p + bytes.size();
     bool multiByte = false;
     while (p < end) {
-        // Runs of ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080ULL)
-                break;
-            p += 8;
-        }
+        p += asciiRun(p, end);
         if (p == end)
             break;
         const uchar lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
         qsizetype length;
         if (lead >= 0xC2 && lead <= 0xDF)
             length = 2;
@@ -64,6 +85,9 @@ bool isMultiByteUtf8(QByteArrayView bytes)
     }
     return multiByte;
 }
+
+// ---------------------------------------------------------------------------
+// GB18030 decoding
 
 // The length of the GB18030 sequence that starts at `at`, split the way the
 // decoder splits the bytes: 1 for a single byte and for a byte that starts
@@ -104,18 +128,56 @@ qsizetype sequenceStartBefore(const uchar *p, qsizetype floor, qsizetype pos)
     return floor;
 }
 
+// A cut in (0, limit] of bytes that start a sequence, after which the decoder
+// starts afresh: after a byte below 0x30 or after 0xFF (which never continues
+// a sequence either), else, in bytes without any such byte, after the last
+// whole sequence found by walking them.
+qsizetype gbCallCut(QByteArrayView bytes, qsizetype limit)
+{
+    const uchar *p = bytesOf(bytes);
+    for (qsizetype i = limit; i > limit / 2; --i) {
+        if (p[i - 1] < 0x30 || p[i - 1] == 0xFF)
+            return i;
+    }
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype length = sequenceLength(p, at, bytes.size());
+        if (length == 0 || at + length > limit)
+            return at;
+        at += length;
+    }
+}
+
+// Feeds the decoder bytes that start a sequence and end after a whole one, in
+// calls of bounded size, each checked: every sequence is at most four bytes
+// and gives at least one UTF-16 unit, so a call that gives fewer units than a
+// quarter of its bytes has failed.
+QChar *appendGb18030(QStringDecoder &decoder, QChar *out, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qsizetype take = bytes.size() > kMaxCallBytes ? gbCallCut(bytes, kMaxCallBytes) : bytes.size();
+        QChar *const before = out;
+        out = decoder.appendToBuffer(out, bytes.first(take));
+        if ((out - before) * 4 < take)
+            conversionFailed();
+        bytes = bytes.sliced(take);
+    }
+    return out;
+}
+
 // GB18030 has no single byte 0x80, so the decoder alone turns 936's euro sign
 // into U+FFFD. Where 0x80 stands as a character of its own (not as the second
 // byte of a pair) the bytes are decoded in pieces that end with it, and its
 // U+FFFD becomes the euro sign. Only the bytes near each 0x80 are walked one by
-// one; a file without 0x80 goes to the decoder in one piece.
-QString decodeGb18030(QByteArrayView bytes)
+// one. Writes at most bytes.size() units to `out`.
+QChar *decodeGb18030(QChar *const start, QByteArrayView bytes)
 {
     QStringDecoder decoder(kGb18030);
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    if (!decoder.isValid())
+        conversionFailed();
+    const uchar *p = bytesOf(bytes);
     const qsizetype size = bytes.size();
-    QString text(decoder.requiredSpace(size), Qt::Uninitialized);
-    QChar *out = text.data();
+    QChar *out = start;
 
     qsizetype pieceStart = 0;
     qsizetype sequenceStart = 0; // a position known to start a sequence
@@ -131,15 +193,15 @@ QString decodeGb18030(QByteArrayView bytes)
         if (sequenceStart == at) {
             // The decoder sees the 0x80 too, so that it finishes whatever
             // came before it, and reads it as one unreadable character.
-            out = decoder.appendToBuffer(out, bytes.sliced(pieceStart, at + 1 - pieceStart));
-            if (out != text.constData() && out[-1] == QChar::ReplacementCharacter)
+            out = appendGb18030(decoder, out, bytes.sliced(pieceStart, at + 1 - pieceStart));
+            if (out != start && out[-1] == QChar::ReplacementCharacter)
                 out[-1] = QChar(kEuro);
             pieceStart = sequenceStart = at + 1;
         }
         searchFrom = at + 1;
     }
 
-    // The decoder would keep a sequence cut short by the end of the file to
+    // The decoder would keep a sequence cut short by the end of the bytes to
     // itself; it stands for one unreadable character instead.
     qsizetype end = size;
     for (qsizetype at = sequenceStartBefore(p, std::max(sequenceStart, pieceStart), size);
@@ -151,12 +213,250 @@ QString decodeGb18030(QByteArrayView bytes)
         }
         at += length;
     }
-    out = decoder.appendToBuffer(out, bytes.sliced(pieceStart, end - pieceStart));
+    out = appendGb18030(decoder, out, bytes.sliced(pieceStart, end - pieceStart));
     if (end < size)
         *out++ = QChar::ReplacementCharacter;
-    text.truncate(out - text.constData());
-    return text;
+    return out;
 }
+
+// ---------------------------------------------------------------------------
+// UTF-8 and UTF-16 decoding
+
+// A cut in (0, limit] after which UTF-8 decoding starts afresh: after an ASCII
+// byte, else before a byte that continues nothing.
+qsizetype utf8CallCut(QByteArrayView bytes, qsizetype limit)
+{
+    const uchar *p = bytesOf(bytes);
+    for (qsizetype i = limit; i > limit / 2; --i) {
+        if (p[i - 1] < 0x80)
+            return i;
+    }
+    for (qsizetype i = limit; i > 0; --i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return i;
+    }
+    return limit;
+}
+
+// Writes at most bytes.size() units; a byte-order mark inside the text is kept
+// as the character it is.
+QChar *decodeUtf8(QChar *out, QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    while (!bytes.isEmpty()) {
+        const qsizetype take = bytes.size() > kMaxCallBytes ? utf8CallCut(bytes, kMaxCallBytes) : bytes.size();
+        QChar *const before = out;
+        out = decoder.appendToBuffer(out, bytes.first(take));
+        if ((out - before) * 4 < take)
+            conversionFailed();
+        bytes = bytes.sliced(take);
+    }
+    return out;
+}
+
+// Units are copied as they are (a lone surrogate stays one, so that any even
+// cut joins back exactly); an odd last byte is one unreadable character.
+QChar *decodeUtf16(QChar *out, QByteArrayView bytes, bool bigEndian)
+{
+    const uchar *p = bytesOf(bytes);
+    const qsizetype units = bytes.size() / 2;
+    for (qsizetype i = 0; i < units; ++i) {
+        const uchar a = p[2 * i];
+        const uchar b = p[2 * i + 1];
+        *out++ = QChar(bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a));
+    }
+    if (bytes.size() % 2)
+        *out++ = QChar::ReplacementCharacter;
+    return out;
+}
+
+// Decodes into `out`, which has room for bytes.size() + 1 units.
+QChar *decodeInto(QChar *out, QByteArrayView bytes, ContactEncoding encoding)
+{
+    switch (encoding) {
+    case ContactEncoding::Utf8:
+        return decodeUtf8(out, bytes);
+    case ContactEncoding::Utf16Le:
+        return decodeUtf16(out, bytes, false);
+    case ContactEncoding::Utf16Be:
+        return decodeUtf16(out, bytes, true);
+    case ContactEncoding::Gb18030:
+        break;
+    }
+    return decodeGb18030(out, bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Telling our own GB18030 from UTF-8
+
+enum CharClass : quint8 { Other, Level1, Level2, Punctuation, Symbol, Letter };
+// Marks, beside its class, a character that GB2312 has.
+constexpr quint8 kInGb2312 = 0x80;
+
+// The class of every BMP character, from Qt's own GB18030 decoder: GB2312's
+// rows B0-D7 are its first level (3755 common characters; row D7 ends at
+// FA), D8-F7 its second (3008), A1 and A3 punctuation and full-width forms,
+// the other rows A2-A9 symbols.
+std::vector<quint8> buildCharClasses()
+{
+    std::vector<quint8> classes(0x10000, Other);
+    QStringDecoder decoder(kGb18030);
+    for (int lead = 0xA1; lead <= 0xF7; ++lead) {
+        CharClass cls;
+        if (lead >= 0xB0 && lead <= 0xD7)
+            cls = Level1;
+        else if (lead >= 0xD8)
+            cls = Level2;
+        else if (lead == 0xA1 || lead == 0xA3)
+            cls = Punctuation;
+        else if (lead <= 0xA9)
+            cls = Symbol;
+        else
+            continue;
+        const int lastTrail = lead == 0xD7 ? 0xF9 : 0xFE;
+        for (int trail = 0xA1; trail <= lastTrail; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            const QString c = decoder.decode(QByteArrayView(pair, 2));
+            if (c.size() == 1 && !(c[0].unicode() >= 0xE000 && c[0].unicode() <= 0xF8FF)
+                && c[0] != QChar::ReplacementCharacter) {
+                classes[c[0].unicode()] = cls | kInGb2312;
+            }
+        }
+    }
+    // Latin-1 and Latin Extended-A (the letters of European languages),
+    // Greek and Cyrillic.
+    for (char32_t u = 0xC0; u <= 0x4FF; ++u) {
+        if ((u <= 0x17F || u >= 0x370) && QChar::isLetter(u))
+            classes[u] = Letter | (classes[u] & kInGb2312);
+    }
+    return classes;
+}
+
+const std::vector<quint8> &charClasses()
+{
+    static const std::vector<quint8> classes = buildCharClasses();
+    return classes;
+}
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// How common the non-ASCII characters of one reading are: a sum of weights and
+// the number of characters weighed.
+struct Plausibility
+{
+    double weight = 0;
+    qsizetype characters = 0;
+    qsizetype outsideGb2312 = 0; // characters that GB2312 (with the euro sign) lacks
+    qsizetype unreadable = 0; // U+FFFD
+    double score() const { return characters ? weight / double(characters) : 0; }
+};
+
+bool isWordLetter(QChar c, const std::vector<quint8> &classes)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (classes[u] & ~kInGb2312) == Letter;
+}
+
+// A Chinese character glued to ASCII letters, or a letter beyond ASCII apart
+// from any other letter, is what one reading of the other encoding's bytes
+// looks like (José read as GB18030 is "Jos茅"; 茅 read as UTF-8 is a lone é),
+// so each counts for less than it does in its usual company.
+void weigh(QStringView text, Plausibility &p)
+{
+    const std::vector<quint8> &classes = charClasses();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80)
+            continue;
+        ++p.characters;
+        p.unreadable += c == QChar::ReplacementCharacter;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            // Emoji are common in lists made elsewhere; no other character
+            // beyond the BMP is.
+            const char32_t u = QChar::surrogateToUcs4(c, text[++i]);
+            if (u >= 0x1F000 && u <= 0x1FAFF)
+                p.weight += 0.8;
+            ++p.outsideGb2312;
+            continue;
+        }
+        const bool afterLetter = i > 0 && isWordLetter(text[i - 1], classes);
+        const bool beforeLetter = i + 1 < text.size() && isWordLetter(text[i + 1], classes);
+        const bool gluedToAscii = (i > 0 && isAsciiLetter(text[i - 1]))
+            || (i + 1 < text.size() && isAsciiLetter(text[i + 1]));
+        switch (CharClass(classes[c.unicode()] & ~kInGb2312)) {
+        case Level1:
+            p.weight += gluedToAscii ? 0.5 : 1.0;
+            break;
+        case Level2:
+            p.weight += gluedToAscii ? 0.25 : 0.5;
+            break;
+        case Punctuation:
+            p.weight += 0.8;
+            break;
+        case Symbol:
+            p.weight += 0.3;
+            break;
+        case Letter:
+            p.weight += afterLetter || beforeLetter ? 1.0 : 0.5;
+            break;
+        case Other:
+            break;
+        }
+        if (!(classes[c.unicode()] & kInGb2312) && c.unicode() != kEuro)
+            ++p.outsideGb2312;
+    }
+}
+
+// True when the UTF-8 reading of bytes that are valid UTF-8 is clearly the
+// more plausible text. Pieces that hold nothing but ASCII are skipped, and the
+// weighing stops once enough characters have been seen, so a large file costs
+// little.
+bool utf8IsClearlyMorePlausible(QByteArrayView bytes)
+{
+    constexpr qsizetype kChunk = 64 << 10;
+    constexpr qsizetype kEnough = 8192;
+    Plausibility utf8;
+    Plausibility gb;
+    const uchar *p = bytesOf(bytes);
+    qsizetype from = 0;
+    while (from < bytes.size() && (utf8.characters < kEnough || gb.characters < kEnough)) {
+        // Every byte of an ASCII run that starts where both encodings decode
+        // afresh is a character of its own; a few of them before the first
+        // non-ASCII byte are weighed with it, for the letters next to it.
+        const qsizetype runStart = from;
+        from += asciiRun(p + from, p + bytes.size());
+        if (from == bytes.size())
+            break;
+        const qsizetype start = std::max(runStart, from - 16);
+        qsizetype end = contactPieceCut(bytes, std::min(bytes.size(), from + kChunk), ContactEncoding::Gb18030);
+        if (end - start > 4 * kChunk) // no cut near: end after a whole sequence
+            end = start + gbCallCut(bytes.sliced(start), 4 * kChunk);
+        const QByteArrayView chunk = bytes.sliced(start, end - start);
+        weigh(decodeContactPiece(chunk, ContactEncoding::Utf8), utf8);
+        weigh(decodeContactPiece(chunk, ContactEncoding::Gb18030), gb);
+        from = end;
+    }
+    // Our files are GB18030 throughout: one whose GB18030 reading stumbles is
+    // not ours (our U+FFFD, bytes 84 31 A4 37, is never valid UTF-8). A
+    // GB18030 reading made of nothing but GB2312's characters (and ASCII) is
+    // what this program writes for Chinese lists: such a file stays ours,
+    // whatever its UTF-8 reading. Otherwise UTF-8 must win clearly: by a
+    // quarter of the share, and by more than what one or two characters
+    // could tip.
+    if (gb.unreadable > 0)
+        return true;
+    if (gb.outsideGb2312 == 0)
+        return false;
+    return utf8.score() > gb.score() + 0.25 && utf8.weight - gb.weight > 1.0;
+}
+
+// ---------------------------------------------------------------------------
+// Encoding
 
 QString withLoneSurrogatesReplaced(QStringView text)
 {
@@ -176,35 +476,104 @@ QString withLoneSurrogatesReplaced(QStringView text)
     return repaired;
 }
 
+// Feeds the encoder text that holds no lone surrogate, in calls of bounded
+// size, each checked: every UTF-16 unit gives at least one byte.
+char *appendEncoded(QStringEncoder &encoder, char *out, QStringView text)
+{
+    while (!text.isEmpty()) {
+        const qsizetype take = text.size() > kMaxCallUnits ? contactTextCut(text, kMaxCallUnits) : text.size();
+        char *const before = out;
+        out = encoder.appendToBuffer(out, text.first(take));
+        if (out - before < take || encoder.hasError())
+            conversionFailed();
+        text = text.sliced(take);
+    }
+    return out;
+}
+
 } // namespace
 
 DetectedEncoding detectContactEncoding(QByteArrayView bytes)
 {
-    if (startsWithUtf8Bom(bytes))
+    if (bytes.startsWith("\xEF\xBB\xBF"))
         return {ContactEncoding::Utf8, 3};
-    if (isMultiByteUtf8(bytes))
+    if (bytes.startsWith("\xFF\xFE"))
+        return {ContactEncoding::Utf16Le, 2};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {ContactEncoding::Utf16Be, 2};
+    if (isMultiByteUtf8(bytes) && utf8IsClearlyMorePlausible(bytes))
         return {ContactEncoding::Utf8, 0};
     return {ContactEncoding::Gb18030, 0};
 }
 
+qsizetype contactPieceCut(QByteArrayView text, qsizetype from, ContactEncoding encoding)
+{
+    const qsizetype size = text.size();
+    if (from <= 0)
+        return 0;
+    if (from >= size)
+        return size;
+    if (encoding == ContactEncoding::Utf16Le || encoding == ContactEncoding::Utf16Be)
+        return std::min(size, from + from % 2);
+    const uchar *p = bytesOf(text);
+    for (qsizetype i = from; i < size; ++i) {
+        if (p[i - 1] < 0x30)
+            return i;
+    }
+    return size;
+}
+
 QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding)
 {
-    switch (encoding) {
-    case ContactEncoding::Utf8:
-        return QString::fromUtf8(piece);
-    case ContactEncoding::Gb18030:
-        break;
-    }
-    return decodeGb18030(piece);
+    QString text(piece.size() + 1, Qt::Uninitialized);
+    QChar *const start = text.data();
+    text.truncate(decodeInto(start, piece, encoding) - start);
+    return text;
 }
 
-QString decodeContactFile(const QByteArray &bytes)
+QString decodeContactFile(QByteArrayView bytes)
 {
     const DetectedEncoding detected = detectContactEncoding(bytes);
-    return decodeContactPiece(QByteArrayView(bytes).sliced(detected.bomSize), detected.encoding);
+    const QByteArrayView body = bytes.sliced(detected.bomSize);
+    if (body.size() <= kParallelPieceBytes)
+        return decodeContactPiece(body, detected.encoding);
+
+    std::vector<qsizetype> cuts{0};
+    while (cuts.back() < body.size())
+        cuts.push_back(contactPieceCut(body, cuts.back() + kParallelPieceBytes, detected.encoding));
+    const qsizetype pieces = qsizetype(cuts.size()) - 1;
+
+    // No encoding gives more units than bytes (plus one for a cut-short end),
+    // so each piece decodes into the stretch of the text that matches its
+    // bytes; the stretches are then closed up.
+    QString text(body.size() + 1, Qt::Uninitialized);
+    QChar *const data = text.data();
+    std::vector<qsizetype> lengths(size_t(pieces), 0);
+    forEachInParallel(pieces, [&](qsizetype i) {
+        QChar *const start = data + cuts[i];
+        lengths[i] = decodeInto(start, body.sliced(cuts[i], cuts[i + 1] - cuts[i]), detected.encoding) - start;
+    });
+    QChar *out = data;
+    for (qsizetype i = 0; i < pieces; ++i) {
+        if (out != data + cuts[i])
+            std::memmove(static_cast<void *>(out), data + cuts[i], size_t(lengths[i]) * sizeof(QChar));
+        out += lengths[i];
+    }
+    text.truncate(out - data);
+    text.squeeze();
+    return text;
 }
 
-QByteArray encodeContactFile(QStringView text)
+qsizetype contactTextCut(QStringView text, qsizetype from)
+{
+    if (from <= 0)
+        return 0;
+    if (from >= text.size())
+        return text.size();
+    return text[from - 1].isHighSurrogate() && text[from].isLowSurrogate() ? from + 1 : from;
+}
+
+QByteArray encodeContactPiece(QStringView text)
 {
     QString repaired;
     if (!text.isValidUtf16()) {
@@ -213,14 +582,44 @@ QByteArray encodeContactFile(QStringView text)
     }
 
     QStringEncoder encoder(kGb18030);
-    QByteArray bytes(encoder.requiredSpace(text.size()), Qt::Uninitialized);
+    if (!encoder.isValid())
+        conversionFailed();
+    // At most four bytes per unit: a pair takes four, any other unit at most four.
+    QByteArray bytes(4 * text.size(), Qt::Uninitialized);
     char *out = bytes.data();
     qsizetype from = 0;
     for (qsizetype euro; (euro = text.indexOf(QChar(kEuro), from)) >= 0; from = euro + 1) {
-        out = encoder.appendToBuffer(out, text.sliced(from, euro - from));
+        out = appendEncoded(encoder, out, text.sliced(from, euro - from));
         *out++ = char(kEuroByte);
     }
-    out = encoder.appendToBuffer(out, text.sliced(from));
+    out = appendEncoded(encoder, out, text.sliced(from));
     bytes.truncate(out - bytes.constData());
+    bytes.squeeze();
+    return bytes;
+}
+
+QByteArray encodeContactFile(QStringView text)
+{
+    if (text.size() <= kParallelPieceUnits)
+        return encodeContactPiece(text);
+
+    std::vector<qsizetype> cuts{0};
+    while (cuts.back() < text.size())
+        cuts.push_back(contactTextCut(text, cuts.back() + kParallelPieceUnits));
+    const qsizetype pieces = qsizetype(cuts.size()) - 1;
+    std::vector<QByteArray> encoded;
+    encoded.resize(size_t(pieces));
+    forEachInParallel(pieces, [&](qsizetype i) {
+        encoded[i] = encodeContactPiece(text.sliced(cuts[i], cuts[i + 1] - cuts[i]));
+    });
+    qsizetype total = 0;
+    for (const QByteArray &piece : encoded)
+        total += piece.size();
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (QByteArray &piece : encoded) {
+        bytes.append(piece);
+        piece = QByteArray();
+    }
     return bytes;
 }

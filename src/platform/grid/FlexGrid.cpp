@@ -111,7 +111,37 @@ std::optional<QPoint> FlexGrid::cellAtViewportPoint(QPoint point) const
 
 void FlexGrid::geometryChanged()
 {
+    fitNumberColumn();
     updateGeometries();
+}
+
+void FlexGrid::setNumberColumnFit(int designedTwips)
+{
+    d->numberColumnDesigned = designedTwips;
+    d->numberColumnFitted = ColWidth(0);
+    d->numberColumnUserSet = false;
+    fitNumberColumn();
+}
+
+void FlexGrid::fitNumberColumn()
+{
+    if (d->numberColumnDesigned <= 0 || Cols() < 1)
+        return;
+    const int largest = std::max(1, Rows() - 1);
+    const int digits = int(QString::number(largest).size());
+    int digitPixels = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        digitPixels = std::max(digitPixels, fontMetrics().horizontalAdvance(QChar(digit)));
+    // The cell's text padding (3 + 2), its grid line and one pixel to spare.
+    const int pixels = digits * digitPixels + 7;
+    const int needed = std::max(d->numberColumnDesigned, int(std::lround(twipScale().toTwipsX(pixels))));
+    const int current = ColWidth(0);
+    if (current != d->numberColumnFitted)
+        d->numberColumnUserSet = true;
+    const int target = d->numberColumnUserSet ? std::max(current, needed) : needed;
+    d->numberColumnFitted = target;
+    if (target != current)
+        setColWidth(0, target);
 }
 
 void FlexGrid::placementChanged()

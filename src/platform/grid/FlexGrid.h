@@ -26,7 +26,13 @@ enum class CursorAction;
 //  - KeyPress(keyAscii) for every typed character (Tab, Enter, Esc, Backspace
 //    and input-method text included) after its KeyDown; a handler that sets
 //    keyAscii to 0 swallows it; none for navigation keys;
-//  - DblClick() after the click has made the cell under the mouse current.
+//  - DblClick() after the click has made the cell under the mouse current;
+//  - HeaderClick(col) for a click on a fixed-row cell of a scrollable column
+//    (not on a border being dragged); the current cell does not move;
+//  - CompositionStart() when an input method starts composing text while the
+//    grid has the focus (after KeyDown with KeyCode::InputMethod); a handler
+//    that moves the focus (to an editor) gets the composition handed on, as
+//    it gets the rest of a committed text.
 // Tab and Shift+Tab reach KeyDown/KeyPress instead of moving the focus.
 class FlexGrid : public QAbstractScrollArea, public GridModel, public Placement
 {
@@ -43,6 +49,11 @@ public:
     bool FontBold() const;
     void setFontBold(bool bold);
 
+    // Column 0 holds the row numbers: from now on it widens, whenever rows
+    // come, to fit the largest number in the grid (Rows - 1), and goes back
+    // towards `designedTwips`, never below it, when they go. A width the user
+    // dragged is only ever widened.
+    void setNumberColumnFit(int designedTwips);
     // The whole text of the cell at `viewportPos` when the cell shows only a
     // part of it (cut at its right edge or at the view's, or more than one
     // line); empty when it shows all of it. The grid shows it as a tooltip.
@@ -63,6 +74,8 @@ Q_SIGNALS:
     void KeyDown(int keyCode, int shift);
     void KeyPress(int &keyAscii);
     void DblClick();
+    void HeaderClick(int col);
+    void CompositionStart();
 
 protected:
     void currentCellChanged() override;
@@ -100,6 +113,7 @@ private:
     void typeCommittedText(const QString &text);
     void extendSelectionTo(QPoint pos);
     void autoScrollStep();
+    void fitNumberColumn();
 
     struct Private;
     std::unique_ptr<Private> d;

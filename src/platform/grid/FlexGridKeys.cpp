@@ -17,10 +17,6 @@ using namespace FlexGridDetail;
 
 namespace {
 
-// The key code KeyDown reports for a character that an input method
-// composed, as the desktop reports a key the input method processed.
-constexpr int inputMethodKeyCode = 229;
-
 std::optional<CursorAction> cursorActionOf(const QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -80,8 +76,28 @@ void FlexGrid::navigate(CursorAction action, bool extend)
 void FlexGrid::inputMethodEvent(QInputMethodEvent *event)
 {
     event->accept();
+    QPointer<FlexGrid> self(this);
     if (!event->commitString().isEmpty())
         typeCommittedText(event->commitString());
+    if (!self || event->preeditString().isEmpty())
+        return;
+    // The grid draws no composition: the text being composed goes where the
+    // focus is, after the handlers had their chance to open an editor.
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == this) {
+        ignoringGridErrors([&] {
+            Q_EMIT KeyDown(KeyCode::InputMethod, 0);
+            if (self)
+                Q_EMIT CompositionStart();
+        });
+        if (!self)
+            return;
+        focus = QApplication::focusWidget();
+        if (!focus || focus == this)
+            return;
+    }
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QCoreApplication::sendEvent(focus, &composing);
 }
 
 void FlexGrid::typeCommittedText(const QString &text)
@@ -93,7 +109,7 @@ void FlexGrid::typeCommittedText(const QString &text)
     const QList<uint> codePoints = text.toUcs4();
     ignoringGridErrors([&] {
         for (qsizetype i = 0; i < codePoints.size(); ++i) {
-            Q_EMIT KeyDown(inputMethodKeyCode, 0);
+            Q_EMIT KeyDown(KeyCode::InputMethod, 0);
             if (!self)
                 return;
             int keyAscii = int(codePoints[i]);

@@ -76,6 +76,10 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
 
     const GridSpan *row = layout.rowAt(pos.y());
     const GridSpan *col = layout.colAt(pos.x());
+    if (row && col && row->index < FixedRows() && col->index >= FixedCols()) {
+        Q_EMIT HeaderClick(col->index);
+        return;
+    }
     if (!row || !col || row->index < FixedRows() || col->index < FixedCols())
         return; // fixed cells and the grey beyond select nothing
     d->drag = Private::Drag::Select;

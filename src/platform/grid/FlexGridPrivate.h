@@ -27,6 +27,10 @@ struct FlexGrid::Private
     bool updatingGeometries = false;
     bool geometriesDirty = false;
     bool syncingBars = false;
+
+    int numberColumnDesigned = 0; // 0: column 0 keeps the width it is given
+    int numberColumnFitted = 0;   // the width the fit last gave it
+    bool numberColumnUserSet = false; // set to another width since: only ever widened
 };
 
 namespace FlexGridDetail {

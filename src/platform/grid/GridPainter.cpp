@@ -13,6 +13,23 @@ namespace {
 
 constexpr int kTextPaddingLeft = 3;
 constexpr int kTextPaddingRight = 2;
+constexpr int kArrowWidth = 7; // the sort direction triangle, pixels
+constexpr int kArrowHeight = 4;
+
+// A small filled triangle in `area`'s right end, tip up for ascending.
+void paintSortArrow(QPainter &painter, const QRect &area, bool descending, const QColor &colour)
+{
+    const int x = area.right() - kArrowWidth + 1;
+    const int y = area.center().y() - kArrowHeight / 2;
+    const QPoint up[] = {{x, y + kArrowHeight}, {x + kArrowWidth - 1, y + kArrowHeight}, {x + kArrowWidth / 2, y}};
+    const QPoint down[] = {{x, y}, {x + kArrowWidth - 1, y}, {x + kArrowWidth / 2, y + kArrowHeight}};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(descending ? down : up, 3);
+    painter.restore();
+}
 
 } // namespace
 
@@ -134,11 +151,15 @@ void GridPainter::paintCell(QPainter &painter, int row, int col, const QRect &re
     painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
     painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
 
-    const QString text = shownText(m_grid.TextMatrix(row, col), rect.width());
+    QRect textArea = inside.adjusted(kTextPaddingLeft, 0, -kTextPaddingRight, 0);
+    if (row < m_grid.FixedRows() && col == m_grid.sortIndicatorCol() && textArea.width() > kArrowWidth) {
+        paintSortArrow(painter, textArea, m_grid.sortIndicatorDescending(), m_colours.fixedText);
+        textArea.setRight(textArea.right() - kArrowWidth - kTextPaddingRight);
+    }
+    const QString text = shownText(m_grid.TextMatrix(row, col), textArea.width());
     if (!text.isEmpty()) {
         painter.setPen(fixed ? m_colours.fixedText : selected ? m_colours.selectedText : m_colours.cellText);
-        painter.drawText(inside.adjusted(kTextPaddingLeft, 0, -kTextPaddingRight, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 
     if (m_hasFocus && !fixed && row == m_grid.Row() && col == m_grid.Col() && inside.width() > 2

@@ -7,16 +7,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 const QEvent::Type kKeystrokeEvent = QEvent::Type(QEvent::registerEventType());
 
-class KeystrokeEvent : public QEvent
-{
-public:
-    explicit KeystrokeEvent(const QueuedKey &key) : QEvent(kKeystrokeEvent), key(key) {}
-    QueuedKey key;
-};
 
 int namedKey(const QString &name)
 {
@@ -148,25 +144,6 @@ QList<QueuedKey> parseKeys(const QString &keys)
     return strokes;
 }
 
-KeyQueue::KeyQueue(QObject *parent)
-    : QObject(parent)
-{
-}
-
-void KeyQueue::post(const QList<QueuedKey> &keys)
-{
-    for (const QueuedKey &key : keys)
-        QCoreApplication::postEvent(this, new KeystrokeEvent(key));
-}
-
-bool KeyQueue::event(QEvent *event)
-{
-    if (event->type() != kKeystrokeEvent)
-        return QObject::event(event);
-    deliver(static_cast<KeystrokeEvent *>(event)->key);
-    return true;
-}
-
 // The control that has the focus: the application's focus widget, or, while
 // no window of the program is active (a window manager that has not yet
 // passed the focus on, or none at all), the focus control of the one visible
@@ -184,6 +161,103 @@ static QWidget *focusControl()
         found = window->focusWidget();
     }
     return found;
+}
+
+KeyQueue::KeyQueue(QObject *parent)
+    : QObject(parent)
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+void KeyQueue::post(const QList<QueuedKey> &keys)
+{
+    for (const QueuedKey &key : keys) {
+        m_pending.append(key);
+        QCoreApplication::postEvent(this, new QEvent(kKeystrokeEvent));
+    }
+}
+
+bool KeyQueue::event(QEvent *event)
+{
+    if (event->type() != kKeystrokeEvent)
+        return QObject::event(event);
+    // Each posted event stands for the oldest key still waiting; the keys a
+    // flush already delivered leave their events nothing to do.
+    if (!m_pending.isEmpty())
+        deliverNext();
+    return true;
+}
+
+void KeyQueue::deliverNext()
+{
+    const QueuedKey key = m_pending.takeFirst();
+    ++m_delivering;
+    deliver(key);
+    --m_delivering;
+}
+
+// Keys queued by the program come before whatever the user does next, as
+// they would had the user waited: the window system hands the program all
+// the input that arrived together before any posted event runs, so input
+// typed fast would otherwise overtake the keys the handler of an earlier key
+// queued (a Tab's arrows, say), and land in another cell. So the user's next
+// key, click or shortcut first sends every key still waiting, and a key then
+// goes, press and release, to the control that has the focus after them.
+bool KeyQueue::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_delivering > 0)
+        return false;
+    const QEvent::Type type = event->type();
+    bool userInput = false;
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+        userInput = event->spontaneous();
+        break;
+    case QEvent::ShortcutOverride: // comes before the key press it stands for
+        userInput = true;
+        break;
+    default:
+        return false;
+    }
+
+    if (userInput && !m_pending.isEmpty()) {
+        // A loop of handlers that queue keys for ever ends here too.
+        for (int sent = 0; !m_pending.isEmpty() && sent < 10000; ++sent)
+            deliverNext();
+        m_pending.clear();
+        if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
+            m_flushedBefore = watched;
+    }
+
+    // The key press was addressed before the queued keys ran: it goes to the
+    // control that has the focus now.
+    if (type == QEvent::KeyPress && m_flushedBefore && watched == m_flushedBefore) {
+        m_flushedBefore = nullptr;
+        QWidget *focus = focusControl();
+        if (focus && focus != watched && watched->isWidgetType()) {
+            m_rerouted = focus;
+            std::unique_ptr<QEvent> rerouted(event->clone());
+            QCoreApplication::sendEvent(focus, rerouted.get());
+            return true;
+        }
+    } else if (type == QEvent::KeyRelease && m_rerouted && watched != m_rerouted && event->spontaneous()) {
+        // Its release follows it.
+        QPointer<QWidget> target = m_rerouted;
+        m_rerouted = nullptr;
+        std::unique_ptr<QEvent> rerouted(event->clone());
+        QCoreApplication::sendEvent(target, rerouted.get());
+        return true;
+    } else if (type == QEvent::KeyRelease) {
+        m_rerouted = nullptr;
+    }
+    return false;
 }
 
 void KeyQueue::deliver(const QueuedKey &key)

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 // One keystroke of a SendKeys text: the Qt key, its modifiers and the text it
@@ -28,7 +30,9 @@ QList<QueuedKey> parseKeys(const QString &keys);
 // returned (or at the next processEvents), in the order queued. Each goes,
 // as a key press and release, to whichever widget has the focus when its turn
 // comes, so a key that moves the focus sends the following ones elsewhere.
-// A keystroke that finds no focus widget is dropped.
+// A keystroke that finds no focus widget is dropped. The user's next input
+// (a key, a click, a shortcut) first sends every keystroke still queued, so
+// queued keys never fall behind input typed after them.
 class KeyQueue : public QObject
 {
     Q_OBJECT
@@ -40,7 +44,14 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void deliverNext();
     static void deliver(const QueuedKey &key);
+
+    QList<QueuedKey> m_pending;
+    int m_delivering = 0; // keys being delivered, nested ones counted
+    QPointer<QObject> m_flushedBefore; // got the key whose override or press sent the queue
+    QPointer<QWidget> m_rerouted; // got a user's key press instead of its first receiver
 };

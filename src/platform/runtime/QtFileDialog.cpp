@@ -1,14 +1,88 @@
 #include "platform/runtime/QtFileDialog.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QTreeView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScreen>
+#include <QTreeView>
 #include <QRegularExpression>
 
 namespace {
+
+// Qt's file list writes sizes and dates in the system locale, which under
+// C.UTF-8 or an English locale is English in a Chinese dialog. This view of
+// the list gives them, and the type of a folder, in Chinese, leaving the
+// program's own reading of numbers and its sorting alone.
+class ChineseFileDetails : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : chinese.formattedDataSize(info.size());
+        case 2:
+            return info.isDir() ? QStringLiteral("文件夹") : QIdentityProxyModel::data(index, role);
+        case 3:
+            return chinese.toString(info.lastModified(), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+// Save asks before replacing an existing file (Qt's own question) when the
+// caller wants it, except for the list's own file, which Save writes in place.
+class ContactFileDialog : public QFileDialog
+{
+public:
+    ContactFileDialog(QWidget *parent, bool confirmOverwrite, const QString &replaceWithoutAsking)
+        : QFileDialog(parent),
+          m_confirm(confirmOverwrite),
+          m_own(replaceWithoutAsking.isEmpty() ? QString() : QFileInfo(replaceWithoutAsking).absoluteFilePath())
+    {
+        // A name typed without an ending gets the chosen filter's before the
+        // dialog looks for an existing file, so the question covers it too.
+        connect(this, &QFileDialog::filterSelected, this, &ContactFileDialog::takeSuffixOf);
+    }
+
+    void takeSuffixOf(const QString &nameFilter)
+    {
+        static const QRegularExpression firstPattern(QStringLiteral("\\*\\.(\\w+)"));
+        const QRegularExpressionMatch match = firstPattern.match(nameFilter);
+        setDefaultSuffix(match.hasMatch() ? match.captured(1) : QString());
+    }
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave) {
+            const QStringList chosen = selectedFiles();
+            const bool own = !m_own.isEmpty() && !chosen.isEmpty() && QFileInfo(chosen.first()).absoluteFilePath() == m_own;
+            setOption(DontConfirmOverwrite, !m_confirm || own);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_confirm;
+    QString m_own;
+};
 
 QString normalisedPatterns(QStringView patterns)
 {
@@ -44,8 +118,10 @@ QStringList qtNameFilters(const QString &filter)
 
 FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &request)
 {
-    QFileDialog dialog(parent);
+    ContactFileDialog dialog(parent, request.confirmOverwrite, request.replaceWithoutAsking);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    dialog.setProxyModel(new ChineseFileDetails(&dialog));
     if (request.mode == FileDialogRequest::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -60,12 +136,16 @@ FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &reques
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
+        if (request.mode == FileDialogRequest::Save)
+            dialog.takeSuffixOf(dialog.selectedNameFilter());
     }
 
     if (!request.fileName.isEmpty()) {
         const QFileInfo start(request.fileName);
         dialog.setDirectory(start.absolutePath());
         dialog.selectFile(start.fileName());
+    } else if (!request.initialDirectory.isEmpty()) {
+        dialog.setDirectory(request.initialDirectory);
     }
 
     // Qt's own sizes cut the size, type and date columns short: they take

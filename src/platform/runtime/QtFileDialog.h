@@ -12,8 +12,9 @@ class QWidget;
 // they do not show twice.
 QStringList qtNameFilters(const QString &filter);
 
-// Shows the Open or Save dialog modally over `parent`. Neither requires the
-// file to exist and Save never asks before replacing one: the commands decide
-// that. Returns the absolute path and the 1-based filter chosen, or an empty
+// Shows the Open or Save dialog modally over `parent`, with sizes and dates
+// in Chinese. Neither requires the file to exist; Save asks (Qt's own
+// question) before replacing an existing file other than
+// request.replaceWithoutAsking. Returns the absolute path and the 1-based filter chosen, or an empty
 // name when cancelled.
 FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &request);

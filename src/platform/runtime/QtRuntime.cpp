@@ -94,6 +94,16 @@ double QtRuntime::TwipsPerPixelY() const
     return dpi > 0 ? kTwipsPerInch / dpi : kFallbackTwipsPerPixel;
 }
 
+ScreenArea QtRuntime::AvailableArea() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {0, 0, ScreenWidth(), ScreenHeight()};
+    const QRect area = screen->availableGeometry();
+    return {area.x() * TwipsPerPixelX(), area.y() * TwipsPerPixelY(), area.width() * TwipsPerPixelX(),
+            area.height() * TwipsPerPixelY()};
+}
+
 // One override at most: a second wait cursor while one shows would need a
 // second restore that no caller makes.
 void QtRuntime::setMousePointer(int shape)

@@ -33,6 +33,7 @@ public:
     double ScreenHeight() const override;
     double TwipsPerPixelX() const override;
     double TwipsPerPixelY() const override;
+    ScreenArea AvailableArea() const override;
 
     int MousePointer() const override { return m_mousePointer; }
     void setMousePointer(int shape) override;

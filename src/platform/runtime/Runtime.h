@@ -14,6 +14,7 @@ constexpr int Critical = 16;
 constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
 constexpr int SystemModal = 4096;
 } // namespace MsgBoxStyle
 
@@ -38,7 +39,19 @@ struct FileDialogRequest
     QString fileName;    // the name the dialog starts with
     int filterIndex = 1; // 1-based, as the dialog reports it
     QString title;       // the dialog's caption; empty for the platform's own
-    bool confirmOverwrite = false; // Save: ask before an existing file is replaced
+    QString initialDirectory; // where the dialog starts when fileName is empty
+    bool confirmOverwrite = false; // Save: ask before an existing file is replaced,
+    QString replaceWithoutAsking;  // except this one (the list's own, saved in place)
+};
+
+// The part of the screen a window may cover (the screen less the desktop's
+// panels), twips.
+struct ScreenArea
+{
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
 };
 
 struct FileDialogAnswer
@@ -72,6 +85,8 @@ public:
     virtual double ScreenHeight() const = 0;
     virtual double TwipsPerPixelX() const = 0;
     virtual double TwipsPerPixelY() const = 0;
+    // The screen's available area, twips.
+    virtual ScreenArea AvailableArea() const = 0;
 
     // Application-wide mouse pointer: MousePointerShape values.
     virtual int MousePointer() const = 0;

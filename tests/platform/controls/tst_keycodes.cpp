@@ -83,8 +83,14 @@ private Q_SLOTS:
         QTest::newRow("Esc") << int(Qt::Key_Escape) << none << "" << 27u;
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "" << 8u;
         QTest::newRow("Delete types nothing") << int(Qt::Key_Delete) << none << "\x7f" << 0u;
-        QTest::newRow("Ctrl+C types its control character")
-            << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << "\x03" << 3u;
+        QTest::newRow("Ctrl+C is a command: types nothing")
+            << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << "\x03" << 0u;
+        QTest::newRow("Ctrl+Shift+V types nothing")
+            << int(Qt::Key_V) << (Qt::ControlModifier | Qt::ShiftModifier) << "\x16" << 0u;
+        QTest::newRow("Ctrl+1 types nothing") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::ControlModifier) << "1" << 0u;
+        QTest::newRow("Ctrl+Alt with a control character types nothing")
+            << int(Qt::Key_A) << (Qt::ControlModifier | Qt::AltModifier) << "\x01" << 0u;
+        QTest::newRow("Ctrl+Backspace is Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers(Qt::ControlModifier) << "\x7f" << 8u;
         QTest::newRow("Alt+F is a mnemonic") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::AltModifier) << "f" << 0u;
         QTest::newRow("Ctrl+Alt is AltGr: types") << int(Qt::Key_At) << (Qt::ControlModifier | Qt::AltModifier)
                                                   << "@" << 64u;
@@ -122,5 +128,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(tst_KeyCodes)
+// With an application, as in the program: a key event made without one creates
+// a keyboard device that nothing ever deletes.
+QTEST_MAIN(tst_KeyCodes)
 #include "tst_keycodes.moc"

@@ -1,6 +1,7 @@
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -28,6 +29,11 @@ private Q_SLOTS:
     void roundTrip();
     void everyCharacterRoundTrips();
     void gbkFileMadeByIconv();
+    void piecesDecodeOnTheirOwn_data();
+    void piecesDecodeOnTheirOwn();
+    void largeTextsConvertInBoundedPieces_data();
+    void largeTextsConvertInBoundedPieces();
+    void largeGb18030WithoutCutsDecodes();
 };
 
 void tst_TextCodec::decode_data()
@@ -45,7 +51,10 @@ void tst_TextCodec::decode_data()
     QTest::newRow("utf-8 mark before ascii") << QByteArray("\xEF\xBB\xBF" "a,b") << QStringLiteral("a,b");
     QTest::newRow("utf-8 mark, then an invalid byte")
         << QByteArray("\xEF\xBB\xBF" "a\xFF" "b") << QStringLiteral("a\uFFFDb");
-    QTest::newRow("utf-8 four-byte emoji") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600");
+    QTest::newRow("utf-8 four-byte emoji with mark") << QByteArray("\xEF\xBB\xBF\xF0\x9F\x98\x80")
+                                                     << QStringLiteral("\U0001F600");
+    QTest::newRow("lone emoji without mark is two gbk characters")
+        << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("馃榾");
 
     QTest::newRow("gbk") << QByteArray("\xC4\xE3\xBA\xC3,x") << QStringLiteral("你好,x");
     QTest::newRow("gbk that starts like utf-8 (C3 A9 then more)")
@@ -56,6 +65,13 @@ void tst_TextCodec::decode_data()
     QTest::newRow("utf-8 cut short is gb18030") << QByteArray("a\xE4\xBD") << QStringLiteral("a浣");
     QTest::newRow("gb18030 four-byte emoji") << QByteArray("\x94\x39\xFC\x36") << QStringLiteral("\U0001F600");
     QTest::newRow("gb18030 four-byte rare han") << QByteArray("\x95\x32\x82\x36") << QStringLiteral("\U00020000");
+
+    QTest::newRow("utf-16 le") << QByteArray("\xFF\xFE" "A\0\x2D\x4E\x3D\xD8\x00\xDE", 10)
+                               << QStringLiteral("A中\U0001F600");
+    QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0A\x4E\x2D\xD8\x3D\xDE\x00", 10)
+                               << QStringLiteral("A中\U0001F600");
+    QTest::newRow("utf-16 mark only") << QByteArray("\xFF\xFE") << QString();
+    QTest::newRow("utf-16 odd last byte") << QByteArray("\xFF\xFE" "A\0B", 5) << QStringLiteral("A\uFFFD");
 
     QTest::newRow("0x80 alone is the euro sign") << QByteArray("\x80") << QStringLiteral("€");
     QTest::newRow("0x80 between ascii") << QByteArray("12\x80" "5") << QStringLiteral("12€5");
@@ -162,6 +178,85 @@ void tst_TextCodec::gbkFileMadeByIconv()
     QVERIFY(text.contains(u'€'));
     QCOMPARE(decodeContactFile(gbk), text);
     QCOMPARE(encodeContactFile(text), gbk);
+}
+
+void tst_TextCodec::piecesDecodeOnTheirOwn_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("gb18030") << int(ContactEncoding::Gb18030);
+    QTest::newRow("utf-8") << int(ContactEncoding::Utf8);
+    QTest::newRow("utf-16 le") << int(ContactEncoding::Utf16Le);
+    QTest::newRow("utf-16 be") << int(ContactEncoding::Utf16Be);
+}
+
+// Random bytes, biased towards what the encodings hold (lead and trail bytes,
+// 0x80, digits, line ends), cut wherever contactPieceCut allows: the pieces
+// decode to exactly the text of the whole.
+void tst_TextCodec::piecesDecodeOnTheirOwn()
+{
+    QFETCH(int, encoding);
+    const auto chosen = ContactEncoding(encoding);
+    static const QByteArray alphabet("\x80\x81\x30\x39\xB0\xA1\xFE\xFF\xE4\xBD\xA0\xF0\x9F\xC3\xA9"
+                                     "\xD8\xDC\x00\r\n\t,\"a0", 25);
+    QRandomGenerator random(7);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        for (int i = random.bounded(1, 200); i > 0; --i)
+            bytes += alphabet.at(random.bounded(int(alphabet.size())));
+        const QString whole = decodeContactPiece(bytes, chosen);
+        QString joined;
+        for (qsizetype from = 0; from < bytes.size();) {
+            const qsizetype cut = contactPieceCut(bytes, from + 1 + random.bounded(8), chosen);
+            joined += decodeContactPiece(QByteArrayView(bytes).sliced(from, cut - from), chosen);
+            from = cut;
+        }
+        QVERIFY2(joined == whole, bytes.toHex().constData());
+    }
+}
+
+void tst_TextCodec::largeTextsConvertInBoundedPieces_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::newRow("gb18030") << QByteArray();
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("utf-16 le with mark") << QByteArray("\xFF\xFE");
+}
+
+// Texts far beyond one converter call and one thread's piece: the whole comes
+// back, and agrees with the same text converted in small pieces.
+void tst_TextCodec::largeTextsConvertInBoundedPieces()
+{
+    QFETCH(QByteArray, mark);
+    const QString record = QStringLiteral("\"张伟\",\"013800138000\",\"€5 \U0001F600 北京市海淀区\",\"x\"\r\n");
+    QString text;
+    text.reserve(40'000'000);
+    while (text.size() < 40'000'000 - record.size())
+        text += record;
+
+    QByteArray bytes = mark;
+    if (mark.isEmpty()) {
+        const QByteArray encoded = encodeContactFile(text);
+        QByteArray reference;
+        for (qsizetype from = 0; from < text.size(); from += 100 * record.size())
+            reference += encodeContactPiece(QStringView(text).sliced(from, std::min(100 * record.size(), text.size() - from)));
+        QVERIFY(encoded == reference);
+        bytes += encoded;
+    } else if (mark.startsWith('\xEF')) {
+        bytes += text.toUtf8();
+    } else {
+        bytes += QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+    QVERIFY(decodeContactFile(bytes) == text);
+}
+
+// A hostile file without a single byte below 0x30 can be cut nowhere; it
+// still decodes, in bounded calls, to the whole text.
+void tst_TextCodec::largeGb18030WithoutCutsDecodes()
+{
+    const QByteArray bytes = QByteArray("\xD6\xD0").repeated(20'000'000);
+    const QString text = decodeContactFile(bytes);
+    QCOMPARE(text.size(), 20'000'000);
+    QVERIFY(text == QString(20'000'000, QChar(u'中')));
 }
 
 QTEST_APPLESS_MAIN(tst_TextCodec)

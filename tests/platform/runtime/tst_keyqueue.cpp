@@ -62,6 +62,7 @@ private Q_SLOTS:
     void sendKeysWaitsForTheCurrentHandler();
     void sendKeysFromAKeyHandlerComeAfterTheQueue();
     void sendKeysFollowTheFocus();
+    void userInputWaitsForQueuedKeys();
     void sendKeysWithoutFocusAreDropped();
     void sendKeysReachTheFocusControlOfAnInactiveWindow();
 
@@ -181,6 +182,24 @@ void tst_KeyQueue::sendKeysFromAKeyHandlerComeAfterTheQueue()
     m_runtime.DoEvents();
     QCOMPARE(seenWhileHandling, QList<int>{Qt::Key_Right});
     QCOMPARE(m_first->pressed, (QList<int>{Qt::Key_Right, Qt::Key_Left, Qt::Key_Down}));
+}
+
+// A key the user types before the queued keys had their turn (typed fast,
+// it came in one batch with the key whose handler queued them) still comes
+// after them, and goes to where they left the focus.
+void tst_KeyQueue::userInputWaitsForQueuedKeys()
+{
+    m_first->onPress = [&](int k) {
+        if (k == Qt::Key_Right)
+            m_second->setFocus();
+    };
+    m_runtime.SendKeys(QStringLiteral("{left}{right}"));
+    QTest::keyClick(m_first, Qt::Key_X);
+    QCOMPARE(m_first->pressed, (QList<int>{Qt::Key_Left, Qt::Key_Right}));
+    QCOMPARE(m_second->pressed, QList<int>{Qt::Key_X});
+    QCOMPARE(m_second->released, QList<int>{Qt::Key_X});
+    m_runtime.DoEvents();
+    QCOMPARE(m_first->pressed.size() + m_second->pressed.size(), 3);
 }
 
 // Each key goes where the focus is when its turn comes; its release follows

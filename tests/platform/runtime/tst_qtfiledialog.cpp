@@ -6,9 +6,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QAbstractProxyModel>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,12 +25,15 @@ class tst_QtFileDialog : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(QtRuntime::installTranslations(*qApp)); }
     void init();
 
     void nameFilters_data();
     void nameFilters();
     void fileDialogOpen();
-    void fileDialogSaveDoesNotAskToReplace();
+    void fileDialogSaveAsksBeforeReplacing_data();
+    void fileDialogSaveAsksBeforeReplacing();
+    void fileDialogListsInChinese();
     void fileDialogCancelled();
     void fileDialogMatchesEveryPattern();
 
@@ -102,41 +110,123 @@ void tst_QtFileDialog::fileDialogOpen()
     QCOMPARE(answer.filterIndex, 3);
 }
 
-void tst_QtFileDialog::fileDialogSaveDoesNotAskToReplace()
+// Save asks (Qt's own question, in Chinese) before it replaces an existing
+// file, except the list's own one.
+void tst_QtFileDialog::fileDialogSaveAsksBeforeReplacing_data()
 {
+    QTest::addColumn<QString>("chosen");        // in the folder; 通讯录.csv and 其他.csv exist
+    QTest::addColumn<QString>("own");           // the list's own file, empty for none
+    QTest::addColumn<int>("reply");             // the answer to the question, if asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("result");        // empty: nothing chosen
+    QTest::newRow("the list's own file: no question") << "通讯录.csv" << "通讯录.csv" << 0 << false << "通讯录.csv";
+    QTest::newRow("another existing file, Yes") << "其他.csv" << "通讯录.csv" << int(QMessageBox::Yes) << true << "其他.csv";
+    QTest::newRow("another existing file, No") << "其他.csv" << "通讯录.csv" << int(QMessageBox::No) << true << "";
+    QTest::newRow("an existing file, no list file") << "通讯录.csv" << "" << int(QMessageBox::Yes) << true << "通讯录.csv";
+    QTest::newRow("a new file: no question") << "新.csv" << "通讯录.csv" << 0 << false << "新.csv";
+    QTest::newRow("a name typed without ending takes the filter's")
+        << "其他" << "" << int(QMessageBox::Yes) << true << "其他.csv";
+}
+
+void tst_QtFileDialog::fileDialogSaveAsksBeforeReplacing()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, own);
+    QFETCH(int, reply);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString existing = dir.filePath(QStringLiteral("通讯录.csv"));
-    QFile file(existing);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    for (const QString &name : {QStringLiteral("通讯录.csv"), QStringLiteral("其他.csv")}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
 
     FileDialogRequest request;
     request.mode = FileDialogRequest::Save;
     request.filter = QStringLiteral("逗号分隔格式(推荐)(*.csv)|*.csv|制表符分隔格式(*.tab)|*.tab");
-    request.fileName = existing;
+    request.fileName = dir.filePath(QStringLiteral("通讯录.csv"));
+    request.confirmOverwrite = true;
+    request.replaceWithoutAsking = own.isEmpty() ? QString() : dir.filePath(own);
 
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
     bool asked = false;
-    whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
-        acceptMode = dialog->acceptMode();
-        dialog->selectNameFilter(QStringLiteral("制表符分隔格式(*.tab)"));
-        dialog->selectFile(existing);
-        static_cast<QDialog *>(dialog)->accept();
-        // A question about replacing the file would be the modal window now.
-        if (QApplication::activeModalWidget() != dialog && QApplication::activeModalWidget()) {
-            asked = true;
-            QApplication::activeModalWidget()->close();
+    QString question;
+    QTimer poll;
+    whenModalShows([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
         }
+        acceptMode = dialog->acceptMode();
+        dialog->selectFile(chosen);
+        // The question, if one comes, is answered from its own event loop.
+        QObject::connect(&poll, &QTimer::timeout, dialog, [&, dialog] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box != static_cast<QWidget *>(dialog) && !asked) {
+                asked = true;
+                question = box->text();
+                box->button(QMessageBox::StandardButton(reply))->click();
+            }
+        });
+        poll.start(5);
+        static_cast<QDialog *>(dialog)->accept();
+        poll.stop();
         if (dialog->isVisible())
             dialog->reject();
     });
     const FileDialogAnswer answer = m_runtime.ShowFileDialog(request);
 
     QCOMPARE(acceptMode, QFileDialog::AcceptSave);
-    QVERIFY(!asked);
-    QCOMPARE(answer.fileName, QFileInfo(existing).absoluteFilePath());
-    QCOMPARE(answer.filterIndex, 2);
+    QTEST(asked, "asked");
+    if (asked)
+        QVERIFY2(question.contains(QStringLiteral("已存在")), qPrintable(question));
+    QFETCH(QString, result);
+    QCOMPARE(answer.fileName, result.isEmpty() ? QString() : QDir(dir.path()).absoluteFilePath(result));
+}
+
+// Sizes, dates and folders in the file list speak Chinese under any locale.
+void tst_QtFileDialog::fileDialogListsInChinese()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("子文件夹")));
+    QFile file(dir.filePath(QStringLiteral("a.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'x'));
+    file.close();
+
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Open;
+    request.filter = QStringLiteral("逗号分隔格式(推荐)(*.csv)|*.csv");
+    request.fileName = dir.filePath(QStringLiteral("a.csv"));
+    QStringList fileRow;
+    QString folderType;
+    whenModalShows([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        QAbstractItemModel *model = dialog->proxyModel();
+        if (model) {
+            QTRY_VERIFY(model->rowCount(model->index(0, 0)) >= 0);
+            auto *files = qobject_cast<QFileSystemModel *>(qobject_cast<QAbstractProxyModel *>(model)->sourceModel());
+            QTRY_VERIFY(files->fileInfo(files->index(dir.filePath(QStringLiteral("a.csv")))).exists());
+            const QModelIndex fileIndex = qobject_cast<QAbstractProxyModel *>(model)->mapFromSource(files->index(dir.filePath(QStringLiteral("a.csv"))));
+            for (int c = 1; c <= 3; ++c)
+                fileRow << model->data(fileIndex.siblingAtColumn(c)).toString();
+            const QModelIndex folderIndex = qobject_cast<QAbstractProxyModel *>(model)->mapFromSource(files->index(dir.filePath(QStringLiteral("子文件夹"))));
+            folderType = model->data(folderIndex.siblingAtColumn(2)).toString();
+        }
+        dialog->reject();
+    });
+    m_runtime.ShowFileDialog(request);
+    QCOMPARE(fileRow.size(), 3);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QCOMPARE(fileRow[0], chinese.formattedDataSize(3000));
+    QCOMPARE(fileRow[2], chinese.toString(QFileInfo(dir.filePath(QStringLiteral("a.csv"))).lastModified(), QLocale::ShortFormat));
+    QVERIFY2(fileRow[2].contains(QRegularExpression(QStringLiteral("^\\d{4}/"))), qPrintable(fileRow[2]));
+    QCOMPARE(folderType, QStringLiteral("文件夹"));
 }
 
 void tst_QtFileDialog::fileDialogCancelled()

@@ -108,6 +108,27 @@ public:
     // fixed cells are `fixedTexts` (missing ones empty). O(1) in cell texts.
     void appendCopyOfRow(int sourceRow, const QStringList &fixedTexts);
 
+    // Row handles for undo and redo: whole rows in and out without a copy per
+    // cell, and the sort as a permutation that can be applied backwards.
+    // Replaces the scrollable cells of `row` (the handle bodyRow returns).
+    void setBodyRow(int row, PackedRow body);
+    // The inverse of removeRowKeepingFixedCols with one fixed column: `body`
+    // goes in at `row`, the later bodies move down one and the new last row's
+    // fixed cell reads `lastFixedText`.
+    void insertRowKeepingFixedCols(int row, PackedRow body, const QString &lastFixedText);
+    // Rows firstRow + i take the old rows firstRow + order[i] (whole rows,
+    // fixed cells too).
+    void permuteRows(int firstRow, const std::vector<int> &order);
+    // Sorts rows firstRow..lastRow by columns firstKey..lastKey in the order
+    // of Sort = 1, or in its reverse (equal keys still in their old order),
+    // and returns the permutation applied (empty when fewer than two rows).
+    std::vector<int> sortRows(int firstRow, int lastRow, int firstKey, int lastKey, bool descending);
+    // The column whose header shows the order the rows were last sorted in by
+    // a header click (-1: none) and that order; drawing only.
+    int sortIndicatorCol() const { return m_sortIndicatorCol; }
+    bool sortIndicatorDescending() const { return m_sortIndicatorDescending; }
+    void setSortIndicator(int col, bool descending);
+
     // Bulk access for the file formats, without a copy per cell.
     // A view of one cell's text; it stays valid until that row is written,
     // moved or removed. Indexes as TextMatrix.
@@ -171,4 +192,6 @@ private:
     std::vector<int> m_rowHeights; // -1 = the default; rows past its end too
     int m_viewWidth = 0;
     int m_viewHeight = 0;
+    int m_sortIndicatorCol = -1;
+    bool m_sortIndicatorDescending = false;
 };

@@ -112,6 +112,12 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
     m_heads.pop_back();
 }
 
+void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
+{
+    m_bodies.insert(m_bodies.begin() + row, std::move(body));
+    m_heads.push_back(std::move(lastHead));
+}
+
 void RowStore::removeRow(int row)
 {
     m_bodies.erase(m_bodies.begin() + row);

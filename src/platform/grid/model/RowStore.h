@@ -43,6 +43,9 @@ public:
     // one; the heads stay and the last head goes. The first `keptBodyCells`
     // body cells also stay at their positions (more fixed columns than one).
     void removeBodyKeepingHeads(int row, int keptBodyCells = 0);
+    // The inverse of removeBodyKeepingHeads(row): `body` goes in at `row`, the
+    // later bodies move down and `lastHead` becomes the new last head.
+    void insertBodyKeepingHeads(int row, PackedRow body, QString lastHead);
     // Removes head and body of `row`, moving both of every later row up.
     void removeRow(int row);
 

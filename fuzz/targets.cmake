@@ -1,0 +1,11 @@
+# Every fuzz target: fuzz/fuzz_NAME.cpp, its seeds in fuzz/corpus/NAME/. A new
+# reader gets a target by adding its name here, its source file beside the
+# others, its seeds, and its sources to fuzz_core in fuzz/CMakeLists.txt.
+set(FONARO_FUZZ_TARGETS
+  decoder
+  csv_reader
+  tab_reader
+  roundtrip
+  vcard_reader
+  headercsv_reader
+)

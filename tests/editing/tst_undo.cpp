@@ -1,0 +1,268 @@
+#include "KeyScript.h"
+#include "MainWindowFixture.h"
+
+#include "platform/controls/CommandButton.h"
+#include "platform/controls/TextBox.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+namespace {
+
+// Every cell of the grid, the row numbers included.
+QList<QStringList> cellsOf(FlexGrid &grid)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.Cols(); ++c)
+            row << grid.TextMatrix(r, c);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+// Undo and redo of every kind of change, driven as the user drives them.
+class tst_Undo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_fx.start(); }
+    void init()
+    {
+        m_fx.setContacts({{QStringLiteral("张三"), QStringLiteral("b1"), QStringLiteral("z")},
+                          {QStringLiteral("李四"), QStringLiteral("b2"), QStringLiteral("x")},
+                          {QStringLiteral("王五"), QStringLiteral("b3"), QStringLiteral("y")}});
+        m_fx.form().ResetHistory();
+        m_fx.grid().SetFocus();
+        m_fx.settle();
+    }
+
+    // Each row: a change made by the user, the cell the cursor must stand on
+    // after its undo, and the step's name.
+    void undoAndRedo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QPoint>("cursorAfterUndo"); // col, row
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("cursorAfterRedo"); // (0,0): where the change left it
+        // Undo and redo of an edit both show the edited cell.
+        QTest::newRow("an edit committed by Enter") << "Down Right \"n Enter" << QPoint(2, 2) << "编辑" << QPoint(2, 2);
+        QTest::newRow("an edit committed by a click") << "Right \"n click(3,3)" << QPoint(2, 1) << "编辑" << QPoint(2, 1);
+        QTest::newRow("an edit committed by Tab") << "Down \"n Tab" << QPoint(1, 2) << "编辑" << QPoint(1, 2);
+        QTest::newRow("a paste adding rows") << "Right Right paste" << QPoint(3, 1) << "粘贴" << QPoint();
+        QTest::newRow("a cut") << "Down Right cut" << QPoint(2, 2) << "剪切" << QPoint();
+        QTest::newRow("Delete on a cell") << "Down Down Delete" << QPoint(1, 3) << "删除内容" << QPoint();
+        QTest::newRow("Add") << "Right add" << QPoint(2, 1) << "添加" << QPoint();
+        QTest::newRow("Copy") << "Down copyRow" << QPoint(1, 2) << "复制行" << QPoint();
+        QTest::newRow("Delete of the middle row") << "Down Right deleteRow" << QPoint(1, 2) << "删除行" << QPoint();
+        QTest::newRow("Delete of the last row") << "Down Down deleteRow" << QPoint(1, 3) << "删除行" << QPoint();
+        QTest::newRow("the sort button") << "Down sort click(2,3)" << QPoint(3, 2) << "排序" << QPoint();
+        QTest::newRow("a header click") << "Down click(0,3)" << QPoint(1, 2) << "排序" << QPoint();
+    }
+
+    void undoAndRedo()
+    {
+        QFETCH(QString, change);
+        QFETCH(QPoint, cursorAfterUndo);
+        QFETCH(QString, name);
+        QFETCH(QPoint, cursorAfterRedo);
+        FlexGrid &grid = m_fx.grid();
+        const QList<QStringList> before = cellsOf(grid);
+        play(change);
+        const QList<QStringList> after = cellsOf(grid);
+        QVERIFY(after != before);
+        const QPoint cursorAfter = cursorAfterRedo.isNull() ? QPoint(grid.Col(), grid.Row()) : cursorAfterRedo;
+        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QCOMPARE(m_fx.form().UndoStack->undoText(), name);
+
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(cellsOf(grid), before);
+            QCOMPARE(QPoint(grid.Col(), grid.Row()), cursorAfterUndo);
+            verifyStatus();
+            // Ctrl+Y and Ctrl+Shift+Z both redo.
+            QTest::keyClick(&grid, round == 0 ? Qt::Key_Y : Qt::Key_Z,
+                            round == 0 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(cellsOf(grid), after);
+            QCOMPARE(QPoint(grid.Col(), grid.Row()), cursorAfter);
+            verifyStatus();
+        }
+        QVERIFY(!m_fx.editor().Visible());
+        QCOMPARE(QApplication::focusWidget(), &grid);
+    }
+
+    // Twenty mixed changes undone one by one restore every earlier state,
+    // and redone they come back in order.
+    void twentyMixedChanges()
+    {
+        const QStringList changes = {
+            "\"a Enter", "Right \"b Tab", "add", "\"c Down", "copyRow", "click(0,1)", "paste", "Up cut",
+            "\"f Enter", "click(0,1)", "Down deleteRow", "sort click(1,2)", "\"d Enter", "add", "click(0,3)",
+            "Home paste", "copyRow", "Down Delete", "\"e Enter", "Up Up deleteRow"};
+        FlexGrid &grid = m_fx.grid();
+        QList<QList<QStringList>> states{cellsOf(grid)};
+        for (const QString &change : changes) {
+            const int steps = m_fx.form().UndoStack->count();
+            play(change);
+            QVERIFY2(m_fx.form().UndoStack->count() == steps + 1, qPrintable(change));
+            states << cellsOf(grid);
+        }
+        QCOMPARE(m_fx.form().UndoStack->count(), int(changes.size()));
+        for (int i = int(changes.size()) - 1; i >= 0; --i) {
+            m_fx.form().mnUndo->trigger();
+            QVERIFY2(cellsOf(grid) == states[i], qPrintable(QStringLiteral("undo back to before step %1: %2").arg(i + 1).arg(changes[i])));
+            verifyStatus();
+        }
+        QVERIFY(!m_fx.form().mnUndo->isEnabled());
+        for (int i = 0; i < changes.size(); ++i) {
+            m_fx.form().mnRedo->trigger();
+            QVERIFY2(cellsOf(grid) == states[i + 1], qPrintable(QStringLiteral("redo of step %1: %2").arg(i + 1).arg(changes[i])));
+        }
+        QVERIFY(!m_fx.form().mnRedo->isEnabled());
+    }
+
+    // An unchanged text written back is not a step.
+    void unchangedEditIsNoStep()
+    {
+        play(QStringLiteral("Enter Enter"));
+        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+    }
+
+    // Another command's rows (an import) come in and go out as one step.
+    void appendedRowsAreOneStep()
+    {
+        std::vector<PackedRow> rows(2);
+        PackedRowBuilder builder;
+        builder.append(QStringLiteral("赵六"));
+        builder.append(QStringLiteral("c1"));
+        rows[0] = builder.take();
+        builder.append(QStringLiteral("钱七"));
+        rows[1] = builder.take();
+        const QList<QStringList> before = cellsOf(m_fx.grid());
+        m_fx.form().appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
+        QCOMPARE(m_fx.grid().Rows(), 6);
+        QCOMPARE(m_fx.contact(4), QStringList({"赵六", "c1"}));
+        QCOMPARE(m_fx.numbers(), QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(m_fx.grid().Row(), 4);
+        QCOMPARE(m_fx.form().UndoStack->undoText(), QStringLiteral("导入"));
+        m_fx.form().mnUndo->trigger();
+        QCOMPARE(cellsOf(m_fx.grid()), before);
+        verifyStatus();
+        m_fx.form().mnRedo->trigger();
+        QCOMPARE(m_fx.contact(5), QStringList({"钱七"}));
+    }
+
+    // Undo chosen from the menu while the editor is open undoes its typing,
+    // not the list.
+    void undoInTheOpenEditor()
+    {
+        play(QStringLiteral("\"a Enter"));
+        play(QStringLiteral("Enter \"bc"));
+        QVERIFY(m_fx.editor().Visible());
+        m_fx.form().mnUndo->trigger();
+        QVERIFY(m_fx.editor().Visible());
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a"));
+        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+    }
+
+    // New and Open start a fresh history; a save marks the list unchanged.
+    void historyAndTheSavedState()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.csv"));
+        ScriptedRuntime &rt = m_fx.runtime();
+        play(QStringLiteral("\"a Enter"));
+        QVERIFY(m_fx.form().ListModified());
+        rt.dialogAnswers = {FileDialogAnswer{path, 1}};
+        m_fx.form().mnSave_Click();
+        QVERIFY(!m_fx.form().SaveCancelled);
+        QVERIFY(!m_fx.form().ListModified());
+        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        m_fx.form().mnUndo->trigger();
+        QVERIFY(m_fx.form().ListModified());
+        m_fx.form().mnRedo->trigger();
+        QVERIFY(!m_fx.form().ListModified());
+
+        play(QStringLiteral("\"b Enter"));
+        rt.answers = {MsgBoxResult::No}; // Open asks first whether to save
+        m_fx.form().OpenFileName = path;
+        m_fx.form().mnOpen_Click();
+        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QVERIFY(!m_fx.form().ListModified());
+        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a"));
+
+        play(QStringLiteral("\"c Enter"));
+        rt.answers = {MsgBoxResult::No};
+        m_fx.form().mnNew_Click();
+        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.grid().Rows(), 2);
+        QVERIFY(!m_fx.form().mnUndo->isEnabled());
+    }
+
+private:
+    // Keystroke-script tokens, plus the commands: paste (five rows, two
+    // fields each), cut, Delete, add, copyRow, deleteRow (answered Yes),
+    // sort (the sort button).
+    void play(const QString &script)
+    {
+        QString keys;
+        auto flush = [&] {
+            if (!keys.isEmpty())
+                QVERIFY2(playKeyScript(m_fx.grid(), keys).isEmpty(), qPrintable(keys));
+            keys.clear();
+        };
+        frmMain &form = m_fx.form();
+        for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            auto command = [&](auto action) {
+                flush();
+                action();
+                m_fx.settle();
+            };
+            if (token == QLatin1String("paste")) {
+                command([&] {
+                    QGuiApplication::clipboard()->setText(QStringLiteral("p1\tq1\np2\tq2\np3\tq3\np4\tq4\np5\tq5"));
+                    QTest::keyClick(&m_fx.grid(), Qt::Key_V, Qt::ControlModifier);
+                });
+            } else if (token == QLatin1String("cut")) {
+                command([&] { QTest::keyClick(&m_fx.grid(), Qt::Key_X, Qt::ControlModifier); });
+            } else if (token == QLatin1String("Delete")) {
+                command([&] { QTest::keyClick(&m_fx.grid(), Qt::Key_Delete); });
+            } else if (token == QLatin1String("add")) {
+                command([&] { form.Command1[0]->click(); });
+            } else if (token == QLatin1String("copyRow")) {
+                command([&] { form.Command1[4]->click(); });
+            } else if (token == QLatin1String("deleteRow")) {
+                command([&] {
+                    m_fx.runtime().answers = {MsgBoxResult::Yes};
+                    form.Command1[1]->click();
+                });
+            } else if (token == QLatin1String("sort")) {
+                command([&] { form.Command1[6]->click(); });
+            } else {
+                keys += token + QLatin1Char(' ');
+            }
+        }
+        flush();
+    }
+
+    void verifyStatus()
+    {
+        FlexGrid &grid = m_fx.grid();
+        QCOMPARE(m_fx.statusText(), QStringLiteral("行%1/%2 列%3/21").arg(grid.Row()).arg(grid.Rows() - 1).arg(grid.Col()));
+    }
+
+    MainWindowFixture m_fx;
+};
+
+QTEST_MAIN(tst_Undo)
+#include "tst_undo.moc"

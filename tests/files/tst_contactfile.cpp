@@ -1,0 +1,298 @@
+#include "files/format/ContactFile.h"
+#include "files/format/CsvFormat.h"
+#include "files/format/TabFormat.h"
+#include "platform/core/ProgramError.h"
+#include "platform/core/TextCodec.h"
+
+#include "RowsTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <new>
+
+// The file layer on disk: large lists saved in pieces, and every way a save or
+// an open can fail (a converter, memory, the disk, permissions, links) ends in
+// FileError with the old file as it was and no temporary file left behind.
+
+namespace {
+
+constexpr int kFields = 21;
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Enough rows for several pieces of a save.
+std::vector<PackedRow> manyRows(int count)
+{
+    std::vector<PackedRow> rows;
+    PackedRowBuilder builder;
+    for (int r = 0; r < count; ++r) {
+        builder.append(QStringLiteral("张伟%1").arg(r));
+        builder.append(QStringLiteral("0138%1").arg(r, 8, 10, QChar(u'0')));
+        builder.append(QStringLiteral("北京市海淀区中关村大街%1号 €\U0001F600 \"quoted\"").arg(r));
+        builder.append(r % 7 ? QString() : QStringLiteral("line\nbreak"));
+        rows.push_back(builder.take());
+    }
+    return rows;
+}
+
+// Puts the real conversion steps back when a test ends, passed or not.
+struct StepsReplaced
+{
+    explicit StepsReplaced(ContactFileSteps steps) { setContactFileStepsForTesting(std::move(steps)); }
+    ~StepsReplaced() { setContactFileStepsForTesting({}); }
+};
+
+enum class Setup {
+    EncoderReturnsNothing,
+    EncoderReturnsShort,
+    EncoderFailsOnALaterPiece,
+    OutOfMemoryInEncoder,
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    MissingFolder,
+    TargetIsAFolder,
+    LinkIntoReadOnlyFolder,
+    LinkToDevFull,
+    LinkLoop,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class tst_ContactFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void largeListsSaveInPieces_data();
+    void largeListsSaveInPieces();
+    void failedSaveKeepsTheOldFile_data();
+    void failedSaveKeepsTheOldFile();
+    void failedOpenThrows_data();
+    void failedOpenThrows();
+    void saveThroughALink_data();
+    void saveThroughALink();
+    void saveKeepsThePermissions();
+};
+
+void tst_ContactFile::largeListsSaveInPieces_data()
+{
+    QTest::addColumn<bool>("tab");
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("csv, no rows") << false << 0;
+    QTest::newRow("csv, one row") << false << 1;
+    QTest::newRow("csv, many pieces") << false << 60000;
+    QTest::newRow("tab, no rows") << true << 0;
+    QTest::newRow("tab, one row") << true << 1;
+    QTest::newRow("tab, many pieces") << true << 60000;
+}
+
+// The pieces join into exactly the bytes of the whole text encoded at once,
+// and read back as the rows.
+void tst_ContactFile::largeListsSaveInPieces()
+{
+    QFETCH(bool, tab);
+    QFETCH(int, rowCount);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(tab ? QStringLiteral("list.tab") : QStringLiteral("list.csv"));
+    const std::vector<PackedRow> rows = manyRows(rowCount);
+
+    tab ? writeTabFile(path, rows, kFields) : writeCsvFile(path, rows, kFields);
+    const QByteArray expected = encodeContactFile(tab ? writeTab(rows, kFields) : writeCsv(rows, kFields));
+    QVERIFY(readBytes(path) == expected);
+    const ParsedRows back = tab ? readTabFile(path, kFields) : readCsvFile(path, kFields);
+    const QString difference = rowsDifference(back.rows, rows, kFields);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(), 1);
+}
+
+void tst_ContactFile::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::newRow("encoder returns nothing") << Setup::EncoderReturnsNothing;
+    QTest::newRow("encoder returns short bytes") << Setup::EncoderReturnsShort;
+    QTest::newRow("encoder fails on a later piece") << Setup::EncoderFailsOnALaterPiece;
+    QTest::newRow("out of memory in the encoder") << Setup::OutOfMemoryInEncoder;
+    QTest::newRow("read-only file") << Setup::ReadOnlyFile;
+    QTest::newRow("read-only folder") << Setup::ReadOnlyFolder;
+    QTest::newRow("missing folder") << Setup::MissingFolder;
+    QTest::newRow("target is a folder") << Setup::TargetIsAFolder;
+    QTest::newRow("link into a read-only folder") << Setup::LinkIntoReadOnlyFolder;
+    QTest::newRow("link to /dev/full") << Setup::LinkToDevFull;
+    QTest::newRow("link loop") << Setup::LinkLoop;
+}
+
+void tst_ContactFile::failedSaveKeepsTheOldFile()
+{
+    QFETCH(Setup, setup);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(folder));
+    QString path = QDir(folder).filePath(QStringLiteral("list.csv"));
+    QString judged = path; // the file whose bytes must stay
+    const QByteArray old("\"old\",\"contents\"\r\n");
+    QVERIFY(writeBytes(path, old));
+
+    std::atomic<int> calls{0};
+    ContactFileSteps steps;
+    switch (setup) {
+    case Setup::EncoderReturnsNothing:
+        steps.encodePiece = [](QStringView) { return QByteArray(); };
+        break;
+    case Setup::EncoderReturnsShort:
+        steps.encodePiece = [](QStringView text) { return encodeContactPiece(text.first(text.size() / 2)); };
+        break;
+    case Setup::EncoderFailsOnALaterPiece:
+        steps.encodePiece = [&calls](QStringView text) {
+            return ++calls == 3 ? QByteArray() : encodeContactPiece(text);
+        };
+        break;
+    case Setup::OutOfMemoryInEncoder:
+        steps.encodePiece = [&calls](QStringView text) -> QByteArray {
+            if (++calls == 2)
+                throw std::bad_alloc();
+            return encodeContactPiece(text);
+        };
+        break;
+    case Setup::ReadOnlyFile:
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        break;
+    case Setup::ReadOnlyFolder:
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        break;
+    case Setup::MissingFolder:
+        path = dir.filePath(QStringLiteral("missing/list.csv"));
+        break;
+    case Setup::TargetIsAFolder:
+        path = dir.filePath(QStringLiteral("folder"));
+        judged.clear();
+        break;
+    case Setup::LinkIntoReadOnlyFolder:
+        path = dir.filePath(QStringLiteral("link.csv"));
+        QVERIFY(QFile::link(judged, path));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        break;
+    case Setup::LinkToDevFull:
+        path = dir.filePath(QStringLiteral("full.csv"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+        break;
+    case Setup::LinkLoop:
+        path = dir.filePath(QStringLiteral("a.csv"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.csv")), path));
+        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("b.csv"))));
+        break;
+    }
+    const bool wasLink = QFileInfo(path).isSymLink();
+    const QStringList entries = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    const QStringList folderEntries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+
+    int code = 0;
+    {
+        const StepsReplaced replaced(steps);
+        try {
+            writeCsvFile(path, manyRows(60000), kFields);
+        } catch (const ProgramError &error) {
+            code = error.code();
+        }
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(code, int(ProgramError::FileError));
+    QCOMPARE(QFileInfo(path).isSymLink(), wasLink);
+    if (!judged.isEmpty())
+        QVERIFY(readBytes(judged) == old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), entries);
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), folderEntries);
+}
+
+void tst_ContactFile::failedOpenThrows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("failure"); // 0 none injected, 1 out of memory, 2 nothing decoded
+    QTest::newRow("missing file") << QStringLiteral("missing.csv") << 0;
+    QTest::newRow("a folder") << QStringLiteral(".") << 0;
+    QTest::newRow("out of memory in the decoder") << QStringLiteral("list.csv") << 1;
+    QTest::newRow("decoder returns nothing") << QStringLiteral("list.csv") << 2;
+}
+
+void tst_ContactFile::failedOpenThrows()
+{
+    QFETCH(QString, name);
+    QFETCH(int, failure);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("list.csv")), "\"a\",\"b\"\r\n"));
+    ContactFileSteps steps;
+    if (failure == 1)
+        steps.decodeFile = [](QByteArrayView) -> QString { throw std::bad_alloc(); };
+    else if (failure == 2)
+        steps.decodeFile = [](QByteArrayView) { return QString(); };
+    const StepsReplaced replaced(steps);
+    for (const bool tab : {false, true}) {
+        int code = 0;
+        try {
+            const QString path = dir.filePath(name);
+            tab ? readTabFile(path, kFields) : readCsvFile(path, kFields);
+        } catch (const ProgramError &error) {
+            code = error.code();
+        }
+        QCOMPARE(code, int(ProgramError::FileError));
+    }
+}
+
+void tst_ContactFile::saveThroughALink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("to a file") << true << false;
+    QTest::newRow("relative, to a file") << true << true;
+    QTest::newRow("to a file not there yet") << false << false;
+}
+
+// The link stays a link, and the file it leads to gets the new contents.
+void tst_ContactFile::saveThroughALink()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(bool, relative);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    const QString target = dir.filePath(QStringLiteral("real/list.csv"));
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    if (targetExists)
+        QVERIFY(writeBytes(target, "old\r\n"));
+    QVERIFY(QFile::link(relative ? QStringLiteral("real/list.csv") : target, link));
+
+    const std::vector<PackedRow> rows = manyRows(3);
+    writeCsvFile(link, rows, kFields);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(readBytes(target) == encodeContactFile(writeCsv(rows, kFields)));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("list.csv")});
+}
+
+void tst_ContactFile::saveKeepsThePermissions()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("private.csv"));
+    QVERIFY(writeBytes(path, "old\r\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    writeCsvFile(path, manyRows(2), kFields);
+    QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+QTEST_APPLESS_MAIN(tst_ContactFile)
+#include "tst_contactfile.moc"
