@@ -50,14 +50,27 @@ inline void addGoldenCases(const QStringList &names)
     QVERIFY2(cases > 0, qPrintable(QStringLiteral("no case holds ") + names.join(u' ')));
 }
 
-// case.json of a case; `error` says why it is not a JSON object.
-inline QJsonObject goldenCase(const QString &caseFile, QString &error)
+// The case of the current data row: its contact file, that file's bytes and
+// case.json; `error` says why case.json is not a JSON object.
+struct GoldenCase
 {
+    QString contactFile;
+    QByteArray bytes;
+    QJsonObject expected;
+    QString error;
+};
+
+inline GoldenCase currentGoldenCase()
+{
+    QFETCH(QString, contactFile);
+    QFETCH(QString, caseFile);
+    GoldenCase golden{contactFile, fixtureBytes(contactFile), {}, {}};
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(fixtureBytes(caseFile), &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        error = caseFile + QStringLiteral(": ") + parseError.errorString();
+        golden.error = caseFile + QStringLiteral(": ") + parseError.errorString();
     else if (!document.isObject())
-        error = caseFile + QStringLiteral(": not a JSON object");
-    return document.object();
+        golden.error = caseFile + QStringLiteral(": not a JSON object");
+    golden.expected = document.object();
+    return golden;
 }

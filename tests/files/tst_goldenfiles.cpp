@@ -46,20 +46,17 @@ void tst_GoldenFiles::golden_data()
 
 void tst_GoldenFiles::golden()
 {
-    QFETCH(QString, contactFile);
-    QFETCH(QString, caseFile);
-
-    QString error;
-    const QJsonObject expected = goldenCase(caseFile, error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const GoldenCase golden = currentGoldenCase();
+    QVERIFY2(golden.error.isEmpty(), qPrintable(golden.error));
+    const QJsonObject &expected = golden.expected;
     const int fields = expected.value(u"fields").toInt();
     const std::vector<PackedRow> rows = packedRows(cellTable(expected.value(u"rows").toArray()));
     const bool complete = expected.value(u"complete").toBool();
     const bool written = expected.value(u"written").toBool();
 
-    const FileKind kind = fileKindOf(contactFile);
+    const FileKind kind = fileKindOf(golden.contactFile);
     QVERIFY(kind != FileKind::None);
-    const QByteArray bytes = fixtureBytes(contactFile);
+    const QByteArray &bytes = golden.bytes;
 
     const QString text = decodeContactFile(bytes);
     const ParsedRows parsed = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);

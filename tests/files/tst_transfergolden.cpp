@@ -68,16 +68,13 @@ void tst_TransferGolden::golden_data()
 
 void tst_TransferGolden::golden()
 {
-    QFETCH(QString, contactFile);
-    QFETCH(QString, caseFile);
-
-    QString caseError;
-    const QJsonObject expected = goldenCase(caseFile, caseError);
-    QVERIFY2(caseError.isEmpty(), qPrintable(caseError));
+    const GoldenCase golden = currentGoldenCase();
+    QVERIFY2(golden.error.isEmpty(), qPrintable(golden.error));
+    const QJsonObject &expected = golden.expected;
     const std::vector<PackedRow> rows = contactRows(expected.value(u"rows").toArray());
     const QString error = expected.value(u"error").toString();
-    const bool vcard = contactFile.endsWith(QLatin1String(".vcf"));
-    const QByteArray bytes = fixtureBytes(contactFile);
+    const bool vcard = golden.contactFile.endsWith(QLatin1String(".vcf"));
+    const QByteArray &bytes = golden.bytes;
 
     std::vector<PackedRow> read;
     QString readError;
