@@ -199,6 +199,13 @@ public:
                 m_contact.offer(GivenName, given, QStringLiteral("姓名"));
                 m_hasName = true;
             }
+            // "Dr.", "Jr.": the list has no column for them.
+            if (!c.value(3).isEmpty())
+                m_contact.addNote(QStringLiteral("姓名前缀"), c.value(3));
+            if (!c.value(4).isEmpty())
+                m_contact.addNote(QStringLiteral("姓名后缀"), c.value(4));
+        } else if (n == "NICKNAME") {
+            m_contact.addNote(QStringLiteral("昵称"), unescaped(value));
         } else if (n == "FN") {
             if (m_fullName.isEmpty())
                 m_fullName = unescaped(value);
