@@ -24,7 +24,7 @@ struct KeyStep
     QString keys;                 // a script as playKeyScript takes it
     int row = 0;                  // the grid's current cell
     int col = 0;
-    std::optional<QString> editor; // the editor's text while it shows; {} when it is hidden
+    std::optional<QString> editor = {}; // the editor's text while it shows; {} when it is hidden
     QString cells = {};           // "r,c=text;..." cells that must hold
 };
 using KeySteps = QList<KeyStep>;
