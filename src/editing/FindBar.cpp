@@ -19,7 +19,7 @@ FindBar::FindBar(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    auto *caption = new QLabel(QStringLiteral("查找:"), this);
+    auto *caption = new QLabel(QStringLiteral("查找："), this);
     caption->setBuddy(m_edit);
     layout->addWidget(caption);
 

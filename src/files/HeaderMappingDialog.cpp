@@ -7,7 +7,10 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -96,6 +99,7 @@ HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::ve
         m_table->setItem(row, 2, sample);
     }
     m_table->resizeColumnsToContents();
+    m_table->resizeRowsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_table);
 
@@ -105,7 +109,33 @@ HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::ve
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(640, std::min(560, 160 + 30 * int(table.titles.size())));
+    fitToTable();
+}
+
+// As large as the table wants to show every title, choice and first values
+// whole, within most of the screen; beyond that the table scrolls, and a
+// cut value shows whole in its tooltip.
+void HeaderMappingDialog::fitToTable()
+{
+    const int frame = 2 * m_table->frameWidth();
+    int width = frame + m_table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        width += m_table->columnWidth(column);
+    int height = frame + m_table->horizontalHeader()->sizeHint().height()
+        + m_table->horizontalScrollBar()->sizeHint().height();
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        height += m_table->rowHeight(row);
+
+    const QSize hint = sizeHint();
+    const QSize tableHint = m_table->sizeHint();
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int em = fontMetrics().horizontalAdvance(u'中');
+    const int w = std::clamp(hint.width() - tableHint.width() + width, std::min(36 * em, available.width()),
+                             std::max(available.width() * 4 / 5, 1));
+    const int h = std::clamp(hint.height() - tableHint.height() + height, hint.height(),
+                             std::max(available.height() * 4 / 5, hint.height()));
+    resize(w, h);
 }
 
 std::vector<int> HeaderMappingDialog::mapping() const

@@ -26,6 +26,8 @@ public:
     static QString targetText(int target);
 
 private:
+    void fitToTable();
+
     QTableWidget *m_table = nullptr;
     std::vector<QComboBox *> m_choices;
 };

@@ -98,6 +98,9 @@ void frmMain::AppendImportedRows(std::vector<PackedRow> rows)
     if (rows.empty())
         return;
     FlexGrid *grid = MSFlexGrid1;
+    // A new list is one empty row; the contacts take its place.
+    if (grid->Rows() == 2 && isBlank(grid->bodyRow(1)))
+        grid->setRows(1);
     const int first = grid->Rows();
     // One step of the history, which Undo takes back whole.
     appendRowsUndoable(std::move(rows), QStringLiteral("导入"));

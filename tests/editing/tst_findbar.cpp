@@ -138,6 +138,14 @@ private Q_SLOTS:
         QCOMPARE(form.StatusBar->geometry(), status);
         QCOMPARE(form.Command1[3]->geometry(), button);
         QVERIFY(form.StatusBar->rect().contains(bar().geometry()));
+        // The text box is drawn whole inside the strip, tall enough for its
+        // text and its frame.
+        const QRect edit(bar().lineEdit()->mapTo(form.StatusBar, QPoint(0, 0)), bar().lineEdit()->size());
+        const int textHeight = bar().lineEdit()->fontMetrics().height();
+        QVERIFY2(form.StatusBar->rect().contains(edit) && edit.height() >= textHeight + 2,
+                 qPrintable(QStringLiteral("edit %1,%2 %3x%4 in a bar of height %5")
+                                .arg(edit.x()).arg(edit.y()).arg(edit.width()).arg(edit.height())
+                                .arg(form.StatusBar->height())));
     }
 
     void foundCellIsScrolledIntoView()

@@ -3,6 +3,7 @@
 #include "platform/core/PackedRow.h"
 
 #include <QList>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,28 @@ inline std::vector<PackedRow> packedRows(const CellTable &table)
     for (const QStringList &cells : table)
         rows.push_back(packedRow(cells));
     return rows;
+}
+
+// A random cell for the round-trip tests: fewer than `bound` pieces, each
+// drawn from `pieces` until `allowed` takes it.
+template <typename Allowed>
+QString randomCell(QRandomGenerator &random, const QStringList &pieces, int bound, Allowed allowed)
+{
+    QString cell;
+    const int count = random.bounded(bound);
+    for (int i = 0; i < count;) {
+        const QString &piece = pieces.at(random.bounded(int(pieces.size())));
+        if (!allowed(piece))
+            continue;
+        cell += piece;
+        ++i;
+    }
+    return cell;
+}
+
+inline QString randomCell(QRandomGenerator &random, const QStringList &pieces, int bound)
+{
+    return randomCell(random, pieces, bound, [](const QString &) { return true; });
 }
 
 inline QString visibleText(QStringView text)

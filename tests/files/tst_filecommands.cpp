@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TestFiles.h"
 
 #include "files/FileFaults.h"
 #include "platform/controls/CommandButton.h"
@@ -33,19 +34,6 @@ QByteArray csvRecord(const QStringList &cells)
         out += '"' + cells.value(i).toUtf8() + '"';
     }
     return out + "\r\n";
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 const QString kSaveQuestion = QStringLiteral("是否保存所做的修改？");

@@ -36,18 +36,9 @@ bool tabCanHold(const QString &piece)
     return !piece.contains(u'\t') && !piece.contains(u'\r');
 }
 
-QString randomCell(QRandomGenerator &random, bool forTab)
+QString randomGridCell(QRandomGenerator &random, bool forTab)
 {
-    QString cell;
-    const int pieces = random.bounded(5);
-    for (int i = 0; i < pieces;) {
-        const QString &piece = kPieces.at(random.bounded(int(kPieces.size())));
-        if (forTab && !tabCanHold(piece))
-            continue;
-        cell += piece;
-        ++i;
-    }
-    return cell;
+    return randomCell(random, kPieces, 5, [forTab](const QString &piece) { return !forTab || tabCanHold(piece); });
 }
 
 struct Grid
@@ -65,9 +56,9 @@ Grid randomGrid(quint32 seed, bool forTab)
     PackedRowBuilder builder;
     for (int r = 0; r < rowCount; ++r) {
         for (int f = 0; f < grid.fields; ++f) {
-            QString cell = randomCell(random, forTab);
+            QString cell = randomGridCell(random, forTab);
             while (forTab && r > 0 && f == 0 && cell.startsWith(u'\n'))
-                cell = randomCell(random, forTab);
+                cell = randomGridCell(random, forTab);
             builder.append(cell);
         }
         grid.rows.push_back(builder.take());

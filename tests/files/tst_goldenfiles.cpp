@@ -3,12 +3,10 @@
 #include "files/format/TabFormat.h"
 #include "platform/core/TextCodec.h"
 
+#include "GoldenCases.h"
 #include "RowsTestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -17,14 +15,6 @@
 // the read is complete, and whether the writer gives exactly these bytes back.
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
 
 CellTable cellTable(const QJsonArray &rows)
 {
@@ -51,38 +41,22 @@ private Q_SLOTS:
 
 void tst_GoldenFiles::golden_data()
 {
-    QTest::addColumn<QString>("contactFile");
-    QTest::addColumn<QString>("caseFile");
-
-    const QDir fixtures(QStringLiteral(FIXTURES_DIR));
-    const QStringList cases = fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    QVERIFY(!cases.isEmpty());
-    for (const QString &name : cases) {
-        const QDir dir(fixtures.filePath(name));
-        if (dir.exists(QStringLiteral("contacts.vcf")) || dir.exists(QStringLiteral("header.csv")))
-            continue; // an import or export case of tst_transfergolden
-        const QStringList files = dir.entryList({QStringLiteral("contacts.csv"), QStringLiteral("contacts.tab")});
-        QVERIFY2(files.size() == 1, qPrintable(name + QStringLiteral(": needs contacts.csv or contacts.tab")));
-        QTest::newRow(qPrintable(name)) << dir.filePath(files.first()) << dir.filePath(QStringLiteral("case.json"));
-    }
+    addGoldenCases({QStringLiteral("contacts.csv"), QStringLiteral("contacts.tab")});
 }
 
 void tst_GoldenFiles::golden()
 {
-    QFETCH(QString, contactFile);
-    QFETCH(QString, caseFile);
-
-    QJsonParseError error;
-    const QJsonObject expected = QJsonDocument::fromJson(readAll(caseFile), &error).object();
-    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const GoldenCase golden = currentGoldenCase();
+    QVERIFY2(golden.error.isEmpty(), qPrintable(golden.error));
+    const QJsonObject &expected = golden.expected;
     const int fields = expected.value(u"fields").toInt();
     const std::vector<PackedRow> rows = packedRows(cellTable(expected.value(u"rows").toArray()));
     const bool complete = expected.value(u"complete").toBool();
     const bool written = expected.value(u"written").toBool();
 
-    const FileKind kind = fileKindOf(contactFile);
+    const FileKind kind = fileKindOf(golden.contactFile);
     QVERIFY(kind != FileKind::None);
-    const QByteArray bytes = readAll(contactFile);
+    const QByteArray &bytes = golden.bytes;
 
     const QString text = decodeContactFile(bytes);
     const ParsedRows parsed = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);

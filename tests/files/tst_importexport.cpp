@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TestFiles.h"
 
 #include "files/HeaderMappingDialog.h"
 #include "files/format/ContactFields.h"
@@ -19,19 +20,6 @@ namespace {
 
 const QByteArray kTwoCards = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL;TYPE=CELL:013900139000\r\nEND:VCARD\r\n"
                              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:欧阳娜娜\r\nEMAIL:nana@example.cn\r\nEND:VCARD\r\n";
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 
@@ -98,6 +86,36 @@ private Q_SLOTS:
         QCOMPARE(m_fx.contact(2), QStringList({"李", "娜"}));
         m_fx.form().mnRedo->trigger();
         QCOMPARE(m_fx.contact(4), QStringList({"欧阳", "娜娜", "", "", "", "", "", "", "nana@example.cn"}));
+    }
+
+    // A new list is one empty row: the imported contacts take its place
+    // rather than following it. An empty row among contacts stays.
+    void importIntoANewList_data()
+    {
+        QTest::addColumn<QList<QStringList>>("before");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<int>("firstImported");
+        QTest::newRow("new list") << QList<QStringList>{{}} << QStringList({"1", "2"}) << 1;
+        QTest::newRow("contact, then an empty row")
+            << QList<QStringList>{{QStringLiteral("张"), QStringLiteral("伟")}, {}} << QStringList({"1", "2", "3", "4"})
+            << 3;
+    }
+
+    void importIntoANewList()
+    {
+        QFETCH(QList<QStringList>, before);
+        QFETCH(QStringList, numbers);
+        QFETCH(int, firstImported);
+        m_fx.setContacts(before);
+        const QString path = m_dir.filePath(QStringLiteral("phone.vcf"));
+        writeFile(path, kTwoCards);
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnImport_Click();
+        QCOMPARE(m_fx.numbers(), numbers);
+        QCOMPARE(m_fx.contact(firstImported).mid(0, 2), QStringList({"王", "小明"}));
+        QCOMPARE(m_fx.contact(1), before.size() == 1 ? QStringList({"王", "小明", "", "", "", "", "013900139000"}) : before[0]);
+        QCOMPARE(m_fx.grid().Row(), firstImported);
+        QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 2 个联系人"));
     }
 
     void importHeaderCsvAsMapped()

@@ -2,12 +2,10 @@
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/VCardFormat.h"
 
+#include "GoldenCases.h"
 #include "RowsTestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -20,14 +18,6 @@
 // `written` (the exporter gives exactly these bytes for `rows`).
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
 
 std::vector<PackedRow> contactRows(const QJsonArray &rows)
 {
@@ -73,34 +63,18 @@ private Q_SLOTS:
 
 void tst_TransferGolden::golden_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("caseFile");
-
-    const QDir fixtures(QStringLiteral(FIXTURES_DIR));
-    int cases = 0;
-    for (const QString &name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QDir dir(fixtures.filePath(name));
-        const QStringList files = dir.entryList({QStringLiteral("contacts.vcf"), QStringLiteral("header.csv")});
-        if (files.isEmpty())
-            continue;
-        QTest::newRow(qPrintable(name)) << dir.filePath(files.first()) << dir.filePath(QStringLiteral("case.json"));
-        ++cases;
-    }
-    QVERIFY(cases > 0);
+    addGoldenCases({QStringLiteral("contacts.vcf"), QStringLiteral("header.csv")});
 }
 
 void tst_TransferGolden::golden()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, caseFile);
-
-    QJsonParseError parseError;
-    const QJsonObject expected = QJsonDocument::fromJson(readAll(caseFile), &parseError).object();
-    QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(parseError.errorString()));
+    const GoldenCase golden = currentGoldenCase();
+    QVERIFY2(golden.error.isEmpty(), qPrintable(golden.error));
+    const QJsonObject &expected = golden.expected;
     const std::vector<PackedRow> rows = contactRows(expected.value(u"rows").toArray());
     const QString error = expected.value(u"error").toString();
-    const bool vcard = file.endsWith(QLatin1String(".vcf"));
-    const QByteArray bytes = readAll(file);
+    const bool vcard = golden.contactFile.endsWith(QLatin1String(".vcf"));
+    const QByteArray &bytes = golden.bytes;
 
     std::vector<PackedRow> read;
     QString readError;

@@ -37,13 +37,8 @@ std::vector<PackedRow> randomList(quint32 seed)
     const int count = 1 + random.bounded(6);
     for (int r = 0; r < count; ++r) {
         QStringList cells;
-        for (int field = 0; field < ContactField::Count; ++field) {
-            QString cell;
-            const int pieces = random.bounded(4);
-            for (int i = 0; i < pieces; ++i)
-                cell += kPieces.at(random.bounded(int(kPieces.size())));
-            cells << cell;
-        }
+        for (int field = 0; field < ContactField::Count; ++field)
+            cells << randomCell(random, kPieces, 4);
         rows.push_back(packedRow(cells));
     }
     return rows;

@@ -70,6 +70,12 @@ void tst_VCardFormat::splitName_data()
     QTest::newRow("Western order") << "Li Na" << "Na" << "Li";
     QTest::newRow("middle name stays given") << "John Q. Smith" << "Smith" << "John Q.";
     QTest::newRow("one Latin word") << "Alice" << "" << "Alice";
+    QTest::newRow("family name, comma, given name") << "Smith, John" << "Smith" << "John";
+    QTest::newRow("comma form, middle name") << "Smith,John Q." << "Smith" << "John Q.";
+    QTest::newRow("Chinese with a blank") << "王 小明" << "王" << "小明";
+    QTest::newRow("Chinese with an ideographic space") << "欧阳\u3000娜娜" << "欧阳" << "娜娜";
+    QTest::newRow("Chinese family, Latin given") << "李 Lily" << "李" << "Lily";
+    QTest::newRow("a trailing comma is no form") << "Smith," << "" << "Smith,";
     QTest::newRow("empty") << "" << "" << "";
 }
 
@@ -209,6 +215,12 @@ void tst_VCardFormat::reading_data()
     QTest::newRow("a company's card has no person's name")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Acme Ltd\r\nORG:Acme Ltd;\r\nEND:VCARD\r\n")
         << int(GivenName) << "";
+    QTest::newRow("nickname goes to notes")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;伟;;;\r\nNICKNAME:小张\r\nEND:VCARD\r\n") << int(Notes)
+        << "昵称: 小张";
+    QTest::newRow("name prefix and suffix go to notes")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;Q.;Dr.;Jr.\r\nEND:VCARD\r\n") << int(Notes)
+        << "姓名前缀: Dr.\n姓名后缀: Jr.";
     QTest::newRow("CLASS:CONFIDENTIAL marks the row") << QByteArray("BEGIN:VCARD\r\nN:a;;;;\r\nCLASS:CONFIDENTIAL\r\nEND:VCARD\r\n")
                                                       << int(Private) << "私";
 }

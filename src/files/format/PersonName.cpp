@@ -45,7 +45,17 @@ NameParts splitPersonName(QStringView name)
     const QStringView trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return {};
-    const QStringList words = trimmed.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // "Smith, John" and "张, 伟": an address book's sorting form.
+    const qsizetype comma = trimmed.indexOf(u',');
+    if (comma > 0 && trimmed.indexOf(u',', comma + 1) < 0 && !trimmed.sliced(comma + 1).trimmed().isEmpty())
+        return {trimmed.first(comma).trimmed().toString(), trimmed.sliced(comma + 1).trimmed().toString()};
+    const QStringList words = trimmed.toString().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() > 1 && hasHan(words.first())) {
+        // "王 小明", "欧阳 娜娜": Chinese order with a blank after the family name.
+        const QStringList rest(std::next(words.begin()), words.end());
+        const bool han = std::all_of(rest.begin(), rest.end(), [](const QString &word) { return hasHan(word); });
+        return {words.first(), rest.join(han ? QString() : QStringLiteral(" "))};
+    }
     if (words.size() > 1)
         return {words.last(), QStringList(words.begin(), std::prev(words.end())).join(QLatin1Char(' '))};
     if (!hasHan(trimmed))

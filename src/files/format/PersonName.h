@@ -12,9 +12,11 @@ struct NameParts
 
 // A Chinese name ("张伟", "欧阳娜娜") keeps its family name first: a known
 // two-character family name when the name is longer than it, else the first
-// character. A name written with spaces ("Li Na", "John Smith") is read in
-// Western order, the last word being the family name. A single word without
-// Han characters is a given name.
+// character; written with a blank ("王 小明") the first word is the family
+// name. A Latin name written with blanks ("Li Na", "John Smith") is read in
+// Western order, the last word being the family name; one with a comma
+// ("Smith, John") has the family name first. A single word without Han
+// characters is a given name.
 NameParts splitPersonName(QStringView name);
 
 // The whole name for display: family then given, without a space when either

@@ -41,15 +41,36 @@ qsizetype valueColon(QByteArrayView line)
     return -1;
 }
 
-QList<QByteArray> splitOutsideQuotes(QByteArrayView text, char separator)
+// How a part of a line is written: parameters may hold separators inside
+// double quotes, values behind a backslash (\n \N \\ \, \; \:; an unknown
+// escape keeps its backslash).
+enum class Protection { Quotes, Escapes };
+
+// Splits `text` at each `separator` that is not protected (nowhere when there
+// is none) and takes the quotes or escapes away. Parameters are split as
+// bytes, values only as decoded text: a GBK character may hold the byte of a
+// backslash.
+template <typename Part, typename Text>
+QList<Part> splitParts(Text text, std::optional<char16_t> separator, Protection protection)
 {
-    QList<QByteArray> parts;
-    QByteArray part;
+    QList<Part> parts;
+    Part part;
     bool quoted = false;
-    for (char c : text) {
-        if (c == '"')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = text[i];
+        if (protection == Protection::Quotes && c == u'"') {
             quoted = !quoted;
-        else if (c == separator && !quoted) {
+        } else if (protection == Protection::Escapes && c == u'\\' && i + 1 < text.size()) {
+            const auto next = text[++i];
+            if (next == u'n' || next == u'N') {
+                part += decltype(c)(u'\n');
+            } else if (next == u'\\' || next == u',' || next == u';' || next == u':') {
+                part += next;
+            } else {
+                part += c;
+                part += next;
+            }
+        } else if (separator && c == *separator && !quoted) {
             parts << part;
             part.clear();
         } else {
@@ -58,6 +79,11 @@ QList<QByteArray> splitOutsideQuotes(QByteArrayView text, char separator)
     }
     parts << part;
     return parts;
+}
+
+QList<QByteArray> splitOutsideQuotes(QByteArrayView text, char separator)
+{
+    return splitParts<QByteArray>(text, char16_t(separator), Protection::Quotes);
 }
 
 bool isQuotedPrintable(QByteArrayView line)
@@ -130,34 +156,10 @@ QByteArray quotedPrintableDecoded(QByteArrayView value)
     return out;
 }
 
-// Splits a structured value at unescaped separators (none when `separator`
-// is empty) and removes the escapes (\n \N \\ \, \; \:). An unknown escape
-// keeps its backslash.
-QStringList components(QStringView value, std::optional<QChar> separator)
+// The components of a structured value, unescaped.
+QStringList components(QStringView value, std::optional<char16_t> separator)
 {
-    QStringList parts;
-    QString part;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'\\' && i + 1 < value.size()) {
-            const QChar next = value[++i];
-            if (next == u'n' || next == u'N') {
-                part += u'\n';
-            } else if (next == u'\\' || next == u',' || next == u';' || next == u':') {
-                part += next;
-            } else {
-                part += c;
-                part += next;
-            }
-        } else if (separator && c == *separator) {
-            parts << part;
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts << part;
-    return parts;
+    return splitParts<QString>(value, separator, Protection::Escapes);
 }
 
 QString unescaped(QStringView value)
@@ -197,6 +199,13 @@ public:
                 m_contact.offer(GivenName, given, QStringLiteral("姓名"));
                 m_hasName = true;
             }
+            // "Dr.", "Jr.": the list has no column for them.
+            if (!c.value(3).isEmpty())
+                m_contact.addNote(QStringLiteral("姓名前缀"), c.value(3));
+            if (!c.value(4).isEmpty())
+                m_contact.addNote(QStringLiteral("姓名后缀"), c.value(4));
+        } else if (n == "NICKNAME") {
+            m_contact.addNote(QStringLiteral("昵称"), unescaped(value));
         } else if (n == "FN") {
             if (m_fullName.isEmpty())
                 m_fullName = unescaped(value);

@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 constexpr qsizetype kMaxLineOctets = 75;
@@ -94,6 +97,12 @@ public:
         if (!cell(field).isEmpty())
             line(QLatin1String(property) + QLatin1Char(':') + escaped(cell(field)));
     }
+    // Text properties one after the other, each as text() writes it.
+    void texts(std::initializer_list<std::pair<const char *, int>> properties)
+    {
+        for (const auto &[property, field] : properties)
+            text(property, field);
+    }
 
 private:
     QByteArray &m_out;
@@ -109,12 +118,14 @@ void appendCard(QByteArray &out, const PackedRow &row)
     card.line(QStringLiteral("N:") + escaped(card.cell(FamilyName)) + QLatin1Char(';') + escaped(card.cell(GivenName))
               + QStringLiteral(";;;"));
     card.line(QStringLiteral("FN:") + escaped(joinPersonName(card.cell(FamilyName), card.cell(GivenName))));
-    card.text("TITLE", JobTitle);
-    card.text("ORG", Employer);
-    card.text("TEL;TYPE=WORK,VOICE", WorkPhone);
-    card.text("TEL;TYPE=HOME,VOICE", HomePhone);
-    card.text("TEL;TYPE=CELL", Mobile);
-    card.text("EMAIL;TYPE=INTERNET", Email);
+    card.texts({
+        {"TITLE", JobTitle},
+        {"ORG", Employer},
+        {"TEL;TYPE=WORK,VOICE", WorkPhone},
+        {"TEL;TYPE=HOME,VOICE", HomePhone},
+        {"TEL;TYPE=CELL", Mobile},
+        {"EMAIL;TYPE=INTERNET", Email},
+    });
     const bool hasAddress = !card.cell(Street).isEmpty() || !card.cell(City).isEmpty() || !card.cell(Province).isEmpty()
         || !card.cell(PostalCode).isEmpty() || !card.cell(Country).isEmpty();
     if (hasAddress) {
@@ -136,11 +147,13 @@ void appendCard(QByteArray &out, const PackedRow &row)
             card.line(QStringLiteral("BDAY:") + iso);
         card.text("X-FONARO-BIRTHDAY", Birthday);
     }
-    card.text("URL", WebAddress);
-    card.text("X-QQ", Qq);
-    card.text("X-FONARO-FQQ", Fqq);
-    card.text("X-FONARO-ID-CARD", IdCard);
-    card.text("NOTE", Notes);
+    card.texts({
+        {"URL", WebAddress},
+        {"X-QQ", Qq},
+        {"X-FONARO-FQQ", Fqq},
+        {"X-FONARO-ID-CARD", IdCard},
+        {"NOTE", Notes},
+    });
     if (!card.cell(Category).isEmpty())
         card.line(QStringLiteral("CATEGORIES:") + escapedList(card.cell(Category)));
     if (!card.cell(Private).isEmpty()) {

@@ -13,6 +13,12 @@ constexpr int kProgressWidthPixels = 200;
 
 } // namespace
 
+namespace {
+
+constexpr int kRule = 1; // the line along the top, which nothing covers
+
+} // namespace
+
 StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
     : QFrame(parent),
       Placement(this, scale),
@@ -22,7 +28,7 @@ StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    m_layout->setContentsMargins(4, 0, 4, 0);
+    m_layout->setContentsMargins(4, kRule, 4, 0);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setObjectName(QStringLiteral("SimpleText"));
     m_layout->addWidget(m_label, 1);
@@ -80,9 +86,11 @@ void StatusBarControl::setSimpleText(const QString &text)
     m_label->setText(text);
 }
 
+// Only the text moves down: the widgets at the right end stand clear of the
+// controls in front and take the bar's whole height.
 void StatusBarControl::setTextTopInset(int pixels)
 {
-    layout()->setContentsMargins(4, std::max(0, pixels), 4, 0);
+    m_label->setContentsMargins(0, std::max(0, pixels - kRule), 0, 0);
 }
 
 void StatusBarControl::paintEvent(QPaintEvent *event)

@@ -21,7 +21,7 @@ public:
     QString SimpleText() const;
     void setSimpleText(const QString &text);
     // Pixels at the top of the bar that controls in front of it may cover:
-    // the text sits below them.
+    // the text sits below them. The permanent widgets keep the whole height.
     void setTextTopInset(int pixels);
     // Puts `widget` at the right end of the bar, beside the text, for as long
     // as it is shown (the find bar).

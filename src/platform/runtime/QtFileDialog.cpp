@@ -5,8 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QScreen>
+#include <QTreeView>
 #include <QRegularExpression>
 
 namespace {
@@ -104,7 +108,10 @@ QStringList qtNameFilters(const QString &filter)
         const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
         const bool showsOwnPatterns = caption.endsWith(QLatin1Char(')')) && open >= 0
             && normalisedPatterns(QStringView(caption).mid(open + 1, caption.size() - open - 2)) == patterns;
-        filters << (showsOwnPatterns ? caption : caption + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        // Qt takes the patterns from the caption's last parentheses, separated
+        // by spaces only: a caption showing "(*.vcf;*.csv)" would match no file.
+        filters << (showsOwnPatterns ? caption.left(open + 1) + patterns + QLatin1Char(')')
+                                     : caption + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters;
 }
@@ -139,6 +146,23 @@ FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &reques
         dialog.selectFile(start.fileName());
     } else if (!request.initialDirectory.isEmpty()) {
         dialog.setDirectory(request.initialDirectory);
+    }
+
+    // Qt's own sizes cut the size, type and date columns short: they take
+    // what their texts need, the names the rest of a dialog wide enough for
+    // both, within the screen.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const int em = dialog.fontMetrics().horizontalAdvance(u'中');
+        const QSize wanted = dialog.sizeHint().expandedTo(QSize(56 * em, 32 * em));
+        dialog.resize(wanted.boundedTo(screen->availableGeometry().size() * 4 / 5));
     }
 
     if (dialog.exec() != QDialog::Accepted)

@@ -9,10 +9,12 @@
 #include <QAbstractProxyModel>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void fileDialogSaveAsksBeforeReplacing();
     void fileDialogListsInChinese();
     void fileDialogCancelled();
+    void fileDialogMatchesEveryPattern();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -57,7 +60,7 @@ void tst_QtFileDialog::nameFilters_data()
         << QStringList{"逗号分隔格式(推荐)(*.csv)", "制表符分隔格式(*.tab)"};
     QTest::newRow("caption showing other patterns") << "文本(*.txt)|*.csv" << QStringList{"文本(*.txt) (*.csv)"};
     QTest::newRow("caption showing ';' patterns") << "全部 (*.csv;*.tab)|*.csv;*.tab"
-                                                  << QStringList{"全部 (*.csv;*.tab)"};
+                                                  << QStringList{"全部 (*.csv *.tab)"};
     QTest::newRow("spaces in pattern list") << "All|*.csv; *.tab" << QStringList{"All (*.csv *.tab)"};
     QTest::newRow("caption with no pattern part") << "Everything" << QStringList{"Everything (*)"};
 }
@@ -233,6 +236,50 @@ void tst_QtFileDialog::fileDialogCancelled()
     whenModalShows([](QWidget *modal) { modal->close(); });
     const FileDialogAnswer answer = m_runtime.ShowFileDialog(request);
     QVERIFY(answer.fileName.isEmpty());
+}
+
+// A filter of several patterns lists the files of each of them, also where
+// its caption shows them joined by ';'; the dialog opens wide enough to show
+// the details beside the names.
+void tst_QtFileDialog::fileDialogMatchesEveryPattern()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FileDialogRequest request;
+    request.filter = QStringLiteral("vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf");
+    request.fileName = dir.filePath(QStringLiteral("phone.vcf"));
+    QStringList modelFilters;
+    QFile file(dir.filePath(QStringLiteral("通讯录.vcf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QSize size;
+    QSize screen;
+    int em = 0;
+    QStringList cutColumns;
+    whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
+        const auto *model = dialog->findChild<QFileSystemModel *>();
+        if (model)
+            modelFilters = model->nameFilters();
+        if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView")); details && model) {
+            for (int turn = 0; turn < 100 && model->rowCount(model->index(dir.path())) == 0; ++turn)
+                QTest::qWait(20);
+            details->doItemsLayout();
+            for (int column = 1; column < details->header()->count(); ++column) {
+                if (details->header()->sectionSize(column) < static_cast<QAbstractItemView *>(details)->sizeHintForColumn(column))
+                    cutColumns << model->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+        size = dialog->size();
+        screen = dialog->screen()->availableGeometry().size();
+        em = dialog->fontMetrics().horizontalAdvance(u'中');
+        dialog->reject();
+    });
+    m_runtime.ShowFileDialog(request);
+    QCOMPARE(modelFilters, QStringList({"*.vcf", "*.csv"}));
+    QCOMPARE(cutColumns, QStringList());
+    // Room for the size, type and date columns beside the names, within the screen.
+    QVERIFY2(size.width() >= std::min(56 * em, screen.width() * 4 / 5), qPrintable(QString::number(size.width())));
+    QVERIFY(size.width() <= screen.width() && size.height() <= screen.height());
 }
 
 QTEST_MAIN(tst_QtFileDialog)
