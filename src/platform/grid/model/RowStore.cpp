@@ -2,7 +2,37 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <new>
 #include <unordered_set>
+
+namespace {
+
+// A PackedRow is one pointer that refers to nothing at its own address, so a
+// run of rows shifts by one memmove of their handles, as plain pointers would,
+// not by a move assignment (a release check and two stores) per row: deleting
+// the first of a million rows moves 8 MB once.
+static_assert(sizeof(PackedRow) == sizeof(void *));
+
+void eraseRow(std::vector<PackedRow> &rows, size_t at)
+{
+    const PackedRow gone = std::move(rows[at]);
+    PackedRow *const data = rows.data();
+    std::memmove(static_cast<void *>(data + at), data + at + 1, (rows.size() - at - 1) * sizeof(PackedRow));
+    // The last place's handle now lives one place up: it is overwritten, not released.
+    new (data + rows.size() - 1) PackedRow();
+    rows.pop_back();
+}
+
+void insertRow(std::vector<PackedRow> &rows, size_t at, PackedRow row)
+{
+    rows.emplace_back();
+    PackedRow *const data = rows.data();
+    std::memmove(static_cast<void *>(data + at + 1), data + at, (rows.size() - at - 1) * sizeof(PackedRow));
+    new (data + at) PackedRow(std::move(row));
+}
+
+} // namespace
 
 RowStore::HeadRef RowStore::storeHead(QStringView text)
 {
@@ -160,7 +190,7 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
 void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
 {
     if (keptBodyCells <= 0) {
-        m_bodies.erase(m_bodies.begin() + row);
+        eraseRow(m_bodies, size_t(row));
     } else {
         // Going down, row r still holds its own fixed cells when it takes the
         // rest of row r + 1.
@@ -180,13 +210,13 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
 
 void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
 {
-    m_bodies.insert(m_bodies.begin() + row, std::move(body));
+    insertRow(m_bodies, size_t(row), std::move(body));
     m_heads.push_back(storeHead(lastHead));
 }
 
 void RowStore::removeRow(int row)
 {
-    m_bodies.erase(m_bodies.begin() + row);
+    eraseRow(m_bodies, size_t(row));
     dropHead(m_heads[size_t(row)]);
     m_heads.erase(m_heads.begin() + row);
     compactHeadsIfWasteful();
