@@ -121,14 +121,14 @@ void frmMain::WriteTabRows(const QString &path)
 {
     const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Write);
-    writeTabFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
+    writeTabFile(path, MSFlexGrid1->bodyRows(1), MSFlexGrid1->Cols() - 1);
 }
 
 void frmMain::WriteCsvRows(const QString &path)
 {
     const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Write);
-    writeCsvFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
+    writeCsvFile(path, MSFlexGrid1->bodyRows(1), MSFlexGrid1->Cols() - 1);
 }
 
 // Cells the TAB format cannot give back: a Tab splits a cell and a CR a

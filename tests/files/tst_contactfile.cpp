@@ -82,6 +82,8 @@ class tst_ContactFile : public QObject
 private Q_SLOTS:
     void largeListsSaveInPieces_data();
     void largeListsSaveInPieces();
+    void everyCharacterSavesAsTheConverterWritesIt_data();
+    void everyCharacterSavesAsTheConverterWritesIt();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
     void failedOpenThrows_data();
@@ -98,9 +100,11 @@ void tst_ContactFile::largeListsSaveInPieces_data()
     QTest::newRow("csv, no rows") << false << 0;
     QTest::newRow("csv, one row") << false << 1;
     QTest::newRow("csv, many pieces") << false << 60000;
+    QTest::newRow("csv, rows measured on several threads") << false << 250000;
     QTest::newRow("tab, no rows") << true << 0;
     QTest::newRow("tab, one row") << true << 1;
     QTest::newRow("tab, many pieces") << true << 60000;
+    QTest::newRow("tab, rows measured on several threads") << true << 250000;
 }
 
 // The pieces join into exactly the bytes of the whole text encoded at once,
@@ -120,6 +124,52 @@ void tst_ContactFile::largeListsSaveInPieces()
     const QString difference = rowsDifference(back.rows, rows, kFields);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(), 1);
+}
+
+void tst_ContactFile::everyCharacterSavesAsTheConverterWritesIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fields");
+    QString bmp;
+    for (char32_t u = 1; u < 0x10000; ++u)
+        bmp.append(QChar(char16_t(u)));
+    QTest::newRow("every BMP unit, surrogates too") << bmp << 5;
+    const QString pairs = QStringLiteral("\U0001F600a\U00020000\U0010FFFD") + QChar(0xD800) + QStringLiteral("b")
+        + QChar(0xDC00) + QChar(0xDBFF) + QChar(0xDFFF) + QChar(0xDC01) + QChar(0xD83D);
+    QTest::newRow("pairs and lone surrogates, at cell edges") << pairs << 4;
+    QTest::newRow("euro, quotes, line ends") << QStringLiteral("€\"\"a\"€\r\n\t,€x") << 3;
+    QTest::newRow("rows with cells past the fields") << QStringLiteral("张伟,王芳\"€") << 1;
+}
+
+// A save formats and encodes in one pass, most characters from a table made
+// once from the converter: its bytes must be those of the text formatted
+// first and then encoded by the converter, for every character and where
+// cells begin and end.
+void tst_ContactFile::everyCharacterSavesAsTheConverterWritesIt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fields);
+    QTemporaryDir dir;
+    std::vector<PackedRow> rows;
+    PackedRowBuilder builder;
+    // Cells of every length up to 13 units, cut anywhere in the text: surrogate
+    // pairs are split between cells too.
+    for (qsizetype at = 0, length = 0; at < text.size(); at += length) {
+        length = std::min<qsizetype>(text.size() - at, 1 + (at / 7) % 13);
+        builder.append(QStringView(text).sliced(at, length));
+        if (builder.cellCount() == fields + 2)
+            rows.push_back(builder.take());
+    }
+    builder.append(QString());
+    rows.push_back(builder.take());
+
+    for (const bool tab : {false, true}) {
+        const QString path = dir.filePath(tab ? QStringLiteral("list.tab") : QStringLiteral("list.csv"));
+        tab ? writeTabFile(path, rows, fields) : writeCsvFile(path, rows, fields);
+        const QByteArray expected = encodeContactFile(tab ? writeTab(rows, fields) : writeCsv(rows, fields));
+        const QByteArray saved = readBytes(path);
+        QVERIFY2(saved == expected, tab ? "tab" : "csv");
+    }
 }
 
 void tst_ContactFile::failedSaveKeepsTheOldFile_data()

@@ -2,6 +2,7 @@
 
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
@@ -12,6 +13,7 @@
 
 #include <deque>
 #include <future>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -23,6 +25,10 @@ namespace {
 // Text units per piece of a save: small enough that a few pieces per thread
 // in flight cost little memory, large enough that a piece is worth a thread.
 constexpr qsizetype kPieceUnits = qsizetype(1) << 20;
+// Lists of at least this many rows are cut into pieces on several threads.
+constexpr size_t kParallelCutRows = 16384;
+// Units of the first piece, which the file waits for.
+constexpr qsizetype kFirstPieceUnits = qsizetype(64) << 10;
 // The most one read from the file asks for.
 constexpr qsizetype kMaxReadBytes = qsizetype(64) << 20;
 
@@ -95,57 +101,169 @@ QByteArray encodedPiece(QStringView text)
     return bytes;
 }
 
-// Writes pieceBytes(0), pieceBytes(1), ... in order to `path`. The pieces are
-// made on worker threads, up to one per processor ahead of the one being
-// written; the first failure anywhere ends the save before the commit, and the
-// QSaveFile then drops its temporary file.
+// The byte buffers of a save's pieces, handed back once written and taken
+// again for later pieces: a piece reuses pages already mapped instead of
+// faulting in fresh ones, and nothing is copied to trim a buffer.
+class PieceBuffers
+{
+public:
+    QByteArray take()
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_free.empty())
+            return QByteArray();
+        QByteArray buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+    void give(QByteArray &&buffer)
+    {
+        const std::lock_guard lock(m_lock);
+        m_free.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<QByteArray> m_free;
+};
+
+// Writes the bytes of pieces 0, 1, ... in order to `path`; fillPiece(i,
+// buffer) puts piece i's bytes into a buffer of the pool (any size, any old
+// contents). The pieces are made on worker threads, up to one per processor
+// ahead of the one being written; the first failure anywhere ends the save
+// before the commit, and the QSaveFile then drops its temporary file.
 void writePieces(const QString &path, qsizetype pieceCount,
-                 const std::function<QByteArray(qsizetype)> &pieceBytes)
+                 const std::function<void(qsizetype, QByteArray &)> &fillPiece)
 {
     const QString target = checkedTarget(path);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         fileError(file.errorString());
 
+    PieceBuffers buffers;
     const size_t ahead = std::max(2u, std::thread::hardware_concurrency());
     std::deque<std::future<QByteArray>> inFlight;
     qsizetype next = 0;
     auto launchNext = [&] {
-        inFlight.push_back(std::async(std::launch::async, pieceBytes, next));
+        inFlight.push_back(std::async(std::launch::async, [&fillPiece, &buffers, i = next] {
+            QByteArray buffer = buffers.take();
+            fillPiece(i, buffer);
+            return buffer;
+        }));
         ++next;
     };
     while (next < pieceCount && inFlight.size() < ahead)
         launchNext();
     while (!inFlight.empty()) {
-        const QByteArray bytes = inFlight.front().get();
+        QByteArray bytes = inFlight.front().get();
         inFlight.pop_front();
-        if (next < pieceCount)
-            launchNext();
         if (file.write(bytes) != bytes.size())
             fileError(file.errorString());
+        buffers.give(std::move(bytes));
+        if (next < pieceCount)
+            launchNext();
         reportProgress(next - qsizetype(inFlight.size()), pieceCount);
     }
     if (!file.commit())
         fileError(file.errorString());
 }
 
-// The rows cut into pieces of about kPieceUnits units of text: [begin, end).
-std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows, int fieldsPerRecord)
+// Units a row takes at most in a save's text: its storage (more than its
+// text) and per field two quotes and a delimiter, and a line end.
+qsizetype rowUnitsBound(const PackedRow &row, int fieldsPerRecord)
 {
-    std::vector<std::pair<size_t, size_t>> pieces;
-    size_t begin = 0;
+    return row.storageSize() + 3 * qsizetype(fieldsPerRecord) + 2;
+}
+
+// Units of cell text a row gives a save: cells past the fields are not written.
+qsizetype writtenTextUnits(const PackedRow &row, int fieldsPerRecord)
+{
+    if (row.cellCount() <= fieldsPerRecord)
+        return row.textSize();
     qsizetype units = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        units += rows[i].storageSize() + 3 * qsizetype(fieldsPerRecord) + 2;
-        if (units >= kPieceUnits) {
+    for (int field = 0; field < fieldsPerRecord; ++field)
+        units += row.cell(field).size();
+    return units;
+}
+
+// Cuts rows [first, last) into pieces [begin, end) of about `target` units,
+// the target doubling after each piece up to kPieceUnits.
+void cutRows(std::span<const PackedRow> rows, int fieldsPerRecord, size_t first, size_t last,
+             qsizetype target, std::vector<std::pair<size_t, size_t>> &pieces)
+{
+    size_t begin = first;
+    qsizetype units = 0;
+    for (size_t i = first; i < last; ++i) {
+        units += rowUnitsBound(rows[i], fieldsPerRecord);
+        if (units >= target) {
             pieces.emplace_back(begin, i + 1);
             begin = i + 1;
             units = 0;
+            target = std::min(kPieceUnits, 2 * target);
         }
     }
-    if (begin < rows.size())
-        pieces.emplace_back(begin, rows.size());
+    if (begin < last)
+        pieces.emplace_back(begin, last);
+}
+
+// The rows cut into pieces: [begin, end). The first pieces are small, so that
+// the file is being written while the later ones are made; from there they
+// grow to about kPieceUnits units of text. A long list is measured on every
+// core, in stretches of rows that each end a piece.
+std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows, int fieldsPerRecord)
+{
+    std::vector<std::pair<size_t, size_t>> pieces;
+    if (rows.size() < kParallelCutRows) {
+        cutRows(rows, fieldsPerRecord, 0, rows.size(), kFirstPieceUnits, pieces);
+        return pieces;
+    }
+    const size_t stretches = std::max(2u, std::thread::hardware_concurrency());
+    const size_t perStretch = (rows.size() + stretches - 1) / stretches;
+    std::vector<std::vector<std::pair<size_t, size_t>>> cut(stretches);
+    forEachInParallel(qsizetype(stretches), [&](qsizetype s) {
+        const size_t first = std::min(rows.size(), size_t(s) * perStretch);
+        const size_t last = std::min(rows.size(), first + perStretch);
+        cutRows(rows, fieldsPerRecord, first, last, s == 0 ? kFirstPieceUnits : kPieceUnits, cut[size_t(s)]);
+    });
+    for (const auto &stretch : cut)
+        pieces.insert(pieces.end(), stretch.begin(), stretch.end());
     return pieces;
+}
+
+// Writes `rows` to `path`, each piece formatted and encoded in one pass by
+// appendBytes straight into its buffer, and checked: every unit of cell text
+// gives at least one byte, and nothing goes past the room the piece was
+// given. While a test replaces the encoder, each piece is formatted as text
+// by appendText instead and goes through it.
+template<typename AppendBytes, typename AppendText>
+void writeRowFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
+                  AppendBytes appendBytes, AppendText appendText)
+{
+    const auto pieces = rowPieces(rows, fieldsPerRecord);
+    const bool ownEncoder = !steps().encodePiece;
+    writePieces(path, qsizetype(pieces.size()), [&](qsizetype i, QByteArray &buffer) {
+        const auto [begin, end] = pieces[size_t(i)];
+        const std::span<const PackedRow> piece = rows.subspan(begin, end - begin);
+        const bool last = size_t(i) + 1 == pieces.size();
+        if (!ownEncoder) {
+            QString text;
+            appendText(text, piece, last);
+            buffer = encodedPiece(text);
+            return;
+        }
+        qsizetype bound = 4;
+        qsizetype textUnits = 0;
+        for (const PackedRow &row : piece) {
+            bound += 4 * rowUnitsBound(row, fieldsPerRecord);
+            textUnits += writtenTextUnits(row, fieldsPerRecord);
+        }
+        buffer.resize(bound);
+        char *const start = buffer.data();
+        char *const stop = appendBytes(start, piece, last);
+        if (stop - start < textUnits || stop - start > bound - 4)
+            fileError(QStringLiteral("text conversion failed"));
+        buffer.truncate(stop - start);
+    });
 }
 
 QByteArray readAllBytes(const QString &path)
@@ -202,8 +320,8 @@ void writeContactText(const QString &path, QStringView text)
         std::vector<qsizetype> cuts{0};
         while (cuts.back() < text.size())
             cuts.push_back(contactTextCut(text, cuts.back() + kPieceUnits));
-        writePieces(path, qsizetype(cuts.size()) - 1, [&](qsizetype i) {
-            return encodedPiece(text.sliced(cuts[i], cuts[i + 1] - cuts[i]));
+        writePieces(path, qsizetype(cuts.size()) - 1, [&](qsizetype i, QByteArray &buffer) {
+            buffer = encodedPiece(text.sliced(cuts[i], cuts[i + 1] - cuts[i]));
         });
     });
 }
@@ -222,30 +340,33 @@ ParsedRows readCsvFile(const QString &path, int fieldsPerRecord)
 
 void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord)
 {
+    // Each piece ends with the CR LF of a whole file; before the next piece
+    // only its CR stays, the one between two records.
     asFileJob([&] {
-        const auto pieces = rowPieces(rows, fieldsPerRecord);
-        writePieces(path, qsizetype(pieces.size()), [&](qsizetype i) {
-            const auto [begin, end] = pieces[size_t(i)];
-            QString text;
-            appendTab(text, rows.subspan(begin, end - begin), fieldsPerRecord);
-            // Each piece ends with the CR LF of a whole file; before the next
-            // piece only its CR stays, the one between two records.
-            if (size_t(i) + 1 < pieces.size())
-                text.chop(1);
-            return encodedPiece(text);
-        });
+        writeRowFile(
+                path, rows, fieldsPerRecord,
+                [&](char *out, std::span<const PackedRow> piece, bool last) {
+                    char *const end = appendTabBytes(out, piece, fieldsPerRecord);
+                    return last ? end : end - 1;
+                },
+                [&](QString &text, std::span<const PackedRow> piece, bool last) {
+                    appendTab(text, piece, fieldsPerRecord);
+                    if (!last)
+                        text.chop(1);
+                });
     });
 }
 
 void writeCsvFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord)
 {
     asFileJob([&] {
-        const auto pieces = rowPieces(rows, fieldsPerRecord);
-        writePieces(path, qsizetype(pieces.size()), [&](qsizetype i) {
-            const auto [begin, end] = pieces[size_t(i)];
-            QString text;
-            appendCsv(text, rows.subspan(begin, end - begin), fieldsPerRecord);
-            return encodedPiece(text);
-        });
+        writeRowFile(
+                path, rows, fieldsPerRecord,
+                [&](char *out, std::span<const PackedRow> piece, bool) {
+                    return appendCsvBytes(out, piece, fieldsPerRecord);
+                },
+                [&](QString &text, std::span<const PackedRow> piece, bool) {
+                    appendCsv(text, piece, fieldsPerRecord);
+                });
     });
 }

@@ -32,6 +32,12 @@
 void appendCsv(QString &out, std::span<const PackedRow> rows, int fieldsPerRecord);
 QString writeCsv(std::span<const PackedRow> rows, int fieldsPerRecord);
 
+// The bytes of appendCsv's text for `rows` as encodeContactPiece gives them,
+// formatted and encoded in one pass and written at `out`, which must have room
+// for 4 * (storageSize() + 3 * fieldsPerRecord + 2) bytes per row, plus 4.
+// Returns the end of the bytes.
+char *appendCsvBytes(char *out, std::span<const PackedRow> rows, int fieldsPerRecord);
+
 ParsedRows readCsv(QStringView text, int fieldsPerRecord);
 
 // Reading a CSV text piece by piece, each piece cut just after an LF (so

@@ -1,5 +1,7 @@
 #include "files/format/CsvFormat.h"
 
+#include "platform/core/TextCodec.h"
+
 #include <cstring>
 #include <vector>
 
@@ -83,5 +85,23 @@ QString writeCsv(std::span<const PackedRow> rows, int fieldsPerRecord)
 {
     QString out;
     appendCsv(out, rows, fieldsPerRecord);
+    return out;
+}
+
+char *appendCsvBytes(char *out, std::span<const PackedRow> rows, int fieldsPerRecord)
+{
+    std::vector<QStringView> cells(size_t(std::max(fieldsPerRecord, 0)));
+    for (const PackedRow &row : rows) {
+        row.cells(cells.data(), fieldsPerRecord);
+        for (int field = 0; field < fieldsPerRecord; ++field) {
+            if (field > 0)
+                *out++ = ',';
+            *out++ = '"';
+            out = appendContactBytes(out, cells[size_t(field)], true);
+            *out++ = '"';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
     return out;
 }

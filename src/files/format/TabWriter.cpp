@@ -1,5 +1,7 @@
 #include "files/format/TabFormat.h"
 
+#include "platform/core/TextCodec.h"
+
 #include <cstring>
 #include <vector>
 
@@ -45,5 +47,27 @@ QString writeTab(std::span<const PackedRow> rows, int fieldsPerRecord)
 {
     QString out;
     appendTab(out, rows, fieldsPerRecord);
+    return out;
+}
+
+char *appendTabBytes(char *out, std::span<const PackedRow> rows, int fieldsPerRecord)
+{
+    if (rows.empty())
+        return out;
+    std::vector<QStringView> cells(size_t(std::max(fieldsPerRecord, 0)));
+    bool firstRow = true;
+    for (const PackedRow &row : rows) {
+        if (!firstRow)
+            *out++ = '\r';
+        firstRow = false;
+        row.cells(cells.data(), fieldsPerRecord);
+        for (int field = 0; field < fieldsPerRecord; ++field) {
+            if (field > 0)
+                *out++ = '\t';
+            out = appendContactBytes(out, cells[size_t(field)]);
+        }
+    }
+    *out++ = '\r';
+    *out++ = '\n';
     return out;
 }

@@ -83,6 +83,17 @@ QString decodeContactFile(QByteArrayView bytes);
 QByteArray encodeContactPiece(QStringView text);
 QByteArray encodeContactFile(QStringView text);
 
+// The bytes encodeContactPiece gives for `text`, written at `out` (which must
+// have room for 4 * text.size() + 4 bytes: up to three bytes past the end may
+// be overwritten); returns the end of the bytes. `text` must not begin or end
+// inside a surrogate pair. With `doubleQuotes`, every '"' is written twice, as
+// a CSV field wants it. Most characters come from a table that is made once,
+// on the first call, from the converter's own bytes for every BMP character,
+// so a save's pieces are formatted and encoded in one pass; surrogate pairs
+// and lone surrogates go through the converter as encodeContactPiece sends
+// them. Raises ProgramError(FileError) when the converter fails.
+char *appendContactBytes(char *out, QStringView text, bool doubleQuotes = false);
+
 // The first position at or after `from` (and at most text.size()) where a text
 // may be cut for encodeContactPiece: not between the halves of a surrogate
 // pair.

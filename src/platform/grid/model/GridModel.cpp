@@ -270,6 +270,13 @@ const PackedRow &GridModel::bodyRow(int row) const
     return m_cells.body(row);
 }
 
+std::span<const PackedRow> GridModel::bodyRows(int firstRow) const
+{
+    if (firstRow < 0)
+        throwGridError(ProgramError::SubscriptOutOfRange);
+    return m_cells.bodies().subspan(size_t(std::min(firstRow, Rows())));
+}
+
 QString GridModel::Clip() const
 {
     const auto [firstRow, lastRow] = ordered(m_row, m_rowSel);

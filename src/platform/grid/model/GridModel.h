@@ -136,6 +136,10 @@ public:
     // Columns 1..Cols-1 of `row` as cells 0..Cols-2 (cells past the stored
     // ones read empty). Valid as long as cellView's views are.
     const PackedRow &bodyRow(int row) const;
+    // bodyRow of every row from `firstRow` to the last, as one run of
+    // handles, none copied: a save reads a million rows without touching
+    // each row's reference count. Valid until the grid next changes.
+    std::span<const PackedRow> bodyRows(int firstRow) const;
     // Appends one row per body in one go: body cell i goes to column i + 1
     // (cells past the last column are dropped) and column 0 reads
     // `firstNumber`, `firstNumber` + 1, ... in decimal. `bodies` is consumed.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <span>
 #include <vector>
 
 // The grid's cell texts, row by row. Column 0 (the row numbers) lives apart
@@ -31,6 +32,8 @@ public:
     void setCell(int row, int col, QStringView text);
     QStringView head(int row) const;
     const PackedRow &body(int row) const { return m_bodies[size_t(row)]; }
+    // The bodies of every row, in order; good until the next change of the store.
+    std::span<const PackedRow> bodies() const { return m_bodies; }
     void setHead(int row, QStringView text);
     void setBody(int row, PackedRow body) { m_bodies[size_t(row)] = std::move(body); }
 
