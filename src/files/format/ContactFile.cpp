@@ -10,9 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
-#include <deque>
-#include <future>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -101,37 +102,13 @@ QByteArray encodedPiece(QStringView text)
     return bytes;
 }
 
-// The byte buffers of a save's pieces, handed back once written and taken
-// again for later pieces: a piece reuses pages already mapped instead of
-// faulting in fresh ones, and nothing is copied to trim a buffer.
-class PieceBuffers
-{
-public:
-    QByteArray take()
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_free.empty())
-            return QByteArray();
-        QByteArray buffer = std::move(m_free.back());
-        m_free.pop_back();
-        return buffer;
-    }
-    void give(QByteArray &&buffer)
-    {
-        const std::lock_guard lock(m_lock);
-        m_free.push_back(std::move(buffer));
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<QByteArray> m_free;
-};
-
 // Writes the bytes of pieces 0, 1, ... in order to `path`; fillPiece(i,
-// buffer) puts piece i's bytes into a buffer of the pool (any size, any old
-// contents). The pieces are made on worker threads, up to one per processor
-// ahead of the one being written; the first failure anywhere ends the save
-// before the commit, and the QSaveFile then drops its temporary file.
+// buffer) puts piece i's bytes into `buffer` (any size, any old contents: the
+// buffer of a piece already written, so that later pieces reuse pages already
+// mapped). A fixed set of worker threads, one per processor, makes the pieces,
+// at most one per thread ahead of the one being written; the first failure
+// anywhere ends the save before the commit, and the QSaveFile then drops its
+// temporary file.
 void writePieces(const QString &path, qsizetype pieceCount,
                  const std::function<void(qsizetype, QByteArray &)> &fillPiece)
 {
@@ -140,29 +117,104 @@ void writePieces(const QString &path, qsizetype pieceCount,
     if (!file.open(QIODevice::WriteOnly))
         fileError(file.errorString());
 
-    PieceBuffers buffers;
-    const size_t ahead = std::max(2u, std::thread::hardware_concurrency());
-    std::deque<std::future<QByteArray>> inFlight;
-    qsizetype next = 0;
-    auto launchNext = [&] {
-        inFlight.push_back(std::async(std::launch::async, [&fillPiece, &buffers, i = next] {
-            QByteArray buffer = buffers.take();
-            fillPiece(i, buffer);
-            return buffer;
-        }));
-        ++next;
+    const qsizetype ahead = std::max(2u, std::thread::hardware_concurrency());
+    // Piece i goes to slot i % ahead, free again once piece i - ahead is written.
+    struct Slot
+    {
+        QByteArray bytes;
+        std::exception_ptr error;
+        bool ready = false;
     };
-    while (next < pieceCount && inFlight.size() < ahead)
-        launchNext();
-    while (!inFlight.empty()) {
-        QByteArray bytes = inFlight.front().get();
-        inFlight.pop_front();
-        if (file.write(bytes) != bytes.size())
+    std::vector<Slot> slots(static_cast<size_t>(ahead));
+    std::mutex lock;
+    std::condition_variable pieceMade; // the writer waits on it
+    std::condition_variable slotFreed; // the workers wait on it
+    qsizetype claimed = 0;
+    qsizetype written = 0;
+    bool stopping = false;
+
+    // Makes piece i into its slot and tells the writer.
+    auto make = [&](qsizetype i) {
+        Slot &slot = slots[size_t(i % ahead)];
+        std::exception_ptr error;
+        try {
+            fillPiece(i, slot.bytes);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            const std::lock_guard held(lock);
+            slot.error = error;
+            slot.ready = true;
+            if (error)
+                stopping = true; // nothing more is made for a save that fails
+        }
+        pieceMade.notify_one();
+        if (error)
+            slotFreed.notify_all();
+    };
+    auto work = [&] {
+        for (;;) {
+            qsizetype i;
+            {
+                std::unique_lock held(lock);
+                slotFreed.wait(held, [&] { return stopping || claimed >= pieceCount || claimed < written + ahead; });
+                if (stopping || claimed >= pieceCount)
+                    return;
+                i = claimed++;
+            }
+            make(i);
+        }
+    };
+    std::vector<std::thread> workers;
+    const auto joinWorkers = qScopeGuard([&] {
+        {
+            const std::lock_guard held(lock);
+            stopping = true;
+        }
+        slotFreed.notify_all();
+        for (std::thread &worker : workers)
+            worker.join();
+    });
+    const qsizetype threads = std::min(ahead, pieceCount);
+    workers.reserve(size_t(threads));
+    for (qsizetype t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // fewer threads than wished for (or none but this one) do it
+        }
+    }
+
+    while (written < pieceCount) {
+        Slot &slot = slots[size_t(written % ahead)];
+        // The piece to write next that no worker has begun yet (they may all
+        // be busy, or still starting) is made here rather than waited for.
+        bool makeHere = false;
+        {
+            const std::lock_guard held(lock);
+            if (!stopping && claimed == written) {
+                ++claimed;
+                makeHere = true;
+            }
+        }
+        if (makeHere)
+            make(written);
+        {
+            std::unique_lock held(lock);
+            pieceMade.wait(held, [&] { return slot.ready; });
+        }
+        if (slot.error)
+            std::rethrow_exception(slot.error);
+        if (file.write(slot.bytes) != slot.bytes.size())
             fileError(file.errorString());
-        buffers.give(std::move(bytes));
-        if (next < pieceCount)
-            launchNext();
-        reportProgress(next - qsizetype(inFlight.size()), pieceCount);
+        {
+            const std::lock_guard held(lock);
+            slot.ready = false;
+            ++written;
+        }
+        slotFreed.notify_one();
+        reportProgress(written, pieceCount);
     }
     if (!file.commit())
         fileError(file.errorString());
