@@ -67,7 +67,8 @@ struct ListSnapshot
     }
 };
 
-// The grid holds only the header row afterwards, then the parsed rows; a read
+// The grid holds only the header row afterwards, then the parsed rows (read
+// with one field per contact column, so none holds more cells); a read
 // that ended inside a record keeps what it read and fails. Returns once the
 // grid holds the new list (complete or not); out of memory while filling puts
 // the old list back before it is passed on.
@@ -76,7 +77,7 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed, bool &refilled)
     ListSnapshot before(grid);
     try {
         grid.setRows(1);
-        grid.appendPackedRows(std::move(parsed.rows), 1);
+        grid.appendFittingPackedRows(std::move(parsed.rows), 1);
         passFileStep(FileStep::Fill);
     } catch (const std::bad_alloc &) {
         parsed.rows.clear();

@@ -339,6 +339,19 @@ void GridModel::appendPackedRows(std::vector<PackedRow> &&bodies, int firstNumbe
     contentsChanged();
 }
 
+void GridModel::appendFittingPackedRows(std::vector<PackedRow> &&bodies, int firstNumber)
+{
+    if (bodies.empty())
+        return;
+#ifndef QT_NO_DEBUG
+    for (const PackedRow &body : bodies)
+        Q_ASSERT(body.cellCount() <= m_cols - 1);
+#endif
+    m_cells.appendNumberedRows(std::move(bodies), firstNumber);
+    geometryChanged();
+    contentsChanged();
+}
+
 // ---- row operations --------------------------------------------------------
 
 void GridModel::setSort(int sortSetting)

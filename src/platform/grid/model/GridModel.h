@@ -144,6 +144,10 @@ public:
     // (cells past the last column are dropped) and column 0 reads
     // `firstNumber`, `firstNumber` + 1, ... in decimal. `bodies` is consumed.
     void appendPackedRows(std::vector<PackedRow> &&bodies, int firstNumber);
+    // The same for bodies that hold no cell past the last column (a file read
+    // with Cols - 1 fields gives no more): no body is looked at, which for a
+    // list just read means a cache miss per row saved.
+    void appendFittingPackedRows(std::vector<PackedRow> &&bodies, int firstNumber);
 
     // The space the view offers, twips, fixed rows and columns included; the
     // scroll limits follow from it. 0 (no view yet) makes the last row and
