@@ -23,8 +23,10 @@ namespace {
 
 // Pieces small enough that the ones in work (bytes, and their text while it
 // is parsed) add little to the rows, and many enough per thread that the
-// threads finish together.
-constexpr qsizetype kSmallestPiece = 64 << 10;
+// threads finish together; but not so small that handing them to the threads
+// (some 20 us each on a busy machine) costs more than it spreads: 100k
+// contacts in 64 KB pieces took 7 ms of hand-over alone.
+constexpr qsizetype kSmallestPiece = 192 << 10;
 constexpr qsizetype kLargestPiece = 1 << 20;
 constexpr int kPiecesPerThread = 32;
 // How many line ends before the planned end of a CSV piece are looked at
