@@ -1,7 +1,7 @@
 #include "BenchSession.h"
 
+#include "BenchRuntime.h"
 #include "ContactGenerator.h"
-#include "MainWindowFixture.h"
 
 #include "app/frmMain.h"
 #include "files/format/CsvFormat.h"
@@ -9,11 +9,12 @@
 #include "platform/core/TextCodec.h"
 #include "platform/grid/FlexGrid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,13 +52,17 @@ const char *formatLabel(ContactFormat format)
     return format == ContactFormat::Csv ? "csv" : "tab";
 }
 
-BenchSession::BenchSession()
+BenchSession::BenchSession(bool quick)
+    : m_sizes(quick ? std::vector<int>{kSmall} : std::vector<int>{kSmall, kLarge})
 {
     if (!m_dir.isValid())
         fail(QStringLiteral("no temporary folder: %1").arg(m_dir.errorString()));
 }
 
-BenchSession::~BenchSession() = default;
+BenchSession::~BenchSession()
+{
+    m_form.reset(); // before the runtime it calls
+}
 
 QString BenchSession::key(ContactFormat format, int rows) const
 {
@@ -71,7 +76,7 @@ QString BenchSession::scratchPath(const QString &name) const
 
 QString BenchSession::filePath(ContactFormat format, int rows)
 {
-    if (rows != kSmall && rows != kLarge)
+    if (std::find(m_sizes.begin(), m_sizes.end(), rows) == m_sizes.end())
         fail(QStringLiteral("no contact file of %1 rows").arg(rows));
     if (!m_filesWritten)
         writeContactFiles();
@@ -97,9 +102,9 @@ void BenchSession::writeContactFiles()
         QFile csv;
         QFile tab;
     };
-    Target targets[2];
-    targets[0].rows = kSmall;
-    targets[1].rows = kLarge;
+    std::vector<Target> targets(m_sizes.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        targets[i].rows = m_sizes[i];
     for (Target &t : targets) {
         t.csv.setFileName(m_dir.filePath(key(ContactFormat::Csv, t.rows)));
         t.tab.setFileName(m_dir.filePath(key(ContactFormat::Tab, t.rows)));
@@ -108,7 +113,7 @@ void BenchSession::writeContactFiles()
     }
 
     ContactGenerator generator;
-    for (int start = 0; start < kLarge; start += kChunk) {
+    for (int start = 0; start < largest(); start += kChunk) {
         const std::vector<PackedRow> rows = generator.bodies(kChunk);
         const QByteArray csv = encodeContactFile(writeCsv(rows, kFields));
         QString tab = writeTab(rows, kFields);
@@ -124,8 +129,8 @@ void BenchSession::writeContactFiles()
         }
     }
     m_filesWritten = true;
-    std::fprintf(stderr, "bench_fonaro: contact files of %d and %d contacts written to %s in %.1f s\n",
-                 kSmall, kLarge, qPrintable(m_dir.path()), double(timer.elapsed()) / 1000.0);
+    std::fprintf(stderr, "bench_fonaro: contact files of up to %d contacts written to %s in %.1f s\n",
+                 largest(), qPrintable(m_dir.path()), double(timer.elapsed()) / 1000.0);
 }
 
 const QByteArray &BenchSession::fileBytes(ContactFormat format, int rows)
@@ -179,19 +184,25 @@ const std::vector<PackedRow> &BenchSession::contacts(int rows)
     return it->second;
 }
 
+// Started as the program starts without a file named: Form_Load, whose Open
+// dialog the runtime cancels, then shown and made the active window.
 frmMain &BenchSession::form()
 {
-    if (!m_window) {
-        m_window = std::make_unique<MainWindowFixture>();
-        m_window->start();
+    if (!m_form) {
+        m_runtime = std::make_unique<BenchRuntime>();
+        m_form = std::make_unique<frmMain>(*m_runtime);
+        m_form->Form_Load();
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        settle();
     }
-    return m_window->form();
+    return *m_form;
 }
 
-ScriptedRuntime &BenchSession::runtime()
+BenchRuntime &BenchSession::runtime()
 {
     form();
-    return m_window->runtime();
+    return *m_runtime;
 }
 
 FlexGrid &BenchSession::grid()
@@ -224,5 +235,5 @@ void BenchSession::loadGrid(int rows)
 void BenchSession::settle()
 {
     for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+        QApplication::processEvents();
 }

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+class BenchRuntime;
 class FlexGrid;
-class MainWindowFixture;
-class ScriptedRuntime;
 class frmMain;
 
 enum class ContactFormat { Csv, Tab };
@@ -21,8 +20,8 @@ enum class ContactFormat { Csv, Tab };
 // What every benchmark of bench_fonaro shares: the generated contact files
 // (100,000 and 1,000,000 contacts, CSV and TAB, written once into a temporary
 // folder the way the program writes them), the contact rows read back from
-// them, and one main window on a scripted runtime, shown as the program shows
-// it, whose grid the benchmarks fill.
+// them, and one main window on the benchmark's own runtime, shown as the
+// program shows it, whose grid the benchmarks fill.
 //
 // Everything is made on first use, so a filtered run pays only for what it
 // needs; the first use of a file prints how long making it took.
@@ -33,8 +32,13 @@ public:
     static constexpr int kLarge = 1'000'000;
     static constexpr int kFields = 21;
 
-    BenchSession();
+    // `quick`: only the 100,000-contact list is made and measured.
+    explicit BenchSession(bool quick = false);
     ~BenchSession();
+
+    // The list sizes this run measures, smallest first.
+    const std::vector<int> &sizes() const { return m_sizes; }
+    int largest() const { return m_sizes.back(); }
 
     QString filePath(ContactFormat format, int rows);
     qint64 fileSize(ContactFormat format, int rows);
@@ -50,7 +54,7 @@ public:
     const std::vector<PackedRow> &contacts(int rows);
 
     frmMain &form();
-    ScriptedRuntime &runtime();
+    BenchRuntime &runtime();
     FlexGrid &grid();
     // The grid holds exactly `rows` contacts (numbered 1..rows, texts shared
     // with contacts(rows)) and the cursor is on row 1, column 1.
@@ -67,6 +71,7 @@ private:
     void writeContactFiles();
     QString key(ContactFormat format, int rows) const;
 
+    std::vector<int> m_sizes;
     QTemporaryDir m_dir;
     bool m_filesWritten = false;
     QString m_bytesKey;
@@ -74,7 +79,8 @@ private:
     QString m_textKey;
     QString m_text;
     std::map<int, std::vector<PackedRow>> m_contacts;
-    std::unique_ptr<MainWindowFixture> m_window;
+    std::unique_ptr<BenchRuntime> m_runtime;
+    std::unique_ptr<frmMain> m_form;
 };
 
 // "10", "100k", "1M": the size part of a benchmark's name.

@@ -19,12 +19,17 @@ void registerPaintBenchmarks(BenchSession &session, FloorReport &report);
 void registerEditBenchmarks(BenchSession &session, FloorReport &report);
 void registerTransferBenchmarks(BenchSession &session, FloorReport &report);
 
-// A benchmark timed on the wall clock: files, fsync and painting are not
-// all CPU time of this thread.
+// A benchmark timed on the wall clock: files, fsync, painting and the worker
+// threads are not all CPU time of this thread. Three repetitions, of which
+// the median is the figure: one slow run (another process, a page fault
+// storm) does not decide it.
 template<typename Fn>
 benchmark::internal::Benchmark *addBenchmark(const std::string &name, Fn &&fn)
 {
-    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Fn>(fn))->UseRealTime();
+    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Fn>(fn))
+            ->UseRealTime()
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
 }
 
 // Operations on a whole list: a million contacts take a second or more per

@@ -7,7 +7,6 @@
 #include "BenchSession.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
-#include "ScriptedRuntime.h"
 
 #include "app/frmMain.h"
 #include "editing/model/ClipboardText.h"
@@ -21,7 +20,6 @@ namespace {
 
 using benchmark::State;
 
-constexpr int kSizes[] = {BenchSession::kSmall, BenchSession::kLarge};
 constexpr int kNameCol = 1;
 
 std::string name(const std::string &what, int rows)
@@ -137,10 +135,8 @@ void undoRedoDelete(State &state, BenchSession &session, int rows)
     session.loadGrid(rows);
     frmMain &form = session.form();
     form.ResetHistory();
-    session.runtime().answers.append(MsgBoxResult::Yes);
-    form.DeleteGridLine(); // the cursor's row 1
+    form.DeleteGridLine(); // the cursor's row 1; the runtime answers Yes
     session.settle();
-    session.runtime().boxes.clear();
     for (auto _ : state) {
         form.mnUndo_Click();
         form.mnRedo_Click();
@@ -170,7 +166,7 @@ benchmark::internal::Benchmark *addEditCase(const std::string &what, int rows, B
 
 void registerEditBenchmarks(BenchSession &session, FloorReport &report)
 {
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         wholeList(addEditCase("Edit/CopyAll", rows, session, copyAll), rows);
         wholeList(addEditCase("Baseline/JoinCells", rows, session, joinCellsFloor), rows);
         wholeList(addEditCase("Edit/PasteAll", rows, session, pasteAll), rows);
@@ -182,7 +178,7 @@ void registerEditBenchmarks(BenchSession &session, FloorReport &report)
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.3);
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         const std::string size = " " + sizeLabel(rows);
         report.compare("Copy all contacts" + size, name("Edit/CopyAll", rows), {name("Baseline/JoinCells", rows)},
                        "the cell texts joined by Tab and CR LF");

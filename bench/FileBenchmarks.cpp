@@ -1,7 +1,9 @@
 // Open (file bytes -> grid) and Save (grid -> file) of the main window, their
 // stages (decode, parse, append; format, encode), and the floors under them:
-// reading and writing the same bytes with QFile and QSaveFile, decoding and
-// encoding them with QStringDecoder/QStringEncoder alone, copying the text.
+// reading and writing the same bytes with QFile and QSaveFile, decoding them
+// with iconv(3) and QStringDecoder alone, encoding them with QStringEncoder,
+// copying the text. And open + sort + save of the 100k list against Python's
+// csv module doing the same.
 
 #include "BenchSession.h"
 #include "Benchmarks.h"
@@ -9,6 +11,7 @@
 
 #include "app/frmMain.h"
 #include "files/format/CsvFormat.h"
+#include "files/format/ParallelRead.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/TextCodec.h"
@@ -16,10 +19,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 
 namespace {
@@ -27,7 +36,6 @@ namespace {
 using benchmark::State;
 
 constexpr ContactFormat kFormats[] = {ContactFormat::Csv, ContactFormat::Tab};
-constexpr int kSizes[] = {BenchSession::kSmall, BenchSession::kLarge};
 
 std::string name(const char *what, ContactFormat format, int rows)
 {
@@ -91,6 +99,42 @@ void decoderBaseline(State &state, BenchSession &session, ContactFormat format, 
     perFile(state, session, format, rows);
 }
 
+// glibc's converter on the same bytes, into UTF-16 (at most one unit per
+// byte). A byte it cannot read becomes U+FFFD, as in the program.
+void iconvBaseline(State &state, BenchSession &session, ContactFormat format, int rows)
+{
+    const QByteArray &bytes = session.fileBytes(format, rows);
+    for (auto _ : state) {
+        startCold(state);
+        iconv_t converter = iconv_open("UTF-16LE", "GB18030");
+        if (converter == iconv_t(-1)) {
+            state.SkipWithError("iconv has no GB18030 converter");
+            break;
+        }
+        QString text(bytes.size(), Qt::Uninitialized);
+        char *in = const_cast<char *>(bytes.constData());
+        size_t inLeft = size_t(bytes.size());
+        char *out = reinterpret_cast<char *>(text.data());
+        size_t outLeft = size_t(text.size()) * 2;
+        while (inLeft > 0) {
+            if (iconv(converter, &in, &inLeft, &out, &outLeft) != size_t(-1))
+                break;
+            if (errno != EILSEQ && errno != EINVAL)
+                break;
+            const char16_t replacement = 0xFFFD;
+            std::memcpy(out, &replacement, 2);
+            out += 2;
+            outLeft -= 2;
+            ++in;
+            --inLeft;
+        }
+        iconv_close(converter);
+        text.truncate(qsizetype(out - reinterpret_cast<char *>(text.data())) / 2);
+        benchmark::DoNotOptimize(text.constData());
+    }
+    perFile(state, session, format, rows);
+}
+
 void copyTextBaseline(State &state, BenchSession &session, ContactFormat format, int rows)
 {
     const QString &text = session.fileText(format, rows);
@@ -121,6 +165,24 @@ void parseStage(State &state, BenchSession &session, ContactFormat format, int r
         ParsedRows parsed = parse(format, text);
         benchmark::DoNotOptimize(parsed.rows.data());
         state.PauseTiming(); // freeing a million rows is no part of parsing
+        parsed = {};
+        state.ResumeTiming();
+    }
+    perFile(state, session, format, rows);
+}
+
+// The whole read without a window: file to rows, on every core.
+void readFileStage(State &state, BenchSession &session, ContactFormat format, int rows)
+{
+    const QString path = session.filePath(format, rows);
+    const FileKind kind = format == ContactFormat::Csv ? FileKind::Csv : FileKind::Tab;
+    for (auto _ : state) {
+        startCold(state);
+        ParsedRows parsed = readContactFile(path, kind, BenchSession::kFields);
+        benchmark::DoNotOptimize(parsed.rows.data());
+        state.PauseTiming();
+        if (int(parsed.rows.size()) != rows)
+            state.SkipWithError("the contact file read back short");
         parsed = {};
         state.ResumeTiming();
     }
@@ -261,6 +323,64 @@ void saveFile(State &state, BenchSession &session, ContactFormat format, int row
     perFile(state, session, format, rows);
 }
 
+// ---- open + sort + save, and the peer --------------------------------------
+
+// What a user does with a list: open it, sort it by name (column 1), save it.
+void openSortSave(State &state, BenchSession &session, int rows)
+{
+    frmMain &form = session.form();
+    FlexGrid &grid = session.grid();
+    const QString path = session.filePath(ContactFormat::Csv, rows);
+    const QString saved = session.scratchPath(QStringLiteral("sorted.csv"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.emptyGrid();
+        returnFreedMemory();
+        state.ResumeTiming();
+        try {
+            form.ReadCsvRows(path);
+            grid.setRow(1);
+            grid.setCol(1);
+            grid.setSort(1);
+            form.WriteCsvRows(saved);
+        } catch (const ProgramError &) {
+            state.SkipWithError("the contact file did not open or save");
+            break;
+        }
+    }
+    perFile(state, session, ContactFormat::Csv, rows);
+}
+
+// bench/peer_csv.py on the same file, timed by the script itself, so that
+// starting the interpreter does not count against it.
+void pythonPeer(State &state, BenchSession &session, int rows)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        std::printf("Peer/Python: python3 is not installed; the peer is skipped\n");
+        state.SkipWithError("python3 is not installed");
+        return;
+    }
+    const QStringList arguments = {QStringLiteral(FONARO_BENCH_PEER_SCRIPT),
+                                   session.filePath(ContactFormat::Csv, rows),
+                                   session.scratchPath(QStringLiteral("peer-sorted.csv"))};
+    for (auto _ : state) {
+        QProcess peer;
+        peer.start(python, arguments);
+        bool ok = false;
+        double ms = 0;
+        if (peer.waitForFinished(-1) && peer.exitStatus() == QProcess::NormalExit
+            && peer.exitCode() == 0)
+            ms = QString::fromLatin1(peer.readAllStandardOutput()).trimmed().toDouble(&ok);
+        if (!ok) {
+            state.SkipWithError("the Python peer failed");
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+    }
+    perFile(state, session, ContactFormat::Csv, rows);
+}
+
 template<typename Fn>
 void addFileCase(const char *what, ContactFormat format, int rows, BenchSession &session, Fn fn)
 {
@@ -275,20 +395,22 @@ void addFileCase(const char *what, ContactFormat format, int rows, BenchSession 
 
 void registerFileBenchmarks(BenchSession &session, FloorReport &report)
 {
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         for (const ContactFormat format : kFormats) {
             addFileCase("Baseline/ReadAll", format, rows, session, readAllBaseline);
             addFileCase("Baseline/QStringDecoder", format, rows, session, decoderBaseline);
+            addFileCase("Baseline/Iconv", format, rows, session, iconvBaseline);
             addFileCase("Stage/decodeContactFile", format, rows, session, decodeStage);
             addFileCase("Baseline/CopyText", format, rows, session, copyTextBaseline);
             addFileCase("Stage/parse", format, rows, session, parseStage);
+            addFileCase("Stage/readContactFile", format, rows, session, readFileStage);
             addFileCase("Open", format, rows, session, openFile);
         }
         wholeList(addBenchmark(name("Stage/appendPackedRows", rows),
                                [&session, rows](State &state) { appendStage(state, session, rows); }),
                   rows);
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         for (const ContactFormat format : kFormats) {
             addFileCase("Baseline/QStringEncoder", format, rows, session, encoderBaseline);
             addFileCase("Stage/encodeContactFile", format, rows, session, encodeStage);
@@ -299,29 +421,44 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
         }
     }
 
-    for (const int rows : kSizes) {
+    const int small = BenchSession::kSmall;
+    wholeList(addBenchmark(name("Workflow/OpenSortSave/csv", small),
+                           [&session, small](State &state) { openSortSave(state, session, small); }),
+              small);
+    benchmark::RegisterBenchmark(name("Peer/Python/OpenSortSave/csv", small).c_str(),
+                                 [&session, small](State &state) { pythonPeer(state, session, small); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+
+    for (const int rows : session.sizes()) {
         for (const ContactFormat format : kFormats) {
             const std::string suffix = std::string(" ") + formatLabel(format) + " " + sizeLabel(rows);
             report.compare("Open" + suffix, name("Open", format, rows),
+                           {name("Baseline/ReadAll", format, rows)}, "readAll of the same file");
+            report.compareFastest("  decodeContactFile" + suffix,
+                                  name("Stage/decodeContactFile", format, rows),
+                                  {name("Baseline/Iconv", format, rows),
+                                   name("Baseline/QStringDecoder", format, rows)},
+                                  "fastest of iconv(3) and QStringDecoder on the same bytes");
+            report.compare("  readContactFile (no window)" + suffix,
+                           name("Stage/readContactFile", format, rows),
+                           {name("Baseline/ReadAll", format, rows)}, "readAll of the same file");
+            report.compare("  Open vs decode floor" + suffix, name("Open", format, rows),
                            {name("Baseline/ReadAll", format, rows),
                             name("Baseline/QStringDecoder", format, rows),
                             name("Baseline/CopyText", format, rows)},
                            "readAll + QStringDecoder + one text copy");
-            report.compare("  decode+parse+append" + suffix, name("Open", format, rows),
-                           {name("Baseline/ReadAll", format, rows),
-                            name("Stage/decodeContactFile", format, rows),
-                            name("Stage/parse", format, rows), name("Stage/appendPackedRows", rows)},
-                           "sum of readAll and the three stages");
         }
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         for (const ContactFormat format : kFormats) {
             const std::string suffix = std::string(" ") + formatLabel(format) + " " + sizeLabel(rows);
             report.compare("Save" + suffix, name("Save", format, rows),
-                           {name("Baseline/CopyText", format, rows),
-                            name("Baseline/QStringEncoder", format, rows),
-                            name("Baseline/WriteQSaveFile", format, rows)},
-                           "one text copy + QStringEncoder + QSaveFile write/commit");
+                           {name("Baseline/WriteQSaveFile", format, rows)},
+                           "QSaveFile write + commit of the same bytes");
             report.compare("  format+encode+write" + suffix, name("Save", format, rows),
                            {name("Stage/format", format, rows),
                             name("Stage/encodeContactFile", format, rows),
@@ -329,4 +466,8 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
                            "sum of the two stages and the QSaveFile floor");
         }
     }
+    report.comparePeer("Open+sort by name+save csv " + sizeLabel(small),
+                       name("Workflow/OpenSortSave/csv", small),
+                       name("Peer/Python/OpenSortSave/csv", small),
+                       "python3 csv module: read, sort by the first field, write");
 }

@@ -4,10 +4,10 @@
 // The window's own commands (AddGridLine, CopyLine, DeleteGridLine) run too:
 // they add the cursor moves, keystrokes and repaint that the user waits for.
 
+#include "BenchRuntime.h"
 #include "BenchSession.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
-#include "ScriptedRuntime.h"
 
 #include "app/frmMain.h"
 #include "platform/grid/FlexGrid.h"
@@ -25,17 +25,18 @@ namespace {
 
 using benchmark::State;
 
-constexpr int kSizes[] = {BenchSession::kSmall, BenchSession::kLarge};
 
 // Grid columns: 1 is the name, 5 the work number (area code, dash, number),
-// 7 the mobile number (eleven digits, read as a number by the sort).
+// 7 the mobile number (eleven digits, read as a number by the sort), 10 the
+// address (Chinese text, nearly every one distinct: the most collation work).
 struct SortColumn
 {
     const char *label;
     int col;
 };
 constexpr int kWorkPhoneCol = 5;
-constexpr SortColumn kSortColumns[] = {{"name", 1}, {"work_phone", kWorkPhoneCol}, {"mobile", 7}};
+constexpr SortColumn kSortColumns[] = {
+    {"name", 1}, {"work_phone", kWorkPhoneCol}, {"mobile", 7}, {"address", 10}};
 
 std::string name(const std::string &what, int rows)
 {
@@ -199,7 +200,6 @@ void deleteGridLine(State &state, BenchSession &session, int rows)
     for (auto _ : state) {
         state.PauseTiming();
         grid.setRow(1);
-        session.runtime().answers.append(MsgBoxResult::Yes);
         state.ResumeTiming();
         form.DeleteGridLine();
         state.PauseTiming();
@@ -209,7 +209,6 @@ void deleteGridLine(State &state, BenchSession &session, int rows)
     }
     if (grid.Rows() != rows + 1)
         state.SkipWithError("DeleteGridLine did not delete");
-    session.runtime().boxes.clear();
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -226,7 +225,7 @@ benchmark::internal::Benchmark *addRowCase(const std::string &what, int rows,
 
 void registerGridBenchmarks(BenchSession &session, FloorReport &report)
 {
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         for (const SortColumn &column : kSortColumns) {
             const int col = column.col;
             wholeList(addBenchmark(name(std::string("Sort/") + column.label, rows),
@@ -243,7 +242,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
                   rows);
     }
 
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         addRowCase("Rows/DeleteRow1", rows, session, deleteFirstRow)
                 ->Unit(benchmark::kMicrosecond)
                 ->MinTime(0.3);
@@ -263,7 +262,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
         appendHandleFloor(state, session);
     })->Unit(benchmark::kMicrosecond)->Iterations(10'000);
 
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         addRowCase("Command/AddGridLine", rows, session, addGridLine)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(50);
@@ -275,7 +274,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
                 ->Iterations(50);
     }
 
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         const std::string size = " " + sizeLabel(rows);
         for (const SortColumn &column : kSortColumns)
             report.compare(std::string("Sort by ") + column.label + size,
@@ -286,7 +285,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
                        name("Sort/work_phone", rows), {name("Baseline/CollationKeys/work_phone", rows)},
                        "one QCollator sort key per cell, keys sorted");
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         const std::string size = " " + sizeLabel(rows);
         report.compare("Delete row 1" + size, name("Rows/DeleteRow1", rows),
                        {name("Baseline/MoveHandlesUp", rows)}, "memmove of the row pointers");
@@ -295,7 +294,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report)
         report.compare("Add a row" + size, name("Rows/AddRow", rows), {"Baseline/AppendHandle"},
                        "push_back of a row handle and its number");
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         const std::string size = " " + sizeLabel(rows);
         // AddGridLine runs DoEvents, which repaints the grid.
         report.compare("AddGridLine command" + size, name("Command/AddGridLine", rows),

@@ -6,66 +6,17 @@
 #include "BenchSession.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
+#include "ProcessMemory.h"
 
 #include "app/frmMain.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
-#include <malloc.h> // mallinfo2
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 using benchmark::State;
-
-qint64 residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return qint64(resident) * sysconf(_SC_PAGESIZE);
-}
-
-// The most resident memory since resetPeakResident(), from VmHWM.
-qint64 peakResidentBytes()
-{
-    qint64 kilobytes = 0;
-    if (std::FILE *f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0) {
-                kilobytes = std::atoll(line + 6);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return kilobytes * 1024;
-}
-
-void resetPeakResident()
-{
-    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-// Heap blocks in use, mapped ones included: what the rows really hold,
-// whatever the allocator keeps around them.
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks) + qint64(info.hblkhd);
-}
 
 qint64 gridTextBytes(const FlexGrid &grid)
 {
@@ -126,10 +77,15 @@ void openedListMemory(State &state, BenchSession &session, int rows)
 
 void registerMemoryBenchmarks(BenchSession &session, FloorReport &report)
 {
+    if (session.largest() != BenchSession::kLarge)
+        return; // the budget is set for a million contacts
     const int rows = BenchSession::kLarge;
     const std::string name = "Memory/OpenCsv/" + sizeLabel(rows);
+    // One run only: a second would find the heap the first one freed.
     addBenchmark(name, [&session, rows](State &state) { openedListMemory(state, session, rows); })
             ->Iterations(1)
+            ->Repetitions(1)
+            ->ReportAggregatesOnly(false)
             ->Unit(benchmark::kMillisecond);
     report.showCounter("Memory 1M: resident / text", name, "bytes_per_text_byte");
     report.showCounter("Memory 1M: heap in use / text", name, "heap_per_text_byte");

@@ -22,7 +22,12 @@ using benchmark::State;
 
 // 10 contacts leave most of the view empty; 30 just fill it, so 30, 100k
 // and 1M paint the same number of cells.
-constexpr int kPaintSizes[] = {10, 30, BenchSession::kSmall, BenchSession::kLarge};
+std::vector<int> paintSizes(const BenchSession &session)
+{
+    std::vector<int> sizes = {10, 30};
+    sizes.insert(sizes.end(), session.sizes().begin(), session.sizes().end());
+    return sizes;
+}
 constexpr int kGridHeightPixels = 450;
 
 std::string name(const char *what, int rows)
@@ -127,7 +132,7 @@ void drawCellsFloor(State &state, BenchSession &session, int rows)
 
 void registerPaintBenchmarks(BenchSession &session, FloorReport &report)
 {
-    for (const int rows : kPaintSizes) {
+    for (const int rows : paintSizes(session)) {
         addBenchmark(name("Paint", rows), [&session, rows](State &state) {
             paintGrid(state, session, rows);
         })->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -135,17 +140,18 @@ void registerPaintBenchmarks(BenchSession &session, FloorReport &report)
     addBenchmark("Baseline/PaintFillImage", [&session](State &state) {
         fillFloor(state, session);
     })->Unit(benchmark::kMillisecond)->MinTime(0.3);
-    addBenchmark(name("Baseline/PaintCellTexts", BenchSession::kLarge), [&session](State &state) {
-        drawCellsFloor(state, session, BenchSession::kLarge);
+    const int largest = session.largest();
+    addBenchmark(name("Baseline/PaintCellTexts", largest), [&session, largest](State &state) {
+        drawCellsFloor(state, session, largest);
     })->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-    for (const int rows : kPaintSizes) {
+    for (const int rows : paintSizes(session)) {
         const std::string size = " " + sizeLabel(rows);
         report.compare("Paint" + size, name("Paint", rows),
-                       {name("Baseline/PaintCellTexts", BenchSession::kLarge)},
+                       {name("Baseline/PaintCellTexts", largest)},
                        "QPainter: fill and text of the same cells in view");
     }
-    for (const int rows : {BenchSession::kSmall, BenchSession::kLarge})
+    for (const int rows : session.sizes())
         report.compare("  Paint " + sizeLabel(rows) + " vs 30 rows", name("Paint", rows),
                        {name("Paint", 30)}, "the same full view with 30 contacts (growth with Rows)");
 }

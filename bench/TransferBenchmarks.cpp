@@ -14,7 +14,6 @@ namespace {
 
 using benchmark::State;
 
-constexpr int kSizes[] = {BenchSession::kSmall, BenchSession::kLarge};
 
 enum class Transfer { VCard, HeaderCsv };
 
@@ -77,7 +76,7 @@ void importFile(State &state, BenchSession &session, Transfer kind, int rows)
 
 void registerTransferBenchmarks(BenchSession &session, FloorReport &report)
 {
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         for (const Transfer kind : {Transfer::VCard, Transfer::HeaderCsv}) {
             wholeList(addBenchmark(name("Export", kind, rows),
                                    [&session, kind, rows](State &state) { exportFile(state, session, kind, rows); }),
@@ -87,7 +86,7 @@ void registerTransferBenchmarks(BenchSession &session, FloorReport &report)
                       rows);
         }
     }
-    for (const int rows : kSizes) {
+    for (const int rows : session.sizes()) {
         for (const Transfer kind : {Transfer::VCard, Transfer::HeaderCsv}) {
             const std::string suffix = std::string(" ") + label(kind) + " " + sizeLabel(rows);
             report.compare("Export" + suffix, name("Export", kind, rows),

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char **argv)
 {
@@ -24,13 +25,29 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    // Our own options, taken out before Google Benchmark reads the rest:
+    // --quick measures only the 100k list, --json FILE writes the summary.
+    bool quick = false;
+    std::string jsonPath;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick")
+            quick = true;
+        else if (arg == "--json" && i + 1 < argc)
+            jsonPath = argv[++i];
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
     QElapsedTimer timer;
     timer.start();
-    BenchSession session;
+    BenchSession session(quick);
     FloorReport report(isatty(fileno(stdout)) ? FloorReport::OO_Color : FloorReport::OO_None);
     registerMemoryBenchmarks(session, report);
     registerFileBenchmarks(session, report);
@@ -41,6 +58,10 @@ int main(int argc, char **argv)
 
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printSummary(stdout);
+    if (!jsonPath.empty() && !report.writeJson(jsonPath)) {
+        std::fprintf(stderr, "bench_fonaro: cannot write %s\n", jsonPath.c_str());
+        return 1;
+    }
     std::printf("\nwhole run: %.0f s\n", double(timer.elapsed()) / 1000.0);
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 // has an obvious naive counterpart is printed next to it ("Baseline_...").
 
 #include "ContactGenerator.h"
+#include "ProcessMemory.h"
 
 #include "platform/grid/model/GridModel.h"
 
@@ -10,8 +11,6 @@
 #include <QLocale>
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,18 +49,6 @@ GridModel &sharedGrid(int rows)
         loadGrid(*grid, rows);
     }
     return *grid;
-}
-
-qint64 residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return qint64(resident) * sysconf(_SC_PAGESIZE);
 }
 
 // Jumps around the contact rows so that reads do not stream from the cache.

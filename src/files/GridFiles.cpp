@@ -2,6 +2,8 @@
 
 #include "files/FileFaults.h"
 #include "files/format/ContactFile.h"
+#include "files/format/ParallelRead.h"
+#include "platform/controls/ProgressScope.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -93,6 +95,7 @@ void fillGrid(FlexGrid &grid, ParsedRows parsed, bool &refilled)
 // leaves the list as it was.
 void frmMain::ReadTabRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Read);
     // Another list in the grid, complete or not: no step of the old one's
     // history applies to it.
@@ -100,27 +103,30 @@ void frmMain::ReadTabRows(const QString &path)
         if (m_gridRefilled)
             ResetHistory();
     });
-    fillGrid(*MSFlexGrid1, readTabFile(path, MSFlexGrid1->Cols() - 1), m_gridRefilled);
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Read);
     const auto freshHistory = qScopeGuard([this] {
         if (m_gridRefilled)
             ResetHistory();
     });
-    fillGrid(*MSFlexGrid1, readCsvFile(path, MSFlexGrid1->Cols() - 1), m_gridRefilled);
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }
 
 void frmMain::WriteTabRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Write);
     writeTabFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
 }
 
 void frmMain::WriteCsvRows(const QString &path)
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Write);
     writeCsvFile(path, contactRows(*MSFlexGrid1), MSFlexGrid1->Cols() - 1);
 }

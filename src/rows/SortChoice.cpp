@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "platform/controls/CommandButton.h"
+#include "platform/controls/ProgressScope.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ void frmMain::PreSort()
 // selected), kept as a step of the history.
 void frmMain::Sort()
 {
+    const ProgressScope progress(*StatusBar, m_runtime);
     const FlexGrid *grid = MSFlexGrid1;
     int firstRow = std::min(grid->Row(), grid->RowSel());
     int lastRow = std::max(grid->Row(), grid->RowSel());

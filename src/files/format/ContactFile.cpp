@@ -3,6 +3,7 @@
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/ProgramError.h"
+#include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
@@ -122,6 +123,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
             launchNext();
         if (file.write(bytes) != bytes.size())
             fileError(file.errorString());
+        reportProgress(next - qsizetype(inFlight.size()), pieceCount);
     }
     if (!file.commit())
         fileError(file.errorString());

@@ -33,3 +33,26 @@ void appendCsv(QString &out, std::span<const PackedRow> rows, int fieldsPerRecor
 QString writeCsv(std::span<const PackedRow> rows, int fieldsPerRecord);
 
 ParsedRows readCsv(QStringView text, int fieldsPerRecord);
+
+// Reading a CSV text piece by piece, each piece cut just after an LF (so
+// that no line end is split) except the last one. What a piece leaves
+// unfinished goes on in the next: the fields of a record begun, and a quoted
+// field whose closing quote lies beyond the piece.
+struct CsvCarry
+{
+    PackedRowBuilder record;
+    // The unread text of a field begun, from its start; the next piece
+    // continues it, so it goes in front of that piece's text.
+    QString field;
+
+    bool isEmpty() const { return record.cellCount() == 0 && field.isEmpty(); }
+};
+
+// Reads the records of `text` into out.rows, going on from `carry` (which
+// must have been emptied of `field`: its text goes in front of `text`) and
+// leaving in it what the piece does not finish. With `last` the piece ends
+// the text: the rows then are exactly those readCsv gives for the whole, and
+// out.complete is set as readCsv sets it. An empty carry and a piece that
+// starts a record read as readCsv would read the piece alone.
+void readCsvPiece(QStringView text, int fieldsPerRecord, CsvCarry &carry, bool last,
+                  ParsedRows &out);

@@ -12,33 +12,50 @@ bool isDelimiter(QChar c)
 class CsvFieldReader
 {
 public:
-    explicit CsvFieldReader(QStringView text) : m_text(text) {}
+    enum Field { Read, Unclosed, Cut };
+
+    // `last`: the text ends the file. Otherwise it is one piece of it, and a
+    // field whose closing quote is not in the piece is left unread (Cut).
+    CsvFieldReader(QStringView text, bool last) : m_text(text), m_last(last) {}
 
     bool atEnd() const { return m_pos >= m_text.size(); }
+    qsizetype position() const { return m_pos; }
 
     // Reads one field and the delimiter after it into a new cell of `row`.
-    // False when the text ends inside the field's quotes.
-    bool readField(PackedRowBuilder &row)
+    // Unclosed when the text ends inside the field's quotes.
+    Field readField(PackedRowBuilder &row)
     {
         while (!atEnd() && m_text[m_pos] == u' ')
             ++m_pos;
-        const bool closed = (!atEnd() && m_text[m_pos] == u'"') ? readQuoted(row) : readPlain(row);
+        if (!atEnd() && m_text[m_pos] == u'"') {
+            const Field field = readQuoted(row);
+            if (field == Cut)
+                return Cut;
+            skipDelimiter();
+            return field;
+        }
+        readPlain(row);
         skipDelimiter();
-        return closed;
+        return Read;
     }
 
 private:
-    bool readQuoted(PackedRowBuilder &row)
+    Field readQuoted(PackedRowBuilder &row)
     {
-        ++m_pos;
+        const qsizetype opening = m_pos++;
         row.beginCell();
         for (;;) {
             const qsizetype quote = m_text.indexOf(u'"', m_pos);
             if (quote < 0) {
+                if (!m_last) {
+                    row.dropOpenCell();
+                    m_pos = opening;
+                    return Cut;
+                }
                 row.appendToCell(m_text.sliced(m_pos));
                 row.endCell();
                 m_pos = m_text.size();
-                return false;
+                return Unclosed;
             }
             row.appendToCell(m_text.sliced(m_pos, quote - m_pos));
             m_pos = quote + 1;
@@ -51,10 +68,10 @@ private:
         // Text after the closing quote belongs to no field.
         while (!atEnd() && !isDelimiter(m_text[m_pos]))
             ++m_pos;
-        return true;
+        return Read;
     }
 
-    bool readPlain(PackedRowBuilder &row)
+    void readPlain(PackedRowBuilder &row)
     {
         const qsizetype start = m_pos;
         while (!atEnd() && !isDelimiter(m_text[m_pos]))
@@ -63,7 +80,6 @@ private:
         while (end > start && m_text[end - 1] == u' ')
             --end;
         row.append(m_text.sliced(start, end - start));
-        return true;
     }
 
     void skipDelimiter()
@@ -76,31 +92,54 @@ private:
     }
 
     QStringView m_text;
+    bool m_last;
     qsizetype m_pos = 0;
 };
 
 } // namespace
 
+void readCsvPiece(QStringView text, int fieldsPerRecord, CsvCarry &carry, bool last,
+                  ParsedRows &out)
+{
+    if (fieldsPerRecord < 1)
+        return;
+    carry.field.clear();
+    CsvFieldReader reader(text, last);
+    PackedRowBuilder &row = carry.record;
+    for (;;) {
+        if (reader.atEnd()) {
+            // The end of the text is looked for between fields: at the start
+            // of a record it ends the rows, inside one it cuts the record.
+            if (last && row.cellCount() > 0) {
+                while (row.cellCount() < fieldsPerRecord)
+                    row.append({});
+                out.rows.push_back(row.take());
+                out.complete = false;
+            }
+            return;
+        }
+        const qsizetype fieldStart = reader.position();
+        const CsvFieldReader::Field field = reader.readField(row);
+        if (field == CsvFieldReader::Cut) {
+            carry.field = text.sliced(fieldStart).toString();
+            return;
+        }
+        if (field == CsvFieldReader::Unclosed || row.cellCount() == fieldsPerRecord) {
+            while (row.cellCount() < fieldsPerRecord)
+                row.append({});
+            out.rows.push_back(row.take());
+            if (field == CsvFieldReader::Unclosed) {
+                out.complete = false;
+                return;
+            }
+        }
+    }
+}
+
 ParsedRows readCsv(QStringView text, int fieldsPerRecord)
 {
     ParsedRows result;
-    if (fieldsPerRecord < 1)
-        return result;
-
-    CsvFieldReader reader(text);
-    PackedRowBuilder row;
-    while (!reader.atEnd()) {
-        bool recordComplete = true;
-        for (int field = 0; field < fieldsPerRecord && recordComplete; ++field) {
-            recordComplete = (field == 0 || !reader.atEnd()) && reader.readField(row);
-        }
-        while (row.cellCount() < fieldsPerRecord)
-            row.append({});
-        result.rows.push_back(row.take());
-        if (!recordComplete) {
-            result.complete = false;
-            break;
-        }
-    }
+    CsvCarry carry;
+    readCsvPiece(text, fieldsPerRecord, carry, true, result);
     return result;
 }

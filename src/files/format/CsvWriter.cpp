@@ -1,16 +1,57 @@
 #include "files/format/CsvFormat.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
-void appendDoublingQuotes(QString &out, QStringView text)
+// Writes straight into the reserved end of the text: no append per field.
+class CsvOut
 {
-    qsizetype from = 0;
-    for (qsizetype quote; (quote = text.indexOf(u'"', from)) >= 0; from = quote + 1) {
-        out.append(text.sliced(from, quote + 1 - from));
-        out.append(u'"');
+public:
+    CsvOut(QString &out, qsizetype expected) : m_out(out), m_size(out.size())
+    {
+        m_out.resize(m_size + expected);
     }
-    out.append(text.sliced(from));
-}
+    ~CsvOut() { m_out.truncate(m_size); }
+
+    void reserve(qsizetype more)
+    {
+        if (m_size + more > m_out.size())
+            m_out.resize(std::max(m_size + more, m_out.size() + m_out.size() / 2));
+    }
+    void put(char16_t c) { m_out.data()[m_size++] = QChar(c); }
+    void put(QStringView text)
+    {
+        if (text.isEmpty())
+            return;
+        std::memcpy(m_out.data() + m_size, text.data(), size_t(text.size()) * sizeof(QChar));
+        m_size += text.size();
+    }
+
+    // The cell in quotes, a quote inside it doubled.
+    void putQuoted(QStringView text)
+    {
+        reserve(text.size() + 2);
+        put(u'"');
+        for (qsizetype from = 0;;) {
+            const qsizetype quote = text.indexOf(u'"', from);
+            if (quote < 0) {
+                put(text.sliced(from));
+                break;
+            }
+            reserve(text.size() - from + 2);
+            put(text.sliced(from, quote + 1 - from));
+            put(u'"');
+            from = quote + 1;
+        }
+        put(u'"');
+    }
+
+private:
+    QString &m_out;
+    qsizetype m_size;
+};
 
 } // namespace
 
@@ -21,17 +62,20 @@ void appendCsv(QString &out, std::span<const PackedRow> rows, int fieldsPerRecor
     qsizetype needed = 0;
     for (const PackedRow &row : rows)
         needed += row.storageSize() + 3 * qsizetype(fieldsPerRecord) + 1;
-    out.reserve(out.size() + needed);
-
+    CsvOut csv(out, needed);
+    std::vector<QStringView> cells(size_t(std::max(fieldsPerRecord, 0)));
     for (const PackedRow &row : rows) {
+        row.cells(cells.data(), fieldsPerRecord);
         for (int field = 0; field < fieldsPerRecord; ++field) {
-            if (field > 0)
-                out.append(u',');
-            out.append(u'"');
-            appendDoublingQuotes(out, row.cell(field));
-            out.append(u'"');
+            if (field > 0) {
+                csv.reserve(1);
+                csv.put(u',');
+            }
+            csv.putQuoted(cells[size_t(field)]);
         }
-        out.append(u"\r\n");
+        csv.reserve(2);
+        csv.put(u'\r');
+        csv.put(u'\n');
     }
 }
 

@@ -30,3 +30,9 @@ void appendTab(QString &out, std::span<const PackedRow> rows, int fieldsPerRecor
 QString writeTab(std::span<const PackedRow> rows, int fieldsPerRecord);
 
 ParsedRows readTab(QStringView text, int fieldsPerRecord);
+
+// Reading a TAB text piece by piece: the line end (CR, or LF in a text
+// without any CR) is chosen for the whole text, and each piece ends just
+// after a line end (after the LF of a CR LF), except the last. The pieces'
+// rows, one after the other, are those readTab gives for the whole.
+void readTabPiece(QStringView text, int fieldsPerRecord, char16_t lineEnd, ParsedRows &out);

@@ -20,15 +20,10 @@ void splitLine(QStringView line, int fieldsPerRecord, PackedRowBuilder &row)
 
 } // namespace
 
-ParsedRows readTab(QStringView text, int fieldsPerRecord)
+void readTabPiece(QStringView text, int fieldsPerRecord, char16_t lineEnd, ParsedRows &out)
 {
-    ParsedRows result;
     if (fieldsPerRecord < 1)
-        return result;
-
-    // Our own files end their records at CR and may keep LF inside cells; a
-    // file without a single CR comes from elsewhere and ends its lines at LF.
-    const char16_t lineEnd = text.contains(u'\r') ? u'\r' : u'\n';
+        return;
     PackedRowBuilder row;
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -36,10 +31,18 @@ ParsedRows readTab(QStringView text, int fieldsPerRecord)
         if (end < 0)
             end = text.size();
         splitLine(text.sliced(pos, end - pos), fieldsPerRecord, row);
-        result.rows.push_back(row.take());
+        out.rows.push_back(row.take());
         pos = end + 1;
         if (lineEnd == u'\r' && pos < text.size() && text[pos] == u'\n')
             ++pos;
     }
+}
+
+ParsedRows readTab(QStringView text, int fieldsPerRecord)
+{
+    ParsedRows result;
+    // Our own files end their records at CR and may keep LF inside cells; a
+    // file without a single CR comes from elsewhere and ends its lines at LF.
+    readTabPiece(text, fieldsPerRecord, text.contains(u'\r') ? u'\r' : u'\n', result);
     return result;
 }

@@ -1,10 +1,17 @@
 #include "platform/controls/StatusBarControl.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 
-#include <algorithm>
+namespace {
+
+constexpr int kProgressWidthPixels = 200;
+
+} // namespace
 
 namespace {
 
@@ -13,7 +20,11 @@ constexpr int kRule = 1; // the line along the top, which nothing covers
 } // namespace
 
 StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
-    : QFrame(parent), Placement(this, scale), m_label(new QLabel(this)), m_layout(new QHBoxLayout(this))
+    : QFrame(parent),
+      Placement(this, scale),
+      m_label(new QLabel(this)),
+      m_progress(new QProgressBar(this)),
+      m_layout(new QHBoxLayout(this))
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
@@ -21,6 +32,43 @@ StatusBarControl::StatusBarControl(QWidget *parent, TwipScale scale)
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setObjectName(QStringLiteral("SimpleText"));
     m_layout->addWidget(m_label, 1);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->setRange(0, 100);
+    m_progress->setFixedWidth(kProgressWidthPixels);
+    m_progress->setMaximumHeight(16);
+    m_progress->hide();
+    m_layout->addWidget(m_progress);
+}
+
+void StatusBarControl::showProgress(int percent)
+{
+    const int value = std::clamp(percent, 0, 100);
+    if (m_progress->isVisible() && m_progress->value() == value)
+        return;
+    m_progress->setValue(value);
+    if (!m_progress->isVisible()) {
+        m_progress->show();
+        m_layout->activate();
+        repaint();
+    } else {
+        m_progress->repaint();
+    }
+}
+
+void StatusBarControl::hideProgress()
+{
+    m_progress->hide();
+    m_progress->reset();
+}
+
+bool StatusBarControl::isProgressShown() const
+{
+    return !m_progress->isHidden();
+}
+
+int StatusBarControl::progressPercent() const
+{
+    return m_progress->value();
 }
 
 void StatusBarControl::addPermanentWidget(QWidget *widget)

@@ -6,9 +6,11 @@
 
 class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 
-// A status bar showing one line of simple text. The form docks it along the
-// bottom edge of its client area at full width.
+// A status bar showing one line of simple text, and at its right end, while a
+// long command runs, a progress bar. The form docks it along the bottom edge
+// of its client area at full width.
 class StatusBarControl : public QFrame, public Placement
 {
     Q_OBJECT
@@ -25,10 +27,18 @@ public:
     // as it is shown (the find bar).
     void addPermanentWidget(QWidget *widget);
 
+    // Shows the progress bar at `percent` (0..100) and paints it at once: the
+    // command that reports keeps the event loop waiting.
+    void showProgress(int percent);
+    void hideProgress();
+    bool isProgressShown() const;
+    int progressPercent() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_label;
+    QProgressBar *m_progress;
     QHBoxLayout *m_layout;
 };

@@ -5,27 +5,46 @@
 
 #include <vector>
 
-// The cells of one grid row packed into a single implicitly shared string:
-// a cell count and the cells' end offsets, then the cell texts back to back.
-// Count and offsets take one UTF-16 unit each while the row is short (fewer
-// than 32 768 cells, at most 65 535 units of text, which every contact row
-// is), two units each otherwise. One allocation per row instead of one per
-// cell; copying a row copies a pointer. A null row has no cells, and every
-// cell past the stored ones reads as empty.
+struct RowBlock;
+
+// The cells of one grid row packed into a single run of UTF-16 units: a cell
+// count and the cells' end offsets, then the cell texts back to back. The
+// offsets take one byte each while the row holds at most 255 units of text
+// (most contact rows), one unit each up to 65 535 units and 16 383 cells, and
+// two units each (the count too) beyond.
+//
+// The rows that PackedRowBuilders make on one thread lie one after another in
+// large shared blocks (each thread fills its own), so that a million rows read
+// from a file take a few thousand allocations, not a million; a block is
+// freed with the last row in it. A row
+// made by withCell or leftCells has a block of its own. The handle is one
+// pointer; copying a row copies it and counts a reference (from any thread).
+// A null row has no cells, and every cell past the stored ones reads as empty.
 class PackedRow
 {
 public:
     PackedRow() = default;
+    PackedRow(const PackedRow &other) noexcept;
+    PackedRow(PackedRow &&other) noexcept : m_units(other.m_units) { other.m_units = nullptr; }
+    PackedRow &operator=(const PackedRow &other) noexcept;
+    PackedRow &operator=(PackedRow &&other) noexcept;
+    ~PackedRow();
 
     int cellCount() const;
     QStringView cell(int index) const;
-    bool isNull() const { return m_data.isNull(); }
+    // Cells 0 .. count - 1 into out[0 .. count - 1] (empty past the stored
+    // ones): the layout is read once, not once per cell.
+    void cells(QStringView *out, int count) const;
+    bool isNull() const { return !m_units; }
     // UTF-16 units held, offsets included.
-    qsizetype storageSize() const { return m_data.size(); }
-    // UTF-16 units allocated (at least storageSize()).
-    qsizetype storageCapacity() const { return m_data.capacity(); }
+    qsizetype storageSize() const;
     // UTF-16 units of cell text, offsets not included.
     qsizetype textSize() const;
+    // The block the row lies in (nullptr for a null row) and the bytes the
+    // allocator gave that block, for the memory budget: rows of one block
+    // count it once.
+    const void *storageBlock() const;
+    qsizetype storageBlockBytes() const;
 
     // A copy with one cell replaced (cells up to `index` are created empty).
     // Setting an empty text past the stored cells returns the row unchanged.
@@ -37,19 +56,20 @@ public:
 
 private:
     friend class PackedRowBuilder;
-    explicit PackedRow(QString data) : m_data(std::move(data)) {}
+    // Takes over one reference to the block the units lie in.
+    explicit PackedRow(const char16_t *units) : m_units(units) {}
 
     struct Layout
     {
         qsizetype count = 0;
         qsizetype endsAt = 0; // index of the first end offset
         qsizetype textAt = 0; // index of the first text unit
-        bool wide = false;
+        enum { Byte, Unit, Wide } width = Unit;
     };
     Layout layout() const;
     qsizetype endOf(const Layout &l, qsizetype index) const;
 
-    QString m_data;
+    const char16_t *m_units = nullptr;
 };
 
 // Builds a PackedRow cell by cell; reusable after take().
@@ -62,6 +82,8 @@ public:
     void appendToCell(QStringView piece);
     void appendToCell(QChar c);
     void endCell();
+    // Forgets the text of the cell begun, which then never was.
+    void dropOpenCell();
 
     int cellCount() const { return int(m_ends.size()); }
     PackedRow take();

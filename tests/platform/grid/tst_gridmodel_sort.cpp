@@ -2,7 +2,15 @@
 
 #include "platform/grid/model/GridSort.h"
 
+#include "platform/grid/model/RowStore.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
 
 class tst_GridModelSort : public QObject
 {
@@ -19,6 +27,8 @@ private Q_SLOTS:
     void severalKeys_data();
     void severalKeys();
     void onlySortOneSorts();
+    void codeUnitOrderIsCollationOrder();
+    void largeListAsCollatorOrders();
 
 private:
     // A grid whose column 1 holds `keys` and column 2 the keys' original
@@ -218,6 +228,106 @@ void tst_GridModelSort::onlySortOneSorts()
         grid.setSort(setting);
     QCOMPARE(grid.column(1), (QStringList{"b", "a"}));
     QCOMPARE(grid.contentChanges, 0);
+}
+
+namespace {
+
+QCollator contactCollator()
+{
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+int sign(int x)
+{
+    return (x > 0) - (x < 0);
+}
+
+QString randomText(QRandomGenerator &random, QStringView alphabet, int maxLength)
+{
+    QString text;
+    for (int i = random.bounded(maxLength + 1); i > 0; --i)
+        text += alphabet[random.bounded(int(alphabet.size()))];
+    return text;
+}
+
+} // namespace
+
+// The sort compares texts of digits, spaces, '-', '.' and '/' by their code
+// units instead of their collation keys: both orders must agree on every
+// pair, equality included.
+void tst_GridModelSort::codeUnitOrderIsCollationOrder()
+{
+    const QString alphabet = QStringLiteral("0123456789 -./");
+    QVERIFY(collatesAsCodeUnits(alphabet));
+    QVERIFY(!collatesAsCodeUnits(u"010-1234,5"));
+    QVERIFY(!collatesAsCodeUnits(u"(010)1234"));
+    const QCollator collator = contactCollator();
+    QRandomGenerator random(99);
+    for (int i = 0; i < 50'000; ++i) {
+        const QString a = randomText(random, alphabet, 6);
+        // Often a variation of the first, so that long common prefixes occur.
+        const QString b = random.bounded(2) ? randomText(random, alphabet, 6)
+                                            : a.left(random.bounded(int(a.size()) + 1))
+                    + randomText(random, alphabet, 3);
+        QVERIFY(collatesAsCodeUnits(a) && collatesAsCodeUnits(b));
+        QVERIFY2(sign(collator.compare(a, b)) == sign(a.compare(b)),
+                 qPrintable(QStringLiteral("\"%1\" vs \"%2\"").arg(a, b)));
+    }
+}
+
+// Enough rows that the keys are read and ranked on several threads: the
+// order is that of a plain stable sort comparing as the sort is documented
+// (numbers by value first, texts by QCollator). Columns 1 and 2 hold texts
+// that need collation; column 3 only numbers and texts of digits and '-',
+// some longer than the sixteen characters the sort packs into one integer.
+void tst_GridModelSort::largeListAsCollatorOrders()
+{
+    const int rows = 70'000;
+    const QStringList names = {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("李娜"),
+                               QStringLiteral("Li Na"), QStringLiteral("li na"), QString(),
+                               QStringLiteral("阿"), QStringLiteral("赵六"), QStringLiteral("007"),
+                               QStringLiteral("-3.5"), QStringLiteral(" 12 ")};
+    QRandomGenerator random(5);
+    RowStore store;
+    store.resize(rows);
+    for (int r = 0; r < rows; ++r) {
+        store.setCell(r, 1, names[random.bounded(int(names.size()))]);
+        store.setCell(r, 2, random.bounded(2) ? QString::number(random.bounded(500))
+                                              : names[random.bounded(int(names.size()))]
+                                    + QString::number(random.bounded(9)));
+        store.setCell(r, 3, random.bounded(4) == 0 ? QString::number(random.bounded(500))
+                                                   : QStringLiteral("0101-2020-3030-")
+                                    .left(random.bounded(16))
+                                    + randomText(random, u"012-", 6));
+    }
+    const QCollator collator = contactCollator();
+    auto compareCells = [&collator](QStringView a, QStringView b) {
+        double x = 0;
+        double y = 0;
+        const bool xNumber = readsAsSortNumber(a, &x);
+        const bool yNumber = readsAsSortNumber(b, &y);
+        if (xNumber && yNumber)
+            return x < y ? -1 : (y < x ? 1 : 0);
+        if (xNumber != yNumber)
+            return xNumber ? -1 : 1;
+        return sign(collator.compare(a, b));
+    };
+    const std::pair<int, int> keyRanges[] = {{1, 2}, {3, 3}};
+    for (const auto &[firstKey, lastKey] : keyRanges) {
+        std::vector<int> expected(static_cast<size_t>(rows));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (int col = firstKey; col <= lastKey; ++col) {
+                if (const int c = compareCells(store.cell(a, col), store.cell(b, col)))
+                    return c < 0;
+            }
+            return false;
+        });
+        QVERIFY2(genericSortOrder(store, 0, rows - 1, firstKey, lastKey) == expected,
+                 qPrintable(QStringLiteral("keys %1..%2").arg(firstKey).arg(lastKey)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_GridModelSort)

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 PackedRow pack(const QStringList &cells)
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void withCell();
     void leftCells();
     void builderPieceByPiece();
+    void rowsShareBlocks();
+    void rowsOutliveTheThreadThatMadeThem();
     void removeBodyKeepingHeads_data();
     void removeBodyKeepingHeads();
     void memoryWithinBudget();
@@ -52,6 +56,12 @@ void tst_GridModelStore::packedRoundTrip_data()
             << QStringList{"x", QString(70'000, u'长'), "y"};
     QTest::newRow("more cells than one-unit count")
             << QStringList(40'000, QStringLiteral("c"));
+    QTest::newRow("more cells than one-unit count with byte offsets")
+            << QStringList(20'000, QString());
+    QTest::newRow("255 units: byte offsets, odd count")
+            << QStringList{QString(250, u'a'), "bcdef", ""};
+    QTest::newRow("256 units: one-unit offsets")
+            << QStringList{QString(250, u'a'), "bcdefg", ""};
 }
 
 void tst_GridModelStore::packedRoundTrip()
@@ -85,6 +95,10 @@ void tst_GridModelStore::withCell_data()
     QTest::newRow("empty past the end changes nothing") << abc << 7 << QString() << abc;
     QTest::newRow("into a null row") << QStringList{} << 1 << QStringLiteral("q")
                                      << QStringList{"", "q"};
+    QTest::newRow("grows past byte offsets") << abc << 1 << QString(300, u'x')
+                                             << QStringList{"a", QString(300, u'x'), "ccc"};
+    QTest::newRow("shrinks to byte offsets") << QStringList{"a", QString(300, u'x'), "c"} << 1
+                                             << QStringLiteral("b") << QStringList{"a", "b", "c"};
     QTest::newRow("grows past one-unit offsets") << abc << 1 << QString(70'000, u'x')
                                                  << QStringList{"a", QString(70'000, u'x'), "ccc"};
 }
@@ -124,6 +138,53 @@ void tst_GridModelStore::builderPieceByPiece()
     QCOMPARE(unpack(builder.take()), (QStringList{"e"}));
 }
 
+// The rows one thread builds lie in one block; a changed row gets a block of
+// its own, and the old one lives on as long as a handle holds it.
+void tst_GridModelStore::rowsShareBlocks()
+{
+    PackedRowBuilder builder;
+    builder.append(u"a");
+    const PackedRow first = builder.take();
+    builder.append(u"b");
+    PackedRow second = builder.take();
+    QCOMPARE(first.storageBlock(), second.storageBlock());
+    QVERIFY(first.storageBlockBytes() > 1000);
+
+    const PackedRow changed = second.withCell(0, u"c");
+    QVERIFY(changed.storageBlock() != second.storageBlock());
+    PackedRow copy = second;
+    second = PackedRow();
+    QCOMPARE(unpack(copy), QStringList{"b"});
+    QCOMPARE(unpack(changed), QStringList{"c"});
+    QCOMPARE(unpack(first), QStringList{"a"});
+    QVERIFY(second.isNull() && second.storageBlock() == nullptr);
+}
+
+// Rows read on a worker thread are used, copied and freed on another, after
+// the worker has ended.
+void tst_GridModelStore::rowsOutliveTheThreadThatMadeThem()
+{
+    std::vector<PackedRow> rows;
+    std::thread worker([&rows] {
+        PackedRowBuilder builder;
+        for (int i = 0; i < 20'000; ++i) {
+            builder.append(QString::number(i));
+            builder.append(QString(i % 300, u'x'));
+            rows.push_back(builder.take());
+        }
+    });
+    worker.join();
+    std::vector<PackedRow> kept;
+    for (size_t i = 0; i < rows.size(); i += 7)
+        kept.push_back(rows[i]);
+    rows.clear();
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const int i = int(k * 7);
+        QCOMPARE(kept[k].cell(0), QString::number(i));
+        QCOMPARE(kept[k].cell(1).size(), i % 300);
+    }
+}
+
 void tst_GridModelStore::removeBodyKeepingHeads_data()
 {
     QTest::addColumn<int>("keptCells");
@@ -147,7 +208,7 @@ void tst_GridModelStore::removeBodyKeepingHeads()
     QCOMPARE(store.rowCount(), 3);
     QStringList heads, first, second;
     for (int r = 0; r < 3; ++r) {
-        heads << store.head(r);
+        heads << store.head(r).toString();
         first << store.cell(r, 1).toString();
         second << store.cell(r, 2).toString();
     }

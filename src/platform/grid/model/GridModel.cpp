@@ -369,7 +369,7 @@ void GridModel::appendCopyOfRow(int sourceRow, const QStringList &fixedTexts)
 {
     checkRow(sourceRow);
     PackedRow body = m_cells.body(sourceRow);
-    QString head = m_cells.head(sourceRow);
+    QString head = m_cells.head(sourceRow).toString();
     if (m_fixedCols > 0) {
         head = fixedTexts.value(0);
         for (int col = 1; col < m_fixedCols; ++col)

@@ -1,5 +1,7 @@
 #include "platform/grid/model/GridSort.h"
 
+#include "platform/core/ParallelWork.h"
+#include "platform/core/Progress.h"
 #include "platform/grid/model/RowStore.h"
 
 #include <QCollator>
@@ -18,88 +20,247 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// One key column, read once: each cell a number or the rank of its text in
-// collation order, so that the sort itself compares plain values. Each
-// distinct text gets one collation key (contact lists repeat names, cities
-// and categories a lot), and the keys are compared only to rank the
-// distinct texts.
+// Ranks for a sorted sequence of n items, from `first` on, equal items
+// sharing one: differs(i) tells whether item i sorts after item i - 1, and
+// assign(i, rank) takes item i's rank. Slice by slice on every core: the
+// ranks a slice starts from are counted first. Returns the next free rank.
+template<typename Differs, typename Assign>
+int assignDenseRanks(size_t n, int first, Differs differs, Assign assign)
+{
+    const int threads = threadsFor(n);
+    std::vector<int> newRanks(static_cast<size_t>(threads));
+    forEachSlice(n, threads, [&](int slice, size_t begin, size_t end) {
+        int count = 0;
+        for (size_t i = begin; i < end; ++i)
+            count += (i == 0 || differs(i)) ? 1 : 0;
+        newRanks[size_t(slice)] = count;
+    });
+    std::vector<int> startRank(newRanks.size());
+    int rank = first - 1;
+    for (size_t slice = 0; slice < newRanks.size(); ++slice) {
+        startRank[slice] = rank;
+        rank += newRanks[slice];
+    }
+    forEachSlice(n, threads, [&](int slice, size_t begin, size_t end) {
+        int r = startRank[size_t(slice)];
+        for (size_t i = begin; i < end; ++i) {
+            if (i == 0 || differs(i))
+                ++r;
+            assign(i, r);
+        }
+    });
+    return rank + 1;
+}
+
+// One key column, read once: each cell's rank in the column's order, numbers
+// by value before texts in collation order, equal keys sharing a rank, so
+// that the rows can then be ordered by plain integers. The cells are read,
+// and their collation keys made, on every core.
 class SortKeyColumn
 {
 public:
-    SortKeyColumn(const RowStore &cells, int firstRow, int lastRow, int col,
-                  const QCollator &collator)
+    SortKeyColumn(const RowStore &cells, int firstRow, int lastRow, int col)
     {
         const size_t count = size_t(lastRow - firstRow + 1);
-        m_entries.resize(count);
-        QHash<QStringView, int> slotOfText;
-        std::vector<QStringView> distinct;
-        for (size_t i = 0; i < count; ++i) {
-            const QStringView cell = cells.cell(firstRow + int(i), col);
-            Entry &entry = m_entries[i];
-            if (readsAsSortNumber(cell, &entry.number))
-                continue;
-            auto slot = slotOfText.constFind(cell);
-            if (slot == slotOfText.constEnd()) {
-                slot = slotOfText.insert(cell, int(distinct.size()));
-                distinct.push_back(cell);
+        const int threads = threadsFor(count);
+        m_ranks.resize(count);
+        std::vector<double> numbers(count);
+        std::vector<QStringView> texts(count);
+        std::vector<char> isText(count);
+        std::vector<char> plain(size_t(threads), 1);
+        forEachSlice(count, threads, [&](int slice, size_t begin, size_t end) {
+            bool allPlain = true;
+            for (size_t i = begin; i < end; ++i) {
+                const QStringView cell = cells.cell(firstRow + int(i), col);
+                if (readsAsSortNumber(cell, &numbers[i]))
+                    continue;
+                isText[i] = 1;
+                texts[i] = cell;
+                allPlain = allPlain && collatesAsCodeUnits(cell);
             }
-            entry.rank = *slot;
-        }
-        const std::vector<int> ranks = collationRanks(distinct, collator);
-        for (Entry &entry : m_entries) {
-            if (entry.rank >= 0)
-                entry.rank = ranks[size_t(entry.rank)];
+            plain[size_t(slice)] = allPlain;
+        });
+
+        std::vector<int> numberRows;
+        std::vector<int> textRows;
+        for (size_t i = 0; i < count; ++i)
+            (isText[i] ? textRows : numberRows).push_back(int(i));
+
+        const int numberRanks = rankBy(numberRows, [&numbers](int a, int b) {
+            return numbers[size_t(a)] < numbers[size_t(b)];
+        }, 0);
+        if (std::all_of(plain.begin(), plain.end(), [](char p) { return p != 0; })) {
+            rankByCodeUnits(textRows, texts, numberRanks);
+        } else {
+            rankByCollation(textRows, texts, numberRanks);
         }
     }
 
-    int compare(int a, int b) const
-    {
-        const Entry &x = m_entries[size_t(a)];
-        const Entry &y = m_entries[size_t(b)];
-        if (x.rank < 0 && y.rank < 0)
-            return x.number < y.number ? -1 : (y.number < x.number ? 1 : 0);
-        if (x.rank < 0)
-            return -1;
-        if (y.rank < 0)
-            return 1;
-        return x.rank < y.rank ? -1 : (x.rank > y.rank ? 1 : 0);
-    }
+    int rank(size_t row) const { return m_ranks[row]; }
+    int rankCount() const { return m_rankCount; }
 
 private:
-    struct Entry
+    // Gives the rows ranks from `first` on in the order of `less`, equal
+    // ones the same; returns the next free rank.
+    template<typename Less>
+    int rankBy(std::vector<int> &rows, Less less, int first)
     {
-        double number = 0;
-        int rank = -1; // -1: the cell reads as a number
-    };
-
-    // The rank of each text in collation order; texts that collate equal
-    // (differing in case only) share a rank.
-    static std::vector<int> collationRanks(const std::vector<QStringView> &texts,
-                                           const QCollator &collator)
-    {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(texts.size());
-        for (QStringView text : texts)
-            keys.push_back(collator.sortKey(text.toString()));
-        std::vector<int> order(texts.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&keys](int a, int b) {
-            return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-        });
-        std::vector<int> ranks(texts.size());
-        int rank = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
-                ++rank;
-            ranks[size_t(order[i])] = rank;
-        }
-        return ranks;
+        parallelSort(rows, less, threadsFor(rows.size()));
+        const int next = assignDenseRanks(
+                rows.size(), first, [&](size_t i) { return less(rows[i - 1], rows[i]); },
+                [&](size_t i, int rank) { m_ranks[size_t(rows[i])] = rank; });
+        m_rankCount = std::max(m_rankCount, next);
+        return next;
     }
 
-    std::vector<Entry> m_entries;
+    // Texts that collate as their code units (see collatesAsCodeUnits) take
+    // four bits a character, in code order, the end of the text lowest: the
+    // first sixteen characters fit one integer, and most keys (phone numbers)
+    // compare by it alone.
+    static quint64 codeUnitPrefix(QStringView text)
+    {
+        quint64 prefix = 0;
+        for (qsizetype i = 0; i < kPrefixUnits; ++i) {
+            quint64 digit = 0;
+            if (i < text.size()) {
+                const char16_t u = text[i].unicode();
+                digit = u == u' ' ? 1 : u == u'-' ? 2 : u == u'.' ? 3 : u == u'/' ? 4 : 5 + (u - u'0');
+            }
+            prefix = (prefix << 4) | digit;
+        }
+        return prefix;
+    }
+
+    void rankByCodeUnits(const std::vector<int> &rows, const std::vector<QStringView> &texts,
+                         int first)
+    {
+        struct Key
+        {
+            quint64 prefix;
+            int row;
+        };
+        std::vector<Key> keys(rows.size());
+        forEachSlice(rows.size(), threadsFor(rows.size()), [&](int, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                keys[i] = {codeUnitPrefix(texts[size_t(rows[i])]), rows[i]};
+        });
+        auto less = [&texts](const Key &a, const Key &b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            const QStringView x = texts[size_t(a.row)];
+            const QStringView y = texts[size_t(b.row)];
+            if (x.size() <= kPrefixUnits && y.size() <= kPrefixUnits)
+                return false;
+            return x.compare(y) < 0;
+        };
+        parallelSort(keys, less, threadsFor(keys.size()));
+        const int next = assignDenseRanks(
+                keys.size(), first, [&](size_t i) { return less(keys[i - 1], keys[i]); },
+                [&](size_t i, int rank) { m_ranks[size_t(keys[i].row)] = rank; });
+        m_rankCount = std::max(m_rankCount, next);
+    }
+
+    static constexpr qsizetype kPrefixUnits = 16;
+
+    // Contact lists repeat names, cities and categories a lot: each slice
+    // of rows makes one collation key per distinct text it holds (on a
+    // collator of its own), and the rows take the rank of their text's key.
+    void rankByCollation(const std::vector<int> &rows, const std::vector<QStringView> &texts,
+                         int first)
+    {
+        const int threads = threadsFor(rows.size(), 4096);
+        struct Slice
+        {
+            std::vector<QCollatorSortKey> keys;
+            std::vector<int> slotOfRow; // per row of the slice
+        };
+        std::vector<Slice> slices(static_cast<size_t>(threads));
+        forEachSlice(rows.size(), threads, [&](int s, size_t begin, size_t end) {
+            QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            Slice &slice = slices[size_t(s)];
+            QHash<QStringView, int> slotOfText;
+            slice.slotOfRow.reserve(end - begin);
+            for (size_t i = begin; i < end; ++i) {
+                const QStringView text = texts[size_t(rows[i])];
+                auto slot = slotOfText.constFind(text);
+                if (slot == slotOfText.constEnd()) {
+                    slot = slotOfText.insert(text, int(slice.keys.size()));
+                    slice.keys.push_back(collator.sortKey(text.toString()));
+                }
+                slice.slotOfRow.push_back(*slot);
+            }
+        });
+
+        struct KeyRef
+        {
+            const QCollatorSortKey *key;
+            int slice;
+            int slot;
+        };
+        std::vector<size_t> firstRef(slices.size() + 1);
+        for (size_t s = 0; s < slices.size(); ++s)
+            firstRef[s + 1] = firstRef[s] + slices[s].keys.size();
+        std::vector<KeyRef> refs(firstRef.back());
+        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) {
+                for (size_t k = 0; k < slices[s].keys.size(); ++k)
+                    refs[firstRef[s] + k] = {&slices[s].keys[k], int(s), int(k)};
+            }
+        });
+        parallelSort(refs, [](const KeyRef &a, const KeyRef &b) { return a.key->compare(*b.key) < 0; },
+                     threadsFor(refs.size(), 4096));
+        std::vector<std::vector<int>> rankOfSlot(slices.size());
+        for (size_t s = 0; s < slices.size(); ++s)
+            rankOfSlot[s].resize(slices[s].keys.size());
+        const int next = assignDenseRanks(
+                refs.size(), first,
+                [&](size_t i) { return refs[i - 1].key->compare(*refs[i].key) != 0; },
+                [&](size_t i, int rank) {
+                    rankOfSlot[size_t(refs[i].slice)][size_t(refs[i].slot)] = rank;
+                });
+        m_rankCount = std::max(m_rankCount, next);
+
+        forEachSlice(rows.size(), threads, [&](int s, size_t begin, size_t end) {
+            Slice &slice = slices[size_t(s)];
+            for (size_t i = begin; i < end; ++i)
+                m_ranks[size_t(rows[i])] = rankOfSlot[size_t(s)][size_t(slice.slotOfRow[i - begin])];
+            // A million keys are as many blocks to free: each slice frees
+            // its own, on its own thread.
+            slice = Slice();
+        });
+    }
+
+    std::vector<int> m_ranks;
+    int m_rankCount = 0;
 };
 
+// Orders `order` stably by the rows' ranks in `key`: a counting sort, the
+// ranks being small integers.
+void stableOrderBy(std::vector<int> &order, const SortKeyColumn &key)
+{
+    std::vector<int> start(size_t(key.rankCount()) + 1);
+    for (int row : order)
+        ++start[size_t(key.rank(size_t(row))) + 1];
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<int> sorted(order.size());
+    for (int row : order)
+        sorted[size_t(start[size_t(key.rank(size_t(row)))]++)] = row;
+    order = std::move(sorted);
+}
+
 } // namespace
+
+bool collatesAsCodeUnits(QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u' ' || u == u'-' || u == u'.' || u == u'/'))
+            return false;
+    }
+    return true;
+}
 
 bool readsAsSortNumber(QStringView text, double *value)
 {
@@ -148,22 +309,17 @@ bool readsAsSortNumber(QStringView text, double *value)
 std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastRow, int firstKey,
                                   int lastKey)
 {
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-
-    std::vector<SortKeyColumn> keys;
-    keys.reserve(size_t(lastKey - firstKey + 1));
-    for (int col = firstKey; col <= lastKey; ++col)
-        keys.emplace_back(cells, firstRow, lastRow, col, collator);
-
     std::vector<int> order(size_t(lastRow - firstRow + 1));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        for (const SortKeyColumn &key : keys) {
-            if (const int c = key.compare(a, b))
-                return c < 0;
-        }
-        return false;
-    });
+    // Stable passes from the last key to the first: the first key decides
+    // first, and rows equal in every key keep their order.
+    const qint64 steps = 2 * qint64(lastKey - firstKey + 1);
+    qint64 done = 0;
+    for (int col = lastKey; col >= firstKey; --col) {
+        const SortKeyColumn key(cells, firstRow, lastRow, col);
+        reportProgress(++done, steps);
+        stableOrderBy(order, key);
+        reportProgress(++done, steps);
+    }
     return order;
 }

@@ -19,3 +19,8 @@ std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastR
 // Whether `text`, spaces around it ignored, reads as a finite number for the
 // sort (sign, digits, optional fraction and exponent), and its value.
 bool readsAsSortNumber(QStringView text, double *value);
+
+// Whether `text` is written only with characters whose collation order is
+// their code order (ASCII digits, space, '-', '.', '/'): such texts collate
+// exactly as their UTF-16 units compare, and the sort compares them so.
+bool collatesAsCodeUnits(QStringView text);

@@ -1,62 +1,126 @@
 #include "platform/grid/model/RowStore.h"
 
 #include <algorithm>
+#include <charconv>
+#include <unordered_set>
 
-namespace {
-
-// What glibc's malloc really takes for a block of `bytes`: an 8-byte header,
-// rounded up to 16, at least 32.
-qsizetype mallocBlock(qsizetype bytes)
+RowStore::HeadRef RowStore::storeHead(QStringView text)
 {
-    return std::max<qsizetype>(32, (bytes + 8 + 15) & ~qsizetype(15));
+    if (text.isNull())
+        return {};
+    // The text may be a view of this very buffer, which may move on growth.
+    const char16_t *const data = m_headText.data();
+    if (!text.isEmpty() && text.utf16() >= data && text.utf16() < data + m_headText.size()) {
+        const QString copy = text.toString();
+        return storeHead(copy);
+    }
+    const HeadRef ref{quint32(m_headText.size()), quint32(text.size())};
+    m_headText.insert(m_headText.end(), text.utf16(), text.utf16() + text.size());
+    return ref;
 }
 
-// QString keeps its header and the terminating zero in the same block.
-qsizetype stringBlock(qsizetype units)
+void RowStore::dropHead(const HeadRef &ref)
 {
-    return mallocBlock(qsizetype(sizeof(QArrayData)) + (units + 1) * 2);
+    if (ref.size != kNullHead)
+        m_deadHeadUnits += ref.size;
 }
 
-} // namespace
+void RowStore::compactHeadsIfWasteful()
+{
+    if (m_deadHeadUnits < 4096 || m_deadHeadUnits * 2 < qsizetype(m_headText.size()))
+        return;
+    std::vector<char16_t> text;
+    text.reserve(m_headText.size() - size_t(m_deadHeadUnits));
+    for (HeadRef &ref : m_heads) {
+        if (ref.size == kNullHead)
+            continue;
+        const quint32 at = quint32(text.size());
+        text.insert(text.end(), m_headText.begin() + ref.at, m_headText.begin() + ref.at + ref.size);
+        ref.at = at;
+    }
+    m_headText = std::move(text);
+    m_deadHeadUnits = 0;
+}
 
 void RowStore::resize(int rows)
 {
+    for (size_t r = size_t(rows); r < m_heads.size(); ++r)
+        dropHead(m_heads[r]);
     m_heads.resize(size_t(rows));
     m_bodies.resize(size_t(rows));
+    compactHeadsIfWasteful();
+}
+
+QStringView RowStore::head(int row) const
+{
+    const HeadRef &ref = m_heads[size_t(row)];
+    if (ref.size == kNullHead)
+        return {};
+    return QStringView(m_headText.data() + ref.at, qsizetype(ref.size));
+}
+
+void RowStore::setHead(int row, QStringView text)
+{
+    HeadRef &ref = m_heads[size_t(row)];
+    if (ref.size != kNullHead && !text.isNull() && text.size() <= qsizetype(ref.size)) {
+        // In place; the units left over are dead.
+        std::copy(text.utf16(), text.utf16() + text.size(), m_headText.begin() + ref.at);
+        m_deadHeadUnits += ref.size - quint32(text.size());
+        ref.size = quint32(text.size());
+        return;
+    }
+    const HeadRef stored = storeHead(text);
+    dropHead(m_heads[size_t(row)]);
+    m_heads[size_t(row)] = stored;
+    compactHeadsIfWasteful();
 }
 
 QStringView RowStore::cell(int row, int col) const
 {
     if (col == 0)
-        return m_heads[size_t(row)];
+        return head(row);
     return m_bodies[size_t(row)].cell(col - 1);
 }
 
 void RowStore::setCell(int row, int col, QStringView text)
 {
     if (col == 0) {
-        m_heads[size_t(row)] = text.toString();
+        setHead(row, text);
         return;
     }
     PackedRow &body = m_bodies[size_t(row)];
     body = body.withCell(col - 1, text);
 }
 
-void RowStore::appendRow(QString head, PackedRow body)
+void RowStore::appendRow(QStringView head, PackedRow body)
 {
-    m_heads.push_back(std::move(head));
+    m_heads.push_back(storeHead(head));
     m_bodies.push_back(std::move(body));
 }
 
 void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumber)
 {
-    const size_t total = m_heads.size() + bodies.size();
+    const size_t added = bodies.size();
+    const size_t total = m_heads.size() + added;
     m_heads.reserve(total);
-    m_bodies.reserve(total);
-    int number = firstNumber;
-    for (PackedRow &body : bodies) {
-        m_heads.push_back(QString::number(number++));
-        m_bodies.push_back(std::move(body));
+    // Ten digits and a sign at most per number.
+    m_headText.reserve(m_headText.size() + 11 * added);
+    char digits[16];
+    for (size_t i = 0; i < added; ++i) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, firstNumber + int(i)).ptr;
+        m_heads.push_back({quint32(m_headText.size()), quint32(end - digits)});
+        m_headText.insert(m_headText.end(), digits, end);
+    }
+    if (added > m_bodies.size() && bodies.capacity() >= total) {
+        // The few rows already here go in front of the new ones, so that a
+        // million new handles are not copied into a second list.
+        bodies.insert(bodies.begin(), std::make_move_iterator(m_bodies.begin()),
+                      std::make_move_iterator(m_bodies.end()));
+        m_bodies.swap(bodies);
+    } else {
+        m_bodies.reserve(total);
+        for (PackedRow &body : bodies)
+            m_bodies.push_back(std::move(body));
     }
     bodies.clear();
 }
@@ -76,7 +140,7 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
 
     int col = firstCol;
     if (col == 0 && col <= lastCol) {
-        m_heads[size_t(row)] = nextPiece().toString();
+        setHead(row, nextPiece());
         ++col;
     }
     if (col > lastCol || !more)
@@ -109,19 +173,23 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
         }
         m_bodies.pop_back();
     }
+    dropHead(m_heads.back());
     m_heads.pop_back();
+    compactHeadsIfWasteful();
 }
 
 void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
 {
     m_bodies.insert(m_bodies.begin() + row, std::move(body));
-    m_heads.push_back(std::move(lastHead));
+    m_heads.push_back(storeHead(lastHead));
 }
 
 void RowStore::removeRow(int row)
 {
     m_bodies.erase(m_bodies.begin() + row);
+    dropHead(m_heads[size_t(row)]);
     m_heads.erase(m_heads.begin() + row);
+    compactHeadsIfWasteful();
 }
 
 void RowStore::truncateBodies(int bodyCells)
@@ -134,10 +202,10 @@ void RowStore::truncateBodies(int bodyCells)
 
 void RowStore::permute(int first, const std::vector<int> &order)
 {
-    std::vector<QString> heads(order.size());
+    std::vector<HeadRef> heads(order.size());
     std::vector<PackedRow> bodies(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        heads[i] = std::move(m_heads[size_t(first + order[i])]);
+        heads[i] = m_heads[size_t(first + order[i])];
         bodies[i] = std::move(m_bodies[size_t(first + order[i])]);
     }
     std::move(heads.begin(), heads.end(), m_heads.begin() + first);
@@ -146,16 +214,14 @@ void RowStore::permute(int first, const std::vector<int> &order)
 
 qsizetype RowStore::memoryUse() const
 {
-    qsizetype bytes = qsizetype(m_heads.capacity() * sizeof(QString)
+    qsizetype bytes = qsizetype(m_heads.capacity() * sizeof(HeadRef)
+                                + m_headText.capacity() * sizeof(char16_t)
                                 + m_bodies.capacity() * sizeof(PackedRow));
-    // Empty strings may point at shared static data and own no block.
-    for (const QString &head : m_heads) {
-        if (head.capacity() > 0)
-            bytes += stringBlock(head.capacity());
-    }
+    // Rows share blocks; each block counts once.
+    std::unordered_set<const void *> blocks;
     for (const PackedRow &body : m_bodies) {
-        if (body.storageCapacity() > 0)
-            bytes += stringBlock(body.storageCapacity());
+        if (blocks.insert(body.storageBlock()).second)
+            bytes += body.storageBlockBytes();
     }
     return bytes;
 }

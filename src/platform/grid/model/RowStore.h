@@ -8,13 +8,18 @@
 #include <vector>
 
 // The grid's cell texts, row by row. Column 0 (the row numbers) lives apart
-// from the other columns: each row is a head string and a body PackedRow whose
-// cell i is grid column i + 1. Row operations move these two handles, never
-// cell texts, and the heads can stay at their positions while the bodies move
+// from the other columns: each row is a head and a body PackedRow whose cell i
+// is grid column i + 1. Row operations move these two handles, never cell
+// texts, and the heads can stay at their positions while the bodies move
 // (deleting a contact keeps the numbering).
 //
-// A row that was never written holds two null handles: growing the store by a
-// million rows allocates nothing per row.
+// The heads' texts lie back to back in one buffer, each head a reference of
+// eight bytes into it: a million row numbers take a few megabytes and no
+// allocation of their own. A view of a head is good until the next change of
+// the store.
+//
+// A row that was never written holds a null head and a null body: growing the
+// store by a million rows allocates nothing per row but the two handles.
 class RowStore
 {
 public:
@@ -24,12 +29,12 @@ public:
 
     QStringView cell(int row, int col) const;
     void setCell(int row, int col, QStringView text);
-    const QString &head(int row) const { return m_heads[size_t(row)]; }
+    QStringView head(int row) const;
     const PackedRow &body(int row) const { return m_bodies[size_t(row)]; }
-    void setHead(int row, QString text) { m_heads[size_t(row)] = std::move(text); }
+    void setHead(int row, QStringView text);
     void setBody(int row, PackedRow body) { m_bodies[size_t(row)] = std::move(body); }
 
-    void appendRow(QString head, PackedRow body);
+    void appendRow(QStringView head, PackedRow body);
     // Appends rows whose heads are `firstNumber`, `firstNumber` + 1, ... in
     // decimal.
     void appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumber);
@@ -57,12 +62,29 @@ public:
     void permute(int first, const std::vector<int> &order);
 
     // Heap and handle bytes held, as the allocator sees them (block headers
-    // and rounding included), for the memory budget. A body shared by copied
-    // rows counts once per row, so this is an upper bound.
+    // and rounding included), for the memory budget. Each block of rows
+    // counts once, whole, however few of its rows are still in the store.
     qsizetype memoryUse() const;
 
 private:
+    // Where a head's text lies in m_headText; a null head has kNullHead.
+    struct HeadRef
+    {
+        quint32 at = 0;
+        quint32 size = kNullHead;
+    };
+    static constexpr quint32 kNullHead = 0xFFFFFFFF;
+
+    // Appends `text` to the buffer and returns its reference.
+    HeadRef storeHead(QStringView text);
+    void dropHead(const HeadRef &ref);
+    // Rebuilds the buffer from the heads still referred to, once most of it
+    // is texts no head refers to any more.
+    void compactHeadsIfWasteful();
+
     PackedRowBuilder m_builder; // reused, so its buffers are allocated once
-    std::vector<QString> m_heads;
+    std::vector<HeadRef> m_heads;
+    std::vector<char16_t> m_headText;
+    qsizetype m_deadHeadUnits = 0;
     std::vector<PackedRow> m_bodies;
 };

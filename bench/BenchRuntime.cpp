@@ -1,0 +1,12 @@
+#include "BenchRuntime.h"
+
+int BenchRuntime::MsgBox(const QString &, int, const QString &)
+{
+    ++m_boxes;
+    return MsgBoxResult::Yes;
+}
+
+FileDialogAnswer BenchRuntime::ShowFileDialog(const FileDialogRequest &)
+{
+    return {};
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/core/Progress.h"
+
+#include <QElapsedTimer>
+
+class Runtime;
+class StatusBarControl;
+
+// A long command on the whole list (Open, Save, Sort), as the user sees it:
+// the wait cursor for as long as the scope lives, and, once the work has run
+// for `showAfterMs` (so that by about 300 ms something moves), the progress
+// the work reports as a bar in the status bar. The scope installs itself as
+// the progress sink and puts back the previous one, cursor and bar when it
+// ends, however the command ends.
+class ProgressScope : public ProgressSink
+{
+public:
+    static constexpr int kShowAfterMs = 150;
+
+    ProgressScope(StatusBarControl &statusBar, Runtime &runtime, int showAfterMs = kShowAfterMs);
+    ~ProgressScope() override;
+    ProgressScope(const ProgressScope &) = delete;
+    ProgressScope &operator=(const ProgressScope &) = delete;
+
+    void setProgress(qint64 done, qint64 total) override;
+
+private:
+    StatusBarControl &m_statusBar;
+    Runtime &m_runtime;
+    const int m_showAfterMs;
+    const int m_previousPointer;
+    ProgressSink *const m_previousSink;
+    QElapsedTimer m_timer;
+};

@@ -1,0 +1,236 @@
+#include "files/format/CsvFormat.h"
+#include "files/format/ParallelRead.h"
+#include "files/format/TabFormat.h"
+#include "platform/core/ProgramError.h"
+#include "platform/core/Progress.h"
+#include "platform/core/TextCodec.h"
+
+#include "RowsTestSupport.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The file read in pieces on several threads gives exactly the rows (and the
+// completeness) of the whole file decoded and parsed in one go. The files are
+// random byte soups of the characters that matter to the formats (quotes,
+// commas, Tabs, CR, LF, spaces, multi-byte characters), some of them written
+// by our own writers, and the pieces are a few bytes long, so that piece ends
+// fall inside quoted fields, inside records and between CR and LF.
+
+namespace {
+
+constexpr quint32 kFirstSeed = 20260101;
+constexpr int kFiles = 400;
+
+const QStringList kTokens = {
+    QStringLiteral("\""), QStringLiteral("\"\""), QStringLiteral(","), QStringLiteral("\t"),
+    QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral(" "),
+    QStringLiteral("a"), QStringLiteral("Li Na"), QStringLiteral("张伟"), QStringLiteral("€"),
+    QStringLiteral("\U0001F600"), QStringLiteral("007"),
+};
+
+QString randomSoup(QRandomGenerator &random)
+{
+    QString text;
+    const int tokens = random.bounded(60);
+    for (int i = 0; i < tokens; ++i)
+        text += kTokens.at(random.bounded(int(kTokens.size())));
+    return text;
+}
+
+std::vector<PackedRow> randomRows(QRandomGenerator &random, int fields)
+{
+    std::vector<PackedRow> rows;
+    PackedRowBuilder builder;
+    const int count = random.bounded(8);
+    for (int r = 0; r < count; ++r) {
+        for (int f = 0; f < fields; ++f) {
+            QString cell;
+            for (int k = random.bounded(4); k > 0; --k)
+                cell += kTokens.at(random.bounded(int(kTokens.size())));
+            builder.append(cell);
+        }
+        rows.push_back(builder.take());
+    }
+    return rows;
+}
+
+struct Case
+{
+    QByteArray bytes;
+    FileKind kind;
+    int fields;
+    ContactReadOptions options;
+};
+
+Case randomCase(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    Case c;
+    c.kind = random.bounded(2) ? FileKind::Csv : FileKind::Tab;
+    c.fields = 1 + random.bounded(5);
+    QString text;
+    if (random.bounded(2)) {
+        text = randomSoup(random);
+    } else {
+        const std::vector<PackedRow> rows = randomRows(random, c.fields);
+        text = c.kind == FileKind::Csv ? writeCsv(rows, c.fields) : writeTab(rows, c.fields);
+    }
+    switch (random.bounded(5)) {
+    case 0: c.bytes = "\xEF\xBB\xBF" + text.toUtf8(); break;
+    case 1: c.bytes = text.toUtf8(); break;
+    case 2: // valid UTF-8 at the start only: the encoding is settled late
+        c.bytes = text.left(text.size() / 2).toUtf8() + encodeContactFile(text.mid(text.size() / 2));
+        break;
+    default: c.bytes = encodeContactFile(text); break;
+    }
+    c.options.pieceBytes = 1 + random.bounded(24);
+    c.options.threads = 1 + random.bounded(4);
+    return c;
+}
+
+ParsedRows readWhole(const Case &c)
+{
+    const QString text = decodeContactFile(c.bytes);
+    return c.kind == FileKind::Csv ? readCsv(text, c.fields) : readTab(text, c.fields);
+}
+
+const char *kindName(FileKind kind)
+{
+    return kind == FileKind::Csv ? "CSV" : "TAB";
+}
+
+} // namespace
+
+class tst_ParallelRead : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameRowsAsWholeRead_data();
+    void sameRowsAsWholeRead();
+    void largeFileFromDisk();
+    void progressReachesTheEnd();
+    void missingFileFails();
+};
+
+void tst_ParallelRead::sameRowsAsWholeRead_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (int i = 0; i < kFiles; ++i) {
+        const quint32 seed = kFirstSeed + quint32(i);
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+void tst_ParallelRead::sameRowsAsWholeRead()
+{
+    QFETCH(quint32, seed);
+    const Case c = randomCase(seed);
+    const ParsedRows expected = readWhole(c);
+    const ParsedRows actual = readContactBytes(c.bytes, c.kind, c.fields, c.options);
+    const QString difference = rowsDifference(actual.rows, expected.rows, c.fields);
+    QVERIFY2(difference.isEmpty(),
+             qPrintable(QStringLiteral("%1, %2 fields, pieces of %3 bytes: ")
+                                .arg(QLatin1String(kindName(c.kind)))
+                                .arg(c.fields)
+                                .arg(c.options.pieceBytes)
+                        + difference));
+    QCOMPARE(actual.complete, expected.complete);
+}
+
+// Many pieces of the default size from a real file, several in work at once,
+// and a TAB file whose first CR comes only after its first pieces.
+void tst_ParallelRead::largeFileFromDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QRandomGenerator random(7);
+    std::vector<PackedRow> rows;
+    PackedRowBuilder builder;
+    for (int r = 0; r < 20'000; ++r) {
+        for (int f = 0; f < 6; ++f) {
+            QString cell = QStringLiteral("张%1").arg(random.bounded(100000));
+            if (random.bounded(50) == 0)
+                cell += QStringLiteral("\r\n第二行 \"引号\"");
+            builder.append(cell);
+        }
+        rows.push_back(builder.take());
+    }
+    struct File
+    {
+        FileKind kind;
+        QString text;
+    };
+    QString lfOnly;
+    for (int r = 0; r < 30'000; ++r)
+        lfOnly += QStringLiteral("行%1\t列\n").arg(r);
+    lfOnly += QStringLiteral("末\r");
+    const File files[] = {{FileKind::Csv, writeCsv(rows, 6)},
+                          {FileKind::Tab, writeTab(rows, 6)},
+                          {FileKind::Tab, lfOnly}};
+    for (const File &file : files) {
+        const QString path = dir.filePath(QStringLiteral("list"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray bytes = encodeContactFile(file.text);
+        QCOMPARE(out.write(bytes), bytes.size());
+        out.close();
+        const ParsedRows expected = file.kind == FileKind::Csv ? readCsv(file.text, 6)
+                                                               : readTab(file.text, 6);
+        ContactReadOptions options;
+        options.pieceBytes = 4096;
+        const ParsedRows actual = readContactFile(path, file.kind, 6, options);
+        const QString difference = rowsDifference(actual.rows, expected.rows, 6);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(actual.complete, expected.complete);
+    }
+}
+
+namespace {
+
+// Every report, checked as it comes: never backwards, always of the file.
+struct RecordingSink : ProgressSink
+{
+    qint64 expectedTotal = 0;
+    qint64 lastDone = 0;
+    int reports = 0;
+    bool rising = true;
+
+    void setProgress(qint64 done, qint64 total) override
+    {
+        rising = rising && done >= lastDone && total == expectedTotal;
+        lastDone = done;
+        ++reports;
+    }
+};
+
+} // namespace
+
+void tst_ParallelRead::progressReachesTheEnd()
+{
+    const QByteArray bytes = encodeContactFile(QStringLiteral("\"a\",\"b\"\r\n").repeated(1000));
+    ContactReadOptions options;
+    options.pieceBytes = 100;
+    RecordingSink sink;
+    sink.expectedTotal = bytes.size();
+    ProgressSink *previous = setProgressSink(&sink);
+    const ParsedRows rows = readContactBytes(bytes, FileKind::Csv, 2, options);
+    setProgressSink(previous);
+    QCOMPARE(rows.rows.size(), size_t(1000));
+    QVERIFY(sink.reports > 10);
+    QVERIFY(sink.rising);
+    QCOMPARE(sink.lastDone, bytes.size());
+}
+
+void tst_ParallelRead::missingFileFails()
+{
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(ProgramError,
+                             readContactFile(dir.filePath(QStringLiteral("none.csv")),
+                                             FileKind::Csv, 3));
+}
+
+QTEST_APPLESS_MAIN(tst_ParallelRead)
+#include "tst_parallelread.moc"
