@@ -45,7 +45,9 @@ void writeCsvFile(const QString &path, std::span<const PackedRow> rows, int fiel
 
 // Test seam: the two conversion steps of the file layer. `encodePiece` turns
 // one piece of a save's text into bytes (encodeContactPiece; it runs on worker
-// threads, several pieces at once); `decodeFile` turns the bytes read by an
+// threads, several pieces at once; while it is set, a save of rows formats
+// each piece as text and hands it over, instead of formatting and encoding in
+// one pass); `decodeFile` turns the bytes read by an
 // open into text (decodeContactFile). A test replaces them to make a save's
 // encoder fail or return short bytes, or a save or an open run out of memory
 // (throw std::bad_alloc), without needing a list of hundreds of megabytes; the
