@@ -23,9 +23,11 @@ bool isValidUtf8(QByteArrayView bytes)
 // are one value, not a file: a cell that begins with U+FEFF keeps it.
 QString valueFromUtf8(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
-    return QString::fromUtf8(bytes);
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 } // namespace
