@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QDebug>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -93,24 +94,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int lastRow = rowCount - 1;
     const std::vector<int> order = genericSortOrder(store, firstRow, lastRow, firstKey, lastKey);
 
+    // Each column's distinct texts ordered by the comparison, equal ones
+    // sharing a rank; then a plain stable sort of the rows by their ranks.
     const int n = lastRow - firstRow + 1;
-    std::vector<std::vector<Key>> keys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        for (int col = firstKey; col <= lastKey; ++col)
-            keys[size_t(i)].push_back(keyOf(store.cell(firstRow + i, col)));
+    std::vector<std::vector<int>> ranks(static_cast<size_t>(n));
+    for (int col = firstKey; col <= lastKey; ++col) {
+        QHash<QString, int> distinct;
+        std::vector<Key> keys;
+        for (int i = 0; i < n; ++i) {
+            const QString text = store.cell(firstRow + i, col).toString();
+            if (!distinct.contains(text)) {
+                distinct.insert(text, int(keys.size()));
+                keys.push_back(keyOf(text));
+            }
+        }
+        std::vector<int> byOrder(keys.size());
+        std::iota(byOrder.begin(), byOrder.end(), 0);
+        std::sort(byOrder.begin(), byOrder.end(),
+                  [&keys](int a, int b) { return compareKeys(keys[size_t(a)], keys[size_t(b)]) < 0; });
+        std::vector<int> rankOf(keys.size());
+        int rank = 0;
+        for (size_t k = 0; k < byOrder.size(); ++k) {
+            if (k > 0 && compareKeys(keys[size_t(byOrder[k - 1])], keys[size_t(byOrder[k])]) != 0)
+                ++rank;
+            rankOf[size_t(byOrder[k])] = rank;
+        }
+        for (int i = 0; i < n; ++i)
+            ranks[size_t(i)].push_back(rankOf[size_t(distinct.value(store.cell(firstRow + i, col).toString()))]);
     }
     std::vector<int> expected(static_cast<size_t>(n));
     std::iota(expected.begin(), expected.end(), 0);
-    std::stable_sort(expected.begin(), expected.end(), [&keys](int a, int b) {
-        const std::vector<Key> &x = keys[size_t(a)];
-        const std::vector<Key> &y = keys[size_t(b)];
-        for (size_t k = 0; k < x.size(); ++k) {
-            const int c = compareKeys(x[k], y[k]);
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&ranks](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
     if (order != expected) {
         for (size_t i = 0; i < order.size() && i < 200; ++i) {
             if (order[i] != expected[i])
