@@ -2,7 +2,8 @@
 # Makes the Debian package from the build folder $1, unpacks it into a
 # scratch root and checks what a user gets: every file in its place with its
 # mode, the dependencies, the desktop entry and AppStream data valid, the
-# icons of the right sizes, a stripped program, and no lintian error.
+# icons of the right sizes, a stripped program without the compilers' notes,
+# and no lintian error or warning (its informational tags are shown).
 set -euo pipefail
 build="$1"
 scratch="$(mktemp -d)"
@@ -64,10 +65,11 @@ done
 
 readelf -h "$root/usr/bin/fonaro" | grep -q 'Type:.*DYN\|Type:.*EXEC' || fail "program is no ELF executable"
 if readelf -S "$root/usr/bin/fonaro" | grep -q '\.debug_'; then fail "program not stripped"; fi
+if readelf -S "$root/usr/bin/fonaro" | grep -q '\.comment'; then fail "program keeps its .comment section"; fi
 
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 || true
+  lintian --tag-display-limit 0 --display-info "$deb" >"$scratch/lintian.log" 2>&1 || true
   cat "$scratch/lintian.log"
-  if grep -q '^E: ' "$scratch/lintian.log"; then fail "lintian errors"; fi
+  if grep -q '^[EW]: ' "$scratch/lintian.log"; then fail "lintian errors or warnings"; fi
 fi
 echo "package ok"
