@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const int columns = 1 + data[0] % 4;
     const int firstKey = 1 + (data[0] >> 2) % columns;
-    const int lastKey = firstKey + (data[0] >> 4) % (columns - firstKey + 1);
     const bool large = data[1] == 255;
+    // A large grid is slow to sort with the fuzzer's counters on every
+    // branch: one key column there.
+    const int lastKey = large ? firstKey : firstKey + (data[0] >> 4) % (columns - firstKey + 1);
     std::vector<PackedRow> bodies = fuzzRows(fuzzText(data + 3, size - 3), columns);
     if (bodies.empty())
         return 0;
