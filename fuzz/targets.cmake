@@ -8,4 +8,9 @@ set(FONARO_FUZZ_TARGETS
   roundtrip
   vcard_reader
   headercsv_reader
+  parallel_read
+  packed_row
+  grid_sort
+  vcard_roundtrip
+  headercsv_roundtrip
 )

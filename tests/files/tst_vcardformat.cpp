@@ -199,6 +199,17 @@ void tst_VCardFormat::reading_data()
         << QByteArray("begin:vcard\nversion:3.0\nn:Li;Na;;;\ntel;type=cell:1\nend:vcard\n") << int(FamilyName) << "Li";
     QTest::newRow("UTF-8 byte-order mark")
         << QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;伟;;;\r\nEND:VCARD\r\n") << int(FamilyName) << "张";
+    // A value is not a file: a zero-width no-break space it starts with is
+    // its text (the mark at the start of the file is not).
+    QTest::newRow("value starting with U+FEFF")
+        << QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL;TYPE=CELL:\xEF\xBB\xBF" "138\r\nEND:VCARD\r\n")
+        << int(Mobile) << QStringLiteral("\uFEFF138");
+    QTest::newRow("value starting with U+FEFF, CHARSET=UTF-8")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE;CHARSET=UTF-8:\xEF\xBB\xBF\xEF\xBB\xBF\r\nEND:VCARD\r\n")
+        << int(Notes) << QStringLiteral("\uFEFF\uFEFF");
+    QTest::newRow("name starting with two U+FEFF")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xEF\xBB\xBF\xEF\xBB\xBF" "张;伟;;;\r\nEND:VCARD\r\n")
+        << int(FamilyName) << QStringLiteral("\uFEFF\uFEFF张");
     QTest::newRow("UTF-16 file")
         << QByteArray("\xFF\xFE") + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(u"BEGIN:VCARD\r\nN:张;伟;;;\r\nEND:VCARD\r\n"))
         << int(GivenName) << "伟";

@@ -19,6 +19,17 @@ bool isValidUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+// QString::fromUtf8 drops a byte-order mark at the start, but here the bytes
+// are one value, not a file: a cell that begins with U+FEFF keeps it.
+QString valueFromUtf8(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 } // namespace
 
 QByteArray readTransferFile(const QString &path)
@@ -58,7 +69,7 @@ QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
         name = "GB18030";
     // Most values are plain ASCII or UTF-8; those need no decoder of their own.
     if (name == "UTF-8" || name == "UTF8")
-        return QString::fromUtf8(bytes);
+        return valueFromUtf8(bytes);
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
         return QString::fromLatin1(bytes);
     if (!name.isEmpty()) {
@@ -67,7 +78,7 @@ QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
             return decoder.decode(bytes);
     }
     if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+        return valueFromUtf8(bytes);
     QStringDecoder gb("GB18030");
     return gb.isValid() ? QString(gb.decode(bytes)) : QString::fromLatin1(bytes);
 }

@@ -74,6 +74,10 @@ void tst_GridModelSort::order_data()
                                         << QStringList{"apple", "Banana", "cherry"};
     QTest::newRow("empty text first among texts") << QStringList{"b", "", "3", "a"}
                                                   << QStringList{"3", "", "a", "b"};
+    // Control characters collate as nothing at all, yet the cell is not empty.
+    QTest::newRow("empty text before texts that collate as empty")
+            << QStringList{"b", "\x01\x01", "a", "", "\x01"}
+            << QStringList{"", "\x01\x01", "\x01", "a", "b"};
     QTest::newRow("not quite numbers are text")
             << QStringList{"x", "1e", "1.2.3", "5", "0x10", "."}
             << QStringList{"5", ".", "0x10", "1.2.3", "1e", "x"};

@@ -83,16 +83,25 @@ public:
 
         std::vector<int> numberRows;
         std::vector<int> textRows;
+        std::vector<int> emptyRows;
         for (size_t i = 0; i < count; ++i)
-            (isText[i] ? textRows : numberRows).push_back(int(i));
+            (!isText[i] ? numberRows : texts[i].isEmpty() ? emptyRows : textRows).push_back(int(i));
 
         const int numberRanks = rankBy(numberRows, [&numbers](int a, int b) {
             return numbers[size_t(a)] < numbers[size_t(b)];
         }, 0);
+        // The empty text has a rank of its own before every other text: a
+        // text of control characters only collates as empty, but is not.
+        int textRanks = numberRanks;
+        if (!emptyRows.empty()) {
+            for (int row : emptyRows)
+                m_ranks[size_t(row)] = textRanks;
+            m_rankCount = std::max(m_rankCount, ++textRanks);
+        }
         if (std::all_of(plain.begin(), plain.end(), [](char p) { return p != 0; })) {
-            rankByCodeUnits(textRows, texts, numberRanks);
+            rankByCodeUnits(textRows, texts, textRanks);
         } else {
-            rankByCollation(textRows, texts, numberRanks);
+            rankByCollation(textRows, texts, textRanks);
         }
     }
 
