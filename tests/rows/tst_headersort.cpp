@@ -7,18 +7,6 @@
 #include <QTest>
 #include <QUndoStack>
 
-namespace {
-
-QStringList column(FlexGrid &grid, int col)
-{
-    QStringList cells;
-    for (int r = 1; r < grid.Rows(); ++r)
-        cells << grid.TextMatrix(r, col);
-    return cells;
-}
-
-} // namespace
-
 // A click on a contact column's header sorts all contacts by it; the next
 // click on the same header sorts the other way.
 class tst_HeaderSort : public QObject
@@ -71,8 +59,8 @@ private Q_SLOTS:
         grid.setRow(2);
         grid.setCol(2);
         QVERIFY(playKeyScript(grid, clicks).isEmpty());
-        QTEST(column(grid, col), "sorted");
-        QTEST(column(grid, 1), "names");
+        QTEST(columnTexts(grid, col), "sorted");
+        QTEST(columnTexts(grid, 1), "names");
         QCOMPARE(grid.sortIndicatorCol(), col);
         QCOMPARE(grid.sortIndicatorDescending(), descending);
         // The cursor stays where it was; the numbers move with their rows.
@@ -89,17 +77,17 @@ private Q_SLOTS:
     void undoRestoresOrderAndArrow()
     {
         FlexGrid &grid = m_fx.grid();
-        const QStringList original = column(grid, 1);
+        const QStringList original = columnTexts(grid, 1);
         const QStringList originalNumbers = m_fx.numbers();
         QVERIFY(playKeyScript(grid, QStringLiteral("click(0,3)")).isEmpty());
-        const QStringList ascending = column(grid, 1);
+        const QStringList ascending = columnTexts(grid, 1);
         QVERIFY(playKeyScript(grid, QStringLiteral("click(0,3)")).isEmpty());
         m_fx.form().mnUndo->trigger();
-        QCOMPARE(column(grid, 1), ascending);
+        QCOMPARE(columnTexts(grid, 1), ascending);
         QCOMPARE(grid.sortIndicatorCol(), 3);
         QVERIFY(!grid.sortIndicatorDescending());
         m_fx.form().mnUndo->trigger();
-        QCOMPARE(column(grid, 1), original);
+        QCOMPARE(columnTexts(grid, 1), original);
         QCOMPARE(m_fx.numbers(), originalNumbers);
         QCOMPARE(grid.sortIndicatorCol(), -1);
     }
@@ -128,9 +116,9 @@ private Q_SLOTS:
     void otherHeaderClicks()
     {
         FlexGrid &grid = m_fx.grid();
-        const QStringList original = column(grid, 1);
+        const QStringList original = columnTexts(grid, 1);
         QVERIFY(playKeyScript(grid, QStringLiteral("click(0,0)")).isEmpty());
-        QCOMPARE(column(grid, 1), original);
+        QCOMPARE(columnTexts(grid, 1), original);
         QCOMPARE(m_fx.form().UndoStack->count(), 0);
 
         m_fx.form().Command1[6]->click();
@@ -138,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(playKeyScript(grid, QStringLiteral("click(0,1)")).isEmpty());
         QCOMPARE(m_fx.form().SortPending, 0);
         QCOMPARE(m_fx.form().Command1[6]->Caption(), QStringLiteral("排序"));
-        QCOMPARE(column(grid, 1), QStringList({"陈静", "李娜", "王芳", "张伟"}));
+        QCOMPARE(columnTexts(grid, 1), QStringList({"陈静", "李娜", "王芳", "张伟"}));
         QCOMPARE(m_fx.form().UndoStack->count(), 1);
     }
 

@@ -6,18 +6,6 @@
 
 #include <QTest>
 
-namespace {
-
-QStringList column(FlexGrid &grid, int col)
-{
-    QStringList cells;
-    for (int r = 1; r < grid.Rows(); ++r)
-        cells << grid.TextMatrix(r, col);
-    return cells;
-}
-
-} // namespace
-
 // The sort button, the column choice and the sort it ends in.
 class tst_SortChoice : public QObject
 {
@@ -46,7 +34,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---/home/u/通讯录.csv"));
         QCOMPARE(button->Caption(), QStringLiteral("排序"));
         QCOMPARE(m_fx.form().SortPending, 0);
-        QCOMPARE(column(m_fx.grid(), 1), QStringList({"张伟", "李娜", "王芳", "陈静"}));
+        QCOMPARE(columnTexts(m_fx.grid(), 1), QStringList({"张伟", "李娜", "王芳", "陈静"}));
     }
 
     void pickingACellSortsByItsColumn_data()
@@ -69,7 +57,7 @@ private Q_SLOTS:
         m_fx.settle();
         QString failure = playKeySteps(m_fx, {{pick, row, col}});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QTEST(column(m_fx.grid(), col), "sorted");
+        QTEST(columnTexts(m_fx.grid(), col), "sorted");
         // Whole rows move, their numbers with them; the choice is over.
         QCOMPARE(m_fx.grid().TextMatrix(1, 0).isEmpty(), false);
         QCOMPARE(m_fx.form().SortPending, 0);
@@ -109,7 +97,7 @@ private Q_SLOTS:
                 rowOfZhang = r;
         }
         QCOMPARE(m_fx.grid().TextMatrix(rowOfZhang, 1), QStringLiteral("edited"));
-        QCOMPARE(column(m_fx.grid(), 3), QStringList({"9", "10", "100", "abc"}));
+        QCOMPARE(columnTexts(m_fx.grid(), 3), QStringList({"9", "10", "100", "abc"}));
     }
 
 private:

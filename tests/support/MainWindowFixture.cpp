@@ -61,10 +61,15 @@ QStringList MainWindowFixture::contact(int row) const
 
 QStringList MainWindowFixture::numbers() const
 {
-    QStringList list;
-    for (int r = 1; r < m_form->MSFlexGrid1->Rows(); ++r)
-        list << m_form->MSFlexGrid1->TextMatrix(r, 0);
-    return list;
+    return columnTexts(*m_form->MSFlexGrid1, 0);
+}
+
+QStringList columnTexts(FlexGrid &grid, int col)
+{
+    QStringList cells;
+    for (int r = 1; r < grid.Rows(); ++r)
+        cells << grid.TextMatrix(r, col);
+    return cells;
 }
 
 void MainWindowFixture::settle()

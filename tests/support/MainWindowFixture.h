@@ -43,3 +43,6 @@ private:
     std::unique_ptr<ScriptedRuntime> m_runtime;
     std::unique_ptr<frmMain> m_form;
 };
+
+// The texts of column `col` in the contact rows 1..Rows-1.
+QStringList columnTexts(FlexGrid &grid, int col);

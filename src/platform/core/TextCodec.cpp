@@ -155,10 +155,11 @@ qsizetype gbCallCut(QByteArrayView bytes, qsizetype limit)
 // calls of bounded size, each checked: every sequence is at most four bytes
 // and gives at least one UTF-16 unit, so a call that gives fewer units than a
 // quarter of its bytes has failed.
-QChar *appendGb18030(QStringDecoder &decoder, QChar *out, QByteArrayView bytes)
+template <typename CallCut>
+QChar *appendChecked(QStringDecoder &decoder, QChar *out, QByteArrayView bytes, CallCut callCut)
 {
     while (!bytes.isEmpty()) {
-        const qsizetype take = bytes.size() > kMaxCallBytes ? gbCallCut(bytes, kMaxCallBytes) : bytes.size();
+        const qsizetype take = bytes.size() > kMaxCallBytes ? callCut(bytes, kMaxCallBytes) : bytes.size();
         QChar *const before = out;
         out = decoder.appendToBuffer(out, bytes.first(take));
         if ((out - before) * 4 < take)
@@ -166,6 +167,11 @@ QChar *appendGb18030(QStringDecoder &decoder, QChar *out, QByteArrayView bytes)
         bytes = bytes.sliced(take);
     }
     return out;
+}
+
+QChar *appendGb18030(QStringDecoder &decoder, QChar *out, QByteArrayView bytes)
+{
+    return appendChecked(decoder, out, bytes, gbCallCut);
 }
 
 // GB18030 has no single byte 0x80, so the decoder alone turns 936's euro sign
@@ -247,15 +253,7 @@ QChar *decodeUtf8(QChar *out, QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    while (!bytes.isEmpty()) {
-        const qsizetype take = bytes.size() > kMaxCallBytes ? utf8CallCut(bytes, kMaxCallBytes) : bytes.size();
-        QChar *const before = out;
-        out = decoder.appendToBuffer(out, bytes.first(take));
-        if ((out - before) * 4 < take)
-            conversionFailed();
-        bytes = bytes.sliced(take);
-    }
-    return out;
+    return appendChecked(decoder, out, bytes, utf8CallCut);
 }
 
 // Units are copied as they are (a lone surrogate stays one, so that any even
