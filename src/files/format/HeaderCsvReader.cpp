@@ -4,6 +4,7 @@
 #include "files/format/ContactFields.h"
 #include "files/format/ImportedContact.h"
 #include "files/format/TransferText.h"
+#include "platform/core/TextCodec.h"
 
 #include <QHash>
 
@@ -188,7 +189,7 @@ int phoneFieldOf(const QString &type)
 HeaderTable parseHeaderCsv(const QByteArray &bytes)
 {
     HeaderTable table;
-    const QString text = decodeImportText(bytes);
+    const QString text = decodeContactFile(bytes);
     std::vector<QStringList> records;
     int openLine = 0;
     if (!parseRecords(text, separatorOf(text), records, openLine)) {

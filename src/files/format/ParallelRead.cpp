@@ -7,7 +7,6 @@
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
 
@@ -200,15 +199,6 @@ qsizetype pieceEnd(const Plan &plan, QByteArrayView bytes, qsizetype target)
     return pieceEndAfter(plan, bytes, target);
 }
 
-// A file that is no valid UTF-8 somewhere is never read as UTF-8, so bytes
-// at its start that are not settle its encoding before the rest is read.
-bool isInvalidUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return decoder.hasError();
-}
-
 // GB18030 and UTF-8 decode piece by piece at the cuts made here; other
 // encodings are decoded whole.
 bool decodesInPieces(ContactEncoding encoding)
@@ -239,8 +229,10 @@ public:
             qsizetype whole = start.size();
             while (whole > 0 && uchar(start[whole - 1]) >= 0x30)
                 --whole;
+            // A file that is no valid UTF-8 somewhere is never read as
+            // UTF-8, so bytes at its start that are not settle its encoding.
             const bool certain = detectContactEncoding(start.first(whole)).bomSize > 0
-                || isInvalidUtf8(start.first(whole));
+                || !isUtf8(start.first(whole));
             while (!certain && !m_exhausted)
                 readBlock();
         }

@@ -12,13 +12,6 @@
 
 namespace {
 
-bool isValidUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
 // QString::fromUtf8 drops a byte-order mark at the start, but here the bytes
 // are one value, not a file: a cell that begins with U+FEFF keeps it.
 QString valueFromUtf8(QByteArrayView bytes)
@@ -77,19 +70,10 @@ QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
         if (decoder.isValid())
             return decoder.decode(bytes);
     }
-    if (isValidUtf8(bytes))
+    if (isUtf8(bytes))
         return valueFromUtf8(bytes);
     QStringDecoder gb("GB18030");
     return gb.isValid() ? QString(gb.decode(bytes)) : QString::fromLatin1(bytes);
-}
-
-QString decodeImportText(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return decoder.decode(QByteArrayView(bytes).sliced(2));
-    }
-    return decodeContactFile(bytes);
 }
 
 QByteArray utf8WithBom(const QString &text)

@@ -17,10 +17,6 @@ void writeTransferFile(const QString &path, const QByteArray &bytes);
 // bytes are taken as UTF-8 when they are valid UTF-8, else as GB18030.
 QString decodeCharset(QByteArrayView bytes, QByteArrayView charset = {});
 
-// The whole text of an imported file: UTF-16 when it starts with a UTF-16
-// byte-order mark, otherwise as a contact file is read (UTF-8 with or without
-// its byte-order mark, else GB18030).
-QString decodeImportText(const QByteArray &bytes);
 
 // UTF-8 with a byte-order mark, as spreadsheets expect it.
 QByteArray utf8WithBom(const QString &text);

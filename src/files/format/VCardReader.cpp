@@ -3,6 +3,7 @@
 #include "files/format/PersonName.h"
 #include "files/format/ImportedContact.h"
 #include "files/format/TransferText.h"
+#include "platform/core/TextCodec.h"
 
 #include <QList>
 #include <optional>
@@ -436,7 +437,7 @@ VCardRead readVCards(const QByteArray &input)
 {
     QByteArray bytes = input;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        bytes = decodeImportText(bytes).toUtf8();
+        bytes = decodeContactFile(bytes).toUtf8();
     else if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.mid(3);
     const QByteArray defaultCharset = isUtf8Throughout(bytes) ? QByteArray("UTF-8") : QByteArray("GB18030");

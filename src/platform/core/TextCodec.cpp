@@ -51,10 +51,13 @@ qsizetype asciiRun(const uchar *p, const uchar *end)
     return q - p;
 }
 
-// True when the bytes are valid UTF-8 throughout (no overlong forms, no
-// surrogates, nothing past U+10FFFF) and hold at least one multi-byte sequence.
-// A GBK file fails at its first Chinese character, so the usual cost is small.
-bool isMultiByteUtf8(QByteArrayView bytes)
+enum class Utf8Scan { Invalid, AsciiOnly, MultiByte };
+
+// Whether the bytes are valid UTF-8 throughout (no overlong forms, no
+// surrogates, nothing past U+10FFFF, no sequence cut short at the end) and
+// whether they hold a multi-byte sequence. A GBK file fails at its first
+// Chinese character, so the usual cost is small.
+Utf8Scan scanUtf8(QByteArrayView bytes)
 {
     const uchar *p = bytesOf(bytes);
     const uchar *const end = p + bytes.size();
@@ -72,21 +75,26 @@ bool isMultiByteUtf8(QByteArrayView bytes)
         else if (lead >= 0xF0 && lead <= 0xF4)
             length = 4;
         else
-            return false;
+            return Utf8Scan::Invalid;
         if (end - p < length)
-            return false;
+            return Utf8Scan::Invalid;
         for (qsizetype i = 1; i < length; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return false;
+                return Utf8Scan::Invalid;
         }
         if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] > 0x9F)
             || (lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] > 0x8F)) {
-            return false;
+            return Utf8Scan::Invalid;
         }
         p += length;
         multiByte = true;
     }
-    return multiByte;
+    return multiByte ? Utf8Scan::MultiByte : Utf8Scan::AsciiOnly;
+}
+
+bool isMultiByteUtf8(QByteArrayView bytes)
+{
+    return scanUtf8(bytes) == Utf8Scan::MultiByte;
 }
 
 // ---------------------------------------------------------------------------
@@ -555,6 +563,11 @@ const BmpBytes &bmpBytes()
 }
 
 } // namespace
+
+bool isUtf8(QByteArrayView bytes)
+{
+    return scanUtf8(bytes) != Utf8Scan::Invalid;
+}
 
 DetectedEncoding detectContactEncoding(QByteArrayView bytes)
 {

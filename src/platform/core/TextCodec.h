@@ -47,6 +47,10 @@ struct DetectedEncoding
 // - everything else is GB18030.
 DetectedEncoding detectContactEncoding(QByteArrayView bytes);
 
+// True when the bytes are valid UTF-8 throughout (plain ASCII included); a
+// sequence cut short by the end of the bytes makes them invalid.
+bool isUtf8(QByteArrayView bytes);
+
 // Decodes one piece of a file's text (after its byte-order mark) in the given
 // encoding. For GB18030 and UTF-8 a file cut into pieces just after a byte
 // below 0x30 (which never continues a multi-byte character in either

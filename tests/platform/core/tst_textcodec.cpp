@@ -34,6 +34,8 @@ private Q_SLOTS:
     void largeTextsConvertInBoundedPieces_data();
     void largeTextsConvertInBoundedPieces();
     void largeGb18030WithoutCutsDecodes();
+    void utf8Validity_data();
+    void utf8Validity();
 };
 
 void tst_TextCodec::decode_data()
@@ -257,6 +259,29 @@ void tst_TextCodec::largeGb18030WithoutCutsDecodes()
     const QString text = decodeContactFile(bytes);
     QCOMPARE(text.size(), 20'000'000);
     QVERIFY(text == QString(20'000'000, QChar(u'中')));
+}
+
+void tst_TextCodec::utf8Validity_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("ascii") << QByteArray("a,b\r\n") << true;
+    QTest::newRow("chinese") << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << true;
+    QTest::newRow("emoji") << QByteArray("\xF0\x9F\x98\x80") << true;
+    QTest::newRow("sequence cut at the end") << QByteArray("a\xE4\xBD") << false;
+    QTest::newRow("overlong") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("gbk 郑伟, also utf-8") << QByteArray("\xD6\xA3\xCE\xB0") << true;
+    QTest::newRow("gbk 中文") << QByteArray("\xD6\xD0\xCE\xC4") << false;
+}
+
+void tst_TextCodec::utf8Validity()
+{
+    QFETCH(QByteArray, bytes);
+    QTEST(isUtf8(bytes), "valid");
 }
 
 QTEST_APPLESS_MAIN(tst_TextCodec)
