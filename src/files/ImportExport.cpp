@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "files/FileFaults.h"
 #include "files/HeaderMappingDialog.h"
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/TransferText.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 namespace {
+
+const QString kOutOfMemory = QStringLiteral("内存不足");
 
 const QString kImportFilter = QStringLiteral(
     "vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
@@ -64,6 +67,7 @@ void frmMain::mnImport_Click()
     std::vector<PackedRow> rows;
     try {
         const QByteArray bytes = readTransferFile(path);
+        passFileStep(FileStep::Read);
         if (importKindOf(path, bytes) == TransferKind::VCard) {
             VCardRead read = readVCards(bytes);
             if (!read.error.isEmpty())
@@ -85,6 +89,10 @@ void frmMain::mnImport_Click()
     } catch (const ProgramError &error) {
         m_runtime.setMousePointer(MousePointerShape::Default);
         m_runtime.MsgBox(failureText(QStringLiteral("导入失败："), path, error.message()), MsgBoxStyle::Critical);
+        return;
+    } catch (const std::bad_alloc &) {
+        m_runtime.setMousePointer(MousePointerShape::Default);
+        m_runtime.MsgBox(failureText(QStringLiteral("导入失败："), path, kOutOfMemory), MsgBoxStyle::Critical);
         return;
     }
     const size_t count = rows.size();
@@ -150,10 +158,15 @@ void frmMain::mnExport_Click()
 
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     try {
+        passFileStep(FileStep::Write);
         writeTransferFile(path, csv ? writeHeaderCsv(rows) : writeVCards(rows));
     } catch (const ProgramError &error) {
         m_runtime.setMousePointer(MousePointerShape::Default);
         m_runtime.MsgBox(failureText(QStringLiteral("导出失败："), path, error.message()), MsgBoxStyle::Critical);
+        return;
+    } catch (const std::bad_alloc &) {
+        m_runtime.setMousePointer(MousePointerShape::Default);
+        m_runtime.MsgBox(failureText(QStringLiteral("导出失败："), path, kOutOfMemory), MsgBoxStyle::Critical);
         return;
     }
     m_runtime.setMousePointer(MousePointerShape::Default);

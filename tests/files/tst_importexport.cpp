@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "TestFiles.h"
 
+#include "files/FileFaults.h"
 #include "files/HeaderMappingDialog.h"
 #include "files/format/ContactFields.h"
 #include "files/format/HeaderCsvFormat.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -284,19 +286,63 @@ private Q_SLOTS:
         QCOMPARE(m_fx.contact(3), full);
     }
 
+    void exportFailure_data()
+    {
+        QTest::addColumn<QString>("target"); // "folder", "read-only folder" or "out of memory"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder of that name") << "folder" << "不是普通文件";
+        QTest::newRow("a folder nobody may write to") << "read-only folder" << "写入文件出错";
+        QTest::newRow("out of memory") << "out of memory" << "内存不足";
+    }
+
     void exportFailure()
     {
-        const QString path = m_dir.filePath(QStringLiteral("a folder.vcf"));
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("a folder.vcf")));
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        QString path = m_dir.filePath(QStringLiteral("a folder.vcf"));
+        if (target == u"folder") {
+            QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("a folder.vcf")));
+        } else if (target == u"read-only folder") {
+            QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("locked")));
+            path = m_dir.filePath(QStringLiteral("locked/list.vcf"));
+            QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("locked")),
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        } else {
+            setFileStepHook([](FileStep step) {
+                if (step == FileStep::Write)
+                    throw std::bad_alloc();
+            });
+        }
+        const auto undo = qScopeGuard([] { setFileStepHook({}); });
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnExport_Click();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
         const ScriptedRuntime::Box &box = m_fx.runtime().boxes.first();
         QVERIFY2(box.prompt.startsWith(QStringLiteral("导出失败：") + QDir::toNativeSeparators(path) + u'\n'),
                  qPrintable(box.prompt));
+        QVERIFY2(box.prompt.contains(reason), qPrintable(box.prompt));
         QCOMPARE(box.style, 16);
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
         QVERIFY(m_fx.statusText() != QStringLiteral("已导出 2 个联系人"));
+        QVERIFY(!QFileInfo(path).isFile());
+    }
+
+    void importOutOfMemory()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("two.vcf"));
+        writeFile(path, kTwoCards);
+        setFileStepHook([](FileStep step) {
+            if (step == FileStep::Read)
+                throw std::bad_alloc();
+        });
+        const auto undo = qScopeGuard([] { setFileStepHook({}); });
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnImport_Click();
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        QVERIFY(m_fx.runtime().boxes.first().prompt.startsWith(QStringLiteral("导入失败：")));
+        QVERIFY(m_fx.runtime().boxes.first().prompt.contains(QStringLiteral("内存不足")));
+        QCOMPARE(m_fx.grid().Rows(), 3);
+        QCOMPARE(m_fx.runtime().MousePointer(), 0);
     }
 
     void exportCancelled()

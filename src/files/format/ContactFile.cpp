@@ -32,6 +32,8 @@ constexpr size_t kParallelCutRows = 16384;
 constexpr qsizetype kFirstPieceUnits = qsizetype(64) << 10;
 // The most one read from the file asks for.
 constexpr qsizetype kMaxReadBytes = qsizetype(64) << 20;
+// The most one write call is handed, likewise.
+constexpr qsizetype kMaxWriteBytes = qsizetype(64) << 20;
 
 ContactFileSteps &steps()
 {
@@ -375,6 +377,24 @@ void writeContactText(const QString &path, QStringView text)
         writePieces(path, qsizetype(cuts.size()) - 1, [&](qsizetype i, QByteArray &buffer) {
             buffer = encodedPiece(text.sliced(cuts[i], cuts[i + 1] - cuts[i]));
         });
+    });
+}
+
+void writeFileBytes(const QString &path, QByteArrayView bytes)
+{
+    asFileJob([&] {
+        const QString target = checkedTarget(path);
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            fileError(file.errorString());
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qint64 wrote = file.write(bytes.data() + at, std::min(kMaxWriteBytes, bytes.size() - at));
+            if (wrote <= 0)
+                fileError(file.errorString());
+            at += wrote;
+        }
+        if (!file.commit())
+            fileError(file.errorString());
     });
 }
 

@@ -34,6 +34,10 @@ QString readContactText(const QString &path);
 // leads to is judged and replaced, and the link stays a link.
 void writeContactText(const QString &path, QStringView text);
 
+// Writes `bytes` as they are to `path`, judged, followed through links and
+// replaced whole exactly as writeContactText does: for files in other formats.
+void writeFileBytes(const QString &path, QByteArrayView bytes);
+
 // The rows of a TAB or CSV contact file of `fieldsPerRecord` fields. A file
 // that cannot be read or decoded throws before anything is parsed.
 ParsedRows readTabFile(const QString &path, int fieldsPerRecord);

@@ -1,11 +1,11 @@
 #include "files/format/TransferText.h"
 
+#include "files/format/ContactFile.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -46,13 +46,11 @@ void writeTransferFile(const QString &path, const QByteArray &bytes)
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
         throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"));
-    if (target.exists() && !target.isWritable())
-        throw ProgramError(ProgramError::FileError, QStringLiteral("文件是只读的"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ProgramError(ProgramError::FileError, QStringLiteral("无法创建文件（%1）").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ProgramError(ProgramError::FileError, QStringLiteral("写入文件出错（%1）").arg(file.errorString()));
+    try {
+        writeFileBytes(path, bytes);
+    } catch (const ProgramError &error) {
+        throw ProgramError(ProgramError::FileError, QStringLiteral("写入文件出错（%1）").arg(error.message()));
+    }
 }
 
 QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
