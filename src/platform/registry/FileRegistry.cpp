@@ -199,7 +199,10 @@ std::optional<RegistryValue> FileRegistry::query(RegistryRoot root, const QStrin
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt; // a file that cannot be read names no program
     InMemoryRegistry values;
-    parseRegistryText(QString::fromUtf8(file.readAll()), values);
+    parseRegistryText(QString::fromUtf8(bytes), values);
     return values.query(root, keyPath, valueName);
 }
