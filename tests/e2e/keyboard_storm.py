@@ -43,11 +43,11 @@ def wait_for(condition, what, timeout=30.0):
 def storm_keys(count, seed):
     rng = random.Random(seed)
     letters = "abcdefghijklmnopqrstuvwxyz0123456789"
-    special = (["Return"] * 10 + ["Tab"] * 8 + ["shift+Tab"] * 5 + ["Up"] * 3 + ["Down"] * 4
+    moves = (["Return"] * 10 + ["Tab"] * 8 + ["shift+Tab"] * 5 + ["Up"] * 3 + ["Down"] * 4
                + ["Left"] * 3 + ["Right"] * 3 + ["Escape"] * 2 + ["BackSpace"] * 2)
     keys = []
     for _ in range(count):
-        keys.append(rng.choice(letters) if rng.random() < 0.6 else rng.choice(special))
+        keys.append(rng.choice(letters) if rng.random() < 0.6 else rng.choice(moves))
     return keys
 
 
