@@ -5,10 +5,15 @@
 #include "files/format/TabFormat.h"
 #include "platform/core/TextCodec.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 // Any file read in pieces of a few bytes on one to four threads gives exactly
 // the rows and the completeness of the whole file decoded and parsed in one
 // go, as CSV or as TAB of 1 to 6 fields. The first bytes choose the format,
-// the fields, the piece size and the threads; the rest is the file.
+// the fields, the piece size and the threads; the rest is the file, read
+// from memory and from disk, where the threads read their pieces themselves
+// whenever the file's start settles its encoding.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
@@ -24,12 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString text = decodeContactFile(bytes);
     const ParsedRows whole = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
-    const ParsedRows pieces = readContactBytes(bytes, kind, fields, options);
-    FUZZ_CHECK(pieces.complete == whole.complete);
-    FUZZ_CHECK(pieces.rows.size() == whole.rows.size());
-    for (size_t r = 0; r < whole.rows.size(); ++r) {
-        for (int f = 0; f < fields; ++f)
-            FUZZ_CHECK(pieces.rows[r].cell(f) == whole.rows[r].cell(f));
+    static const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list"));
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    file.close();
+    for (const ParsedRows &pieces : {readContactBytes(bytes, kind, fields, options),
+                                     readContactFile(path, kind, fields, options)}) {
+        FUZZ_CHECK(pieces.complete == whole.complete);
+        FUZZ_CHECK(pieces.rows.size() == whole.rows.size());
+        for (size_t r = 0; r < whole.rows.size(); ++r) {
+            for (int f = 0; f < fields; ++f)
+                FUZZ_CHECK(pieces.rows[r].cell(f) == whole.rows[r].cell(f));
+        }
     }
     return 0;
 }

@@ -7,16 +7,24 @@
 
 #include "RowsTestSupport.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
 
 // The file read in pieces on several threads gives exactly the rows (and the
 // completeness) of the whole file decoded and parsed in one go. The files are
 // random byte soups of the characters that matter to the formats (quotes,
 // commas, Tabs, CR, LF, spaces, multi-byte characters), some of them written
 // by our own writers, and the pieces are a few bytes long, so that piece ends
-// fall inside quoted fields, inside records and between CR and LF.
+// fall inside quoted fields, inside records and between CR and LF. The same
+// bytes are read from a file on disk too, where the workers read their pieces
+// themselves whenever the file's start settles its encoding.
 
 namespace {
 
@@ -90,10 +98,16 @@ Case randomCase(quint32 seed)
     return c;
 }
 
-ParsedRows readWhole(const Case &c)
+ParsedRows readWhole(const QByteArray &bytes, FileKind kind, int fields)
 {
-    const QString text = decodeContactFile(c.bytes);
-    return c.kind == FileKind::Csv ? readCsv(text, c.fields) : readTab(text, c.fields);
+    const QString text = decodeContactFile(bytes);
+    return kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
 }
 
 const char *kindName(FileKind kind)
@@ -107,10 +121,14 @@ class tst_ParallelRead : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+
 private Q_SLOTS:
     void sameRowsAsWholeRead_data();
     void sameRowsAsWholeRead();
     void largeFileFromDisk();
+    void fileChangedWhileRead_data();
+    void fileChangedWhileRead();
     void progressReachesTheEnd();
     void missingFileFails();
 };
@@ -127,17 +145,31 @@ void tst_ParallelRead::sameRowsAsWholeRead_data()
 void tst_ParallelRead::sameRowsAsWholeRead()
 {
     QFETCH(quint32, seed);
-    const Case c = randomCase(seed);
-    const ParsedRows expected = readWhole(c);
-    const ParsedRows actual = readContactBytes(c.bytes, c.kind, c.fields, c.options);
-    const QString difference = rowsDifference(actual.rows, expected.rows, c.fields);
-    QVERIFY2(difference.isEmpty(),
-             qPrintable(QStringLiteral("%1, %2 fields, pieces of %3 bytes: ")
-                                .arg(QLatin1String(kindName(c.kind)))
-                                .arg(c.fields)
-                                .arg(c.options.pieceBytes)
-                        + difference));
-    QCOMPARE(actual.complete, expected.complete);
+    Case c = randomCase(seed);
+    const ParsedRows expected = readWhole(c.bytes, c.kind, c.fields);
+    const QString path = m_dir.filePath(QStringLiteral("list"));
+    QVERIFY(writeFile(path, c.bytes));
+    QList<bool> reads; // whether each read of the file went by offsets
+    c.options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
+    const ParsedRows fromMemory = readContactBytes(c.bytes, c.kind, c.fields, c.options);
+    QVERIFY(!reads.contains(true));
+    reads.clear();
+    const ParsedRows fromFile = readContactFile(path, c.kind, c.fields, c.options);
+    for (const ParsedRows *actual : {&fromMemory, &fromFile}) {
+        const QString difference = rowsDifference(actual->rows, expected.rows, c.fields);
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("%1 from %2, %3 fields, pieces of %4 bytes: ")
+                                    .arg(QLatin1String(kindName(c.kind)),
+                                         QLatin1String(actual == &fromFile ? "file" : "memory"))
+                                    .arg(c.fields)
+                                    .arg(c.options.pieceBytes)
+                            + difference));
+        QCOMPARE(actual->complete, expected.complete);
+    }
+    // An unchanged file read by offsets is never read again from start to end.
+    QVERIFY2(reads.isEmpty() || reads.first() == reads.last(), "read again from start to end");
+    if (qEnvironmentVariableIsSet("COUNT_OFFSETS") && !reads.isEmpty() && reads.first())
+        qWarning("OFFSETS");
 }
 
 // Many pieces of the default size from a real file, several in work at once,
@@ -186,6 +218,118 @@ void tst_ParallelRead::largeFileFromDisk()
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(actual.complete, expected.complete);
     }
+}
+
+// A file changed between the start that settled its encoding and the reading
+// of its pieces, or after the first piece was joined, reads as it is after the
+// change: the change is seen (a piece cut short, another size or time when the
+// pieces are done) and the file read again from start to end. A file replaced
+// by another keeps its content for the reader that opened it, whether or not
+// the reader saw the old one's link go (a time that may show as no change).
+void tst_ParallelRead::fileChangedWhileRead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("afterFirstPiece");
+    QTest::addColumn<bool>("readAgain");
+    for (const bool afterFirstPiece : {false, true}) {
+        const char *when = afterFirstPiece ? "after the first piece" : "before the pieces";
+        QTest::addRow("truncated %s", when) << QStringLiteral("truncate") << afterFirstPiece << true;
+        QTest::addRow("emptied %s", when) << QStringLiteral("empty") << afterFirstPiece << true;
+        QTest::addRow("grown %s", when) << QStringLiteral("grow") << afterFirstPiece << true;
+        QTest::addRow("written in place %s", when) << QStringLiteral("rewrite") << afterFirstPiece << true;
+        QTest::addRow("replaced %s", when) << QStringLiteral("replace") << afterFirstPiece << false;
+    }
+}
+
+namespace {
+
+// Runs `act` at the first progress report.
+struct FirstReportSink : ProgressSink
+{
+    std::function<void()> act;
+
+    void setProgress(qint64, qint64) override
+    {
+        if (act)
+            std::exchange(act, nullptr)();
+    }
+};
+
+} // namespace
+
+void tst_ParallelRead::fileChangedWhileRead()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, afterFirstPiece);
+    QFETCH(bool, readAgain);
+    std::vector<PackedRow> rows;
+    PackedRowBuilder builder;
+    for (int r = 0; r < 3000; ++r) {
+        builder.append(QStringLiteral("张%1").arg(r));
+        builder.append(r % 7 ? QStringLiteral("北京") : QStringLiteral("第一行\r\n第二行 \"引号\""));
+        rows.push_back(builder.take());
+    }
+    const QByteArray before = encodeContactFile(writeCsv(rows, 2));
+    QByteArray after = before;
+    if (change == QLatin1String("truncate"))
+        after.truncate(before.size() / 3 + 5); // inside a character, a cell and a record
+    else if (change == QLatin1String("empty"))
+        after.clear();
+    else if (change == QLatin1String("grow"))
+        after += encodeContactFile(QStringLiteral("\"新\",\"行\"\r\n").repeated(500));
+    else if (change == QLatin1String("rewrite") || change == QLatin1String("replace"))
+        after = encodeContactFile(writeCsv(rows, 2).replace(QStringLiteral("北京"), QStringLiteral("上海"))); // same size
+    QVERIFY(after != before);
+
+    const QString path = m_dir.filePath(QStringLiteral("changing.csv"));
+    QVERIFY(writeFile(path, before));
+    {
+        // Written an hour ago: a write in place now shows another time.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    const auto changeFile = [&] {
+        if (change == QLatin1String("truncate") || change == QLatin1String("empty")) {
+            QVERIFY(QFile::resize(path, after.size()));
+        } else if (change == QLatin1String("replace")) {
+            const QString other = m_dir.filePath(QStringLiteral("other.csv"));
+            QVERIFY(writeFile(other, after));
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(change == QLatin1String("grow") ? before.size() : 0));
+            const QByteArray bytes = change == QLatin1String("grow") ? after.mid(before.size()) : after;
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+    };
+
+    ContactReadOptions options;
+    options.pieceBytes = 2048;
+    options.threads = 4;
+    QList<bool> reads;
+    FirstReportSink sink;
+    options.planMade = [&](bool atOffsets) {
+        if (reads.isEmpty() && !afterFirstPiece)
+            changeFile();
+        reads.append(atOffsets);
+    };
+    if (afterFirstPiece)
+        sink.act = changeFile;
+    ProgressSink *previous = setProgressSink(&sink);
+    const ParsedRows actual = readContactFile(path, FileKind::Csv, 2, options);
+    setProgressSink(previous);
+
+    const ParsedRows expected = readWhole(change == QLatin1String("replace") ? before : after, FileKind::Csv, 2);
+    const QString difference = rowsDifference(actual.rows, expected.rows, 2);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(actual.complete, expected.complete);
+    if (readAgain || reads.size() == 2)
+        QCOMPARE(reads, (QList<bool>{true, false}));
+    else
+        QCOMPARE(reads, QList<bool>{true});
 }
 
 namespace {

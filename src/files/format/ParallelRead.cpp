@@ -7,16 +7,28 @@
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -32,6 +44,44 @@ constexpr int kPiecesPerThread = 32;
 // for one that ends a record the way our writer ends it.
 constexpr int kRecordEndSearch = 16;
 
+#if defined(Q_OS_UNIX)
+// What tells whether a plain file's content is still the one first seen: a
+// file written in place, truncated or grown shows another size or time.
+struct FileState
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileState &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+            && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// The state of the plain file open at `descriptor`; nothing for a pipe, a
+// device or a descriptor that tells nothing.
+std::optional<FileState> plainFileState(int descriptor)
+{
+    struct stat status;
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileState{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+// A plain file open for reading, as it was when opened: its bytes may be
+// read at any offset from any thread.
+struct OpenedFile
+{
+    int descriptor = -1;
+    FileState state;
+};
+#endif
+
 // The file's bytes, block by block.
 class ByteSource
 {
@@ -40,6 +90,12 @@ public:
     virtual qint64 size() const = 0;
     // Appends up to `count` bytes to `buffer`; false once there are none.
     virtual bool read(QByteArray &buffer, qsizetype count) = 0;
+    // Back to the first byte, for reading it all again.
+    virtual void rewind() = 0;
+#if defined(Q_OS_UNIX)
+    // The plain file behind the bytes, if they come from one.
+    virtual const OpenedFile *openedFile() const { return nullptr; }
+#endif
 };
 
 class FileSource : public ByteSource
@@ -49,9 +105,17 @@ public:
     {
         if (!m_file.open(QIODevice::ReadOnly))
             throw ProgramError(ProgramError::FileError, m_file.errorString());
+#if defined(Q_OS_UNIX)
+        if (const std::optional<FileState> state = plainFileState(m_file.handle()))
+            m_opened = OpenedFile{m_file.handle(), *state};
+#endif
     }
 
     qint64 size() const override { return m_file.size(); }
+
+#if defined(Q_OS_UNIX)
+    const OpenedFile *openedFile() const override { return m_opened ? &*m_opened : nullptr; }
+#endif
 
     bool read(QByteArray &buffer, qsizetype count) override
     {
@@ -64,8 +128,17 @@ public:
         return got > 0;
     }
 
+    void rewind() override
+    {
+        if (!m_file.seek(0))
+            throw ProgramError(ProgramError::FileError, m_file.errorString());
+    }
+
 private:
     QFile m_file;
+#if defined(Q_OS_UNIX)
+    std::optional<OpenedFile> m_opened;
+#endif
 };
 
 class MemorySource : public ByteSource
@@ -83,6 +156,8 @@ public:
         return count > 0;
     }
 
+    void rewind() override { m_pos = 0; }
+
 private:
     const QByteArray &m_bytes;
     qsizetype m_pos = 0;
@@ -99,6 +174,7 @@ struct Plan
     qsizetype bomSize = 0;
     char16_t lineEnd = u'\r'; // TAB only
     bool lineEndGuessed = false; // TAB: LF taken from a start without CR
+    bool settledByStart = false; // the encoding is known from the first block
 };
 
 // A piece of the file: bytes [offset, offset + size) of a shared buffer.
@@ -224,6 +300,7 @@ public:
         plan.fields = fields;
         readBlock();
         QByteArrayView start(m_buffer);
+        bool certain = false;
         if (!m_exhausted) {
             // The cut after a byte below 0x30 splits no character.
             qsizetype whole = start.size();
@@ -231,7 +308,7 @@ public:
                 --whole;
             // A file that is no valid UTF-8 somewhere is never read as
             // UTF-8, so bytes at its start that are not settle its encoding.
-            const bool certain = detectContactEncoding(start.first(whole)).bomSize > 0
+            certain = detectContactEncoding(start.first(whole)).bomSize > 0
                 || !isUtf8(start.first(whole));
             while (!certain && !m_exhausted)
                 readBlock();
@@ -239,6 +316,7 @@ public:
         const DetectedEncoding detected = detectContactEncoding(m_buffer);
         plan.encoding = detected.encoding;
         plan.bomSize = detected.bomSize;
+        plan.settledByStart = certain;
         m_pos = detected.bomSize;
         m_offset = detected.bomSize;
         if (kind == FileKind::Tab) {
@@ -337,10 +415,373 @@ void appendRows(ParsedRows &out, ParsedRows &&rows, qint64 pieceEnd, qint64 tota
     out.complete = out.complete && rows.complete;
 }
 
-// One read of the whole file; nothing when a TAB file taken for one with LF
-// line ends turns out to hold a CR after its start.
-std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fields,
-                                     bool crForced, const ContactReadOptions &options)
+// How one read of the whole file ended.
+enum class PassEnd {
+    Read,
+    CrFound, // a TAB file taken for one with LF line ends holds a CR after its start
+    FileChanged, // the file read by pieces at their offsets changed meanwhile
+};
+
+#if defined(Q_OS_UNIX)
+// Reading a file on disk by pieces, each piece read where it lies in the file
+// by the thread that parses it. Piece k covers [C(k), C(k + 1)), where C(k)
+// depends only on the file's bytes around the nominal boundary
+// bomSize + k * pieceBytes, so that the threads of two neighbouring pieces
+// find the same cut without telling each other: the first line end at or
+// after the boundary, or (CSV) a line end close behind it that looks like a
+// record's end. Where no line end lies between two boundaries, the piece is
+// empty: both boundaries cut at the same line end.
+
+// Bytes looked at around a CSV line end to judge whether it ends a record:
+// the quotes before its CR and after its LF, so many at most.
+constexpr qint64 kQuoteRunReach = 64;
+// Behind the first line end after a boundary, the stretch in which a CSV cut
+// looks for a record end (at most kRecordEndSearch line ends).
+constexpr qint64 kRecordEndReach = 16 << 10;
+
+// The file was truncated (or grew shorter) while it was read.
+struct FileChangedWhileRead
+{};
+
+// Bytes [begin(), end()) of the file, read at their offsets into a buffer
+// the thread keeps for its next piece.
+class FileWindow
+{
+public:
+    FileWindow(const OpenedFile &file, qint64 step)
+        : m_descriptor(file.descriptor), m_fileSize(file.state.size), m_step(std::max<qint64>(step, 64))
+    {}
+
+    qint64 fileSize() const { return m_fileSize; }
+
+    // Holds [begin, end) of the file from now on.
+    void load(qint64 begin, qint64 end)
+    {
+        m_begin = begin;
+        m_end = begin;
+        extendTo(end);
+    }
+
+    // The byte at `pos` (at or after begin()), read on as far as needed; -1
+    // at the file's end.
+    int byteAt(qint64 pos)
+    {
+        if (pos >= m_fileSize)
+            return -1;
+        if (pos >= m_end)
+            extendTo(std::max(pos + 1, m_end + m_step));
+        return uchar(m_data[pos - m_begin]);
+    }
+
+    QByteArrayView bytes(qint64 from, qint64 to)
+    {
+        extendTo(to);
+        return QByteArrayView(m_data.get() + (from - m_begin), to - from);
+    }
+
+private:
+    void extendTo(qint64 end)
+    {
+        end = std::min(end, m_fileSize);
+        if (end <= m_end)
+            return;
+        const qint64 needed = end - m_begin;
+        if (needed > m_capacity) {
+            const qint64 capacity = std::max(needed, m_capacity * 2);
+            auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+            if (m_end > m_begin)
+                std::memcpy(data.get(), m_data.get(), size_t(m_end - m_begin));
+            m_data = std::move(data);
+            m_capacity = capacity;
+        }
+        while (m_end < end) {
+            const ssize_t got = ::pread(m_descriptor, m_data.get() + (m_end - m_begin),
+                                        size_t(end - m_end), off_t(m_end));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw ProgramError(ProgramError::FileError, qt_error_string(errno));
+            if (got == 0)
+                throw FileChangedWhileRead{};
+            m_end += got;
+        }
+    }
+
+    const int m_descriptor;
+    const qint64 m_fileSize;
+    const qint64 m_step;
+    std::unique_ptr<char[]> m_data;
+    qint64 m_capacity = 0;
+    qint64 m_begin = 0;
+    qint64 m_end = 0;
+};
+
+bool endsPieceAt(const Plan &plan, FileWindow &file, qint64 i)
+{
+    const int byte = file.byteAt(i);
+    if (plan.kind == FileKind::Csv || plan.lineEnd == u'\n')
+        return byte == '\n';
+    if (byte == '\n')
+        return i > 0 && file.byteAt(i - 1) == '\r';
+    if (byte != '\r')
+        return false;
+    const int next = file.byteAt(i + 1);
+    return next >= 0 && next != '\n';
+}
+
+// The first i in [from, to) where a piece may end just after bytes[i]; -1
+// when there is none.
+qint64 firstPieceEnd(const Plan &plan, FileWindow &file, qint64 from, qint64 to)
+{
+    for (qint64 i = from; i < to; ++i) {
+        const int byte = file.byteAt(i);
+        if ((byte == '\n' || byte == '\r') && endsPieceAt(plan, file, i))
+            return i;
+    }
+    return -1;
+}
+
+qint64 quoteRun(FileWindow &file, qint64 from, int step)
+{
+    qint64 run = 0;
+    for (qint64 i = from; i >= 0 && run < kQuoteRunReach && file.byteAt(i) == '"'; i += step)
+        ++run;
+    return run;
+}
+
+// looksLikeRecordEnd for the LF at `lf`, with the quote runs cut at
+// kQuoteRunReach, so that the judgement needs only the bytes close by.
+bool looksLikeRecordEnd(FileWindow &file, qint64 lf)
+{
+    if (lf < 1 || file.byteAt(lf - 1) != '\r' || quoteRun(file, lf - 2, -1) % 2 == 0)
+        return false;
+    return lf + 1 == file.fileSize() || quoteRun(file, lf + 1, 1) % 2 == 1;
+}
+
+// The cut for the boundary `from`: just after the first line end at or
+// after it, or for CSV after the first of the line ends close behind that
+// one which looks like a record's end. Depending on the first line end
+// alone, the cuts never go backwards as the boundary moves on.
+qint64 cutAt(const Plan &plan, FileWindow &file, qint64 from)
+{
+    const qint64 first = firstPieceEnd(plan, file, from, file.fileSize());
+    if (first < 0)
+        return file.fileSize();
+    if (plan.kind == FileKind::Csv) {
+        const qint64 reach = std::min(first + kRecordEndReach, file.fileSize());
+        qint64 lf = first;
+        for (int looked = 0; looked < kRecordEndSearch && lf >= 0; ++looked) {
+            if (looksLikeRecordEnd(file, lf))
+                return lf + 1;
+            lf = firstPieceEnd(plan, file, lf + 1, reach);
+        }
+    }
+    return first + 1;
+}
+
+struct PieceAtResult
+{
+    PieceResult parsed;
+    qint64 begin = 0;
+    qint64 end = 0;
+    bool empty = false; // no line end between its boundaries: nothing to join
+    bool changed = false;
+    std::exception_ptr error;
+};
+
+// The pieces of one file: where they lie, and what a thread does with one.
+class PieceLayout
+{
+public:
+    PieceLayout(const Plan &plan, qint64 fileSize, qint64 pieceBytes)
+        : m_plan(plan), m_fileSize(fileSize), m_pieceBytes(pieceBytes),
+          m_count(std::max<qint64>(1, (fileSize - plan.bomSize + pieceBytes - 1) / pieceBytes))
+    {}
+
+    qint64 count() const { return m_count; }
+    qint64 lookAhead() const { return std::min<qint64>(m_pieceBytes, 4096) + kQuoteRunReach + 2; }
+
+    // Reads piece k through `file` (a window the thread keeps), decodes it
+    // and parses it on the guess that it starts a record.
+    PieceAtResult read(qint64 k, FileWindow &file) const
+    {
+        PieceAtResult result;
+        const bool last = k + 1 == m_count;
+        const qint64 from = boundary(k);
+        const qint64 to = last ? m_fileSize : boundary(k + 1);
+        file.load(std::max<qint64>(0, from - kQuoteRunReach - 2),
+                  std::min(m_fileSize, to + lookAhead()));
+        result.begin = from;
+        if (k > 0) {
+            if (firstPieceEnd(m_plan, file, from, to) < 0) {
+                // C(k) is then C(k + 1): the same first line end.
+                result.empty = !last;
+                result.begin = m_fileSize;
+            } else {
+                result.begin = cutAt(m_plan, file, from);
+            }
+        }
+        result.end = last ? m_fileSize : result.empty ? result.begin : cutAt(m_plan, file, to);
+        if (result.empty)
+            return result;
+        if (result.end < result.begin)
+            throw FileChangedWhileRead{};
+        const QByteArrayView bytes = file.bytes(result.begin, result.end);
+        // A decoding into a text buffer the thread keeps would go here, in
+        // place of the fresh text of each piece.
+        const QString text = decodeContactPiece(bytes, m_plan.encoding);
+        if (m_plan.kind == FileKind::Csv) {
+            readCsvPiece(text, m_plan.fields, result.parsed.carry, last, result.parsed.rows);
+        } else {
+            readTabPiece(text, m_plan.fields, m_plan.lineEnd, result.parsed.rows);
+            result.parsed.sawCr = m_plan.lineEndGuessed && bytes.contains('\r');
+        }
+        return result;
+    }
+
+private:
+    qint64 boundary(qint64 k) const { return m_plan.bomSize + k * m_pieceBytes; }
+
+    const Plan m_plan;
+    const qint64 m_fileSize;
+    const qint64 m_pieceBytes;
+    const qint64 m_count;
+};
+
+// One read of the whole file on `threads` threads that read their pieces
+// themselves; the calling thread joins the rows in file order.
+PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype pieceBytes, int threads,
+                     ParsedRows &out)
+{
+    const qint64 total = opened.state.size;
+    const PieceLayout layout(plan, total, pieceBytes);
+    const qint64 count = layout.count();
+    // The calling thread is one of the threads: between joins it reads
+    // pieces itself, so that it is never left waiting for a processor when
+    // its next piece is done.
+    const int workers = int(std::min<qint64>(threads, count)) - 1;
+    // Pieces read ahead of the one joined, so that the threads seldom wait
+    // on the join and the rows not yet joined stay few.
+    const qint64 ahead = 4 * qint64(workers) + 4;
+
+    std::mutex lock;
+    std::condition_variable pieceDone;
+    std::condition_variable roomAhead;
+    std::vector<std::optional<PieceAtResult>> results(static_cast<size_t>(count));
+    qint64 next = 0; // the first piece no thread has taken
+    qint64 joined = 0;
+    bool stop = false;
+    const auto mayTake = [&] { return next < count && next < joined + ahead; };
+    const auto readPiece = [&](qint64 k, FileWindow &file) {
+        PieceAtResult result;
+        try {
+            result = layout.read(k, file);
+        } catch (const FileChangedWhileRead &) {
+            result.changed = true;
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        {
+            const std::lock_guard guard(lock);
+            results[size_t(k)] = std::move(result);
+        }
+        pieceDone.notify_one();
+    };
+    const auto work = [&] {
+        FileWindow file(opened, layout.lookAhead());
+        for (;;) {
+            qint64 k = 0;
+            {
+                std::unique_lock wait(lock);
+                roomAhead.wait(wait, [&] { return stop || next >= count || mayTake(); });
+                if (stop || next >= count)
+                    return;
+                k = next++;
+            }
+            readPiece(k, file);
+        }
+    };
+    std::vector<std::thread> pool;
+    const auto joinThreads = qScopeGuard([&] {
+        {
+            const std::lock_guard guard(lock);
+            stop = true;
+        }
+        roomAhead.notify_all();
+        for (std::thread &thread : pool)
+            thread.join();
+    });
+    pool.reserve(size_t(std::max(workers, 0)));
+    for (int i = 0; i < workers; ++i)
+        pool.emplace_back(work);
+
+    FileWindow file(opened, layout.lookAhead()); // the calling thread's
+    CsvCarry carry;
+    qint64 expectedBegin = plan.bomSize;
+    for (qint64 k = 0; k < count; ++k) {
+        PieceAtResult result;
+        for (;;) {
+            std::unique_lock wait(lock);
+            if (results[size_t(k)]) {
+                result = std::move(*results[size_t(k)]);
+                results[size_t(k)].reset();
+                joined = k + 1;
+                break;
+            }
+            if (mayTake()) {
+                const qint64 piece = next++;
+                wait.unlock();
+                readPiece(piece, file);
+            } else {
+                pieceDone.wait(wait);
+            }
+        }
+        roomAhead.notify_one();
+        if (result.error)
+            std::rethrow_exception(result.error);
+        if (result.changed)
+            return PassEnd::FileChanged;
+        if (result.empty)
+            continue;
+        // The threads of two neighbouring pieces found their common cut
+        // apart: they saw other bytes there when the file changed between.
+        if (result.begin != expectedBegin)
+            return PassEnd::FileChanged;
+        expectedBegin = result.end;
+        if (result.parsed.sawCr)
+            return PassEnd::CrFound;
+        if (plan.kind == FileKind::Tab || carry.isEmpty()) {
+            appendRows(out, std::move(result.parsed.rows), result.end, total);
+            carry = std::move(result.parsed.carry);
+        } else {
+            // The guess that the piece starts a record outside quotes was
+            // wrong: go on from where the piece before left off.
+            try {
+                file.load(result.begin, result.end);
+                const QString text
+                    = carry.field + decodeContactPiece(file.bytes(result.begin, result.end), plan.encoding);
+                ParsedRows rows;
+                readCsvPiece(text, plan.fields, carry, k + 1 == count, rows);
+                appendRows(out, std::move(rows), result.end, total);
+            } catch (const FileChangedWhileRead &) {
+                return PassEnd::FileChanged;
+            }
+        }
+        reportProgress(result.end, total);
+    }
+    // Grown, truncated or written in place while read: the pieces may hold
+    // bytes of both contents.
+    const std::optional<FileState> after = plainFileState(opened.descriptor);
+    if (expectedBegin != total || !after || !(*after == opened.state))
+        return PassEnd::FileChanged;
+    return PassEnd::Read;
+}
+#endif
+
+// One read of the whole file into `out`. `atOffsets`: a plain file whose
+// encoding its start settles is read by the threads themselves.
+PassEnd readPieces(ByteSource &source, FileKind kind, int fields, bool crForced, bool atOffsets,
+                   const ContactReadOptions &options, ParsedRows &out)
 {
     const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     const qsizetype pieceBytes = options.pieceBytes > 0
@@ -353,8 +794,20 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
     const Plan plan = cutter.plan(kind, fields, crForced);
     if (!decodesInPieces(plan.encoding)) {
         const QString text = decodeContactPiece(cutter.wholeText(), plan.encoding);
-        return kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+        out = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+        return PassEnd::Read;
     }
+#if defined(Q_OS_UNIX)
+    const OpenedFile *opened = atOffsets && plan.settledByStart ? source.openedFile() : nullptr;
+    if (options.planMade)
+        options.planMade(opened != nullptr);
+    if (opened)
+        return readPiecesAt(*opened, plan, pieceBytes, threads, out);
+#else
+    Q_UNUSED(atOffsets);
+    if (options.planMade)
+        options.planMade(false);
+#endif
 
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
@@ -367,7 +820,6 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
     // One piece in work per thread and two read ahead.
     const size_t window = size_t(threads + 2);
 
-    ParsedRows out;
     CsvCarry carry;
     bool more = true;
     for (;;) {
@@ -387,7 +839,7 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
         inWork.pop_front();
         PieceResult result = work.result.get();
         if (result.sawCr)
-            return std::nullopt;
+            return PassEnd::CrFound;
         if (plan.kind == FileKind::Tab || carry.isEmpty()) {
             appendRows(out, std::move(result.rows), work.piece.fileEnd, total);
             carry = std::move(result.carry);
@@ -401,7 +853,7 @@ std::optional<ParsedRows> readPieces(ByteSource &source, FileKind kind, int fiel
         }
         reportProgress(work.piece.fileEnd, total);
     }
-    return out;
+    return PassEnd::Read;
 }
 
 ParsedRows readAll(const SourceFactory &makeSource, FileKind kind, int fields,
@@ -410,13 +862,29 @@ ParsedRows readAll(const SourceFactory &makeSource, FileKind kind, int fields,
     if (fields < 1 || (kind != FileKind::Csv && kind != FileKind::Tab))
         return {};
     try {
+        // A TAB file found to hold a CR only past its start is read again
+        // with CR line ends. A file that changed while the threads read it
+        // at its offsets is read again from start to end, as it is then:
+        // the same open file, so that one replaced meanwhile reads as the
+        // file that was opened.
+        bool crForced = false;
+        bool atOffsets = true;
         std::unique_ptr<ByteSource> source = makeSource();
-        std::optional<ParsedRows> rows = readPieces(*source, kind, fields, false, options);
-        if (!rows) {
-            source = makeSource();
-            rows = readPieces(*source, kind, fields, true, options);
+        for (;;) {
+            ParsedRows rows;
+            switch (readPieces(*source, kind, fields, crForced, atOffsets, options, rows)) {
+            case PassEnd::Read:
+                return rows;
+            case PassEnd::CrFound:
+                crForced = true;
+                source = makeSource();
+                break;
+            case PassEnd::FileChanged:
+                atOffsets = false;
+                source->rewind();
+                break;
+            }
         }
-        return std::move(*rows);
     } catch (const std::bad_alloc &) {
         // A file too large for the memory left fails as any unreadable file.
         throw ProgramError(ProgramError::FileError, QStringLiteral("out of memory"));

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Reading a contact file on every core. The file is read in pieces, each cut
 // just after a line end; every byte that ends a line or a field is below
 // 0x30, and no byte of a multi-byte character in either encoding is, so each
@@ -21,6 +23,15 @@
 // the whole decoded text nor (for a GB18030 file) all of its bytes are held
 // at once: only the pieces in work. After each piece is joined the bytes read
 // so far go to reportProgress, on the calling thread.
+//
+// A plain file whose first block settles its encoding (a byte-order mark, or
+// bytes that are no UTF-8) is not read by the calling thread at all: each
+// worker reads its pieces where they lie in the file, into a buffer it keeps.
+// Where a piece begins then depends only on the bytes around its nominal
+// start, so that neighbouring workers agree on it without waiting for each
+// other. Should the file change while it is read so (another size or time
+// when the pieces are done, a piece cut short by its end), it is read again
+// from start to end as above.
 
 struct ContactReadOptions
 {
@@ -30,6 +41,11 @@ struct ContactReadOptions
     qsizetype pieceBytes = 0;
     // Worker threads; 0 takes every core.
     int threads = 0;
+    // Tests: called on the calling thread as each read of the whole file
+    // has made its plan from the file's start, before the pieces, with
+    // whether the workers read them at their offsets themselves. Tests
+    // change the file there, and see which reads there were.
+    std::function<void(bool atOffsets)> planMade;
 };
 
 // The rows of the TAB or CSV contact file at `path` (`kind` must be Tab or
