@@ -648,6 +648,14 @@ private:
     const qint64 m_count;
 };
 
+// Threads kept from one read to the next: starting a dozen threads anew
+// costs about a tenth of reading a list of 100k contacts.
+QThreadPool &readerThreads()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 // One read of the whole file on `threads` threads that read their pieces
 // themselves; the calling thread joins the rows in file order.
 PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype pieceBytes, int threads,
@@ -701,19 +709,39 @@ PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype piece
             readPiece(k, file);
         }
     };
-    std::vector<std::thread> pool;
-    const auto joinThreads = qScopeGuard([&] {
+    // Workers that have not begun when the read ends are taken back; the
+    // read waits for those that have.
+    QThreadPool &pool = readerThreads();
+    std::vector<std::unique_ptr<QRunnable>> tasks;
+    int running = 0;
+    std::condition_variable workerDone;
+    const auto stopWorkers = qScopeGuard([&] {
+        for (const std::unique_ptr<QRunnable> &task : tasks) {
+            if (pool.tryTake(task.get())) {
+                const std::lock_guard guard(lock);
+                --running;
+            }
+        }
+        std::unique_lock wait(lock);
+        stop = true;
+        roomAhead.notify_all();
+        workerDone.wait(wait, [&] { return running == 0; });
+    });
+    tasks.reserve(size_t(std::max(workers, 0)));
+    for (int i = 0; i < workers; ++i) {
+        tasks.push_back(std::unique_ptr<QRunnable>(QRunnable::create([&] {
+            work();
+            const std::lock_guard guard(lock);
+            if (--running == 0)
+                workerDone.notify_one();
+        })));
+        tasks.back()->setAutoDelete(false);
         {
             const std::lock_guard guard(lock);
-            stop = true;
+            ++running;
         }
-        roomAhead.notify_all();
-        for (std::thread &thread : pool)
-            thread.join();
-    });
-    pool.reserve(size_t(std::max(workers, 0)));
-    for (int i = 0; i < workers; ++i)
-        pool.emplace_back(work);
+        pool.start(tasks.back().get());
+    }
 
     FileWindow file(opened, layout.lookAhead()); // the calling thread's
     CsvCarry carry;
