@@ -168,12 +168,11 @@ void tst_ParallelRead::sameRowsAsWholeRead()
     }
     // An unchanged file read by offsets is never read again from start to end.
     QVERIFY2(reads.isEmpty() || reads.first() == reads.last(), "read again from start to end");
-    if (qEnvironmentVariableIsSet("COUNT_OFFSETS") && !reads.isEmpty() && reads.first())
-        qWarning("OFFSETS");
 }
 
-// Many pieces of the default size from a real file, several in work at once,
-// and a TAB file whose first CR comes only after its first pieces.
+// Many pieces from a real file, several in work at once, read by the threads
+// at their offsets (the Chinese text at the start settles the encoding), and
+// a TAB file whose first CR comes only after its first pieces, read so twice.
 void tst_ParallelRead::largeFileFromDisk()
 {
     QTemporaryDir dir;
@@ -213,10 +212,13 @@ void tst_ParallelRead::largeFileFromDisk()
                                                                : readTab(file.text, 6);
         ContactReadOptions options;
         options.pieceBytes = 4096;
+        QList<bool> reads;
+        options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
         const ParsedRows actual = readContactFile(path, file.kind, 6, options);
         const QString difference = rowsDifference(actual.rows, expected.rows, 6);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(actual.complete, expected.complete);
+        QCOMPARE(reads, file.text == lfOnly ? QList<bool>({true, true}) : QList<bool>({true}));
     }
 }
 
@@ -354,18 +356,23 @@ struct RecordingSink : ProgressSink
 
 void tst_ParallelRead::progressReachesTheEnd()
 {
-    const QByteArray bytes = encodeContactFile(QStringLiteral("\"a\",\"b\"\r\n").repeated(1000));
+    const QByteArray bytes = encodeContactFile(QStringLiteral("\"张\",\"b\"\r\n").repeated(1000));
+    const QString path = m_dir.filePath(QStringLiteral("progress.csv"));
+    QVERIFY(writeFile(path, bytes));
     ContactReadOptions options;
     options.pieceBytes = 100;
-    RecordingSink sink;
-    sink.expectedTotal = bytes.size();
-    ProgressSink *previous = setProgressSink(&sink);
-    const ParsedRows rows = readContactBytes(bytes, FileKind::Csv, 2, options);
-    setProgressSink(previous);
-    QCOMPARE(rows.rows.size(), size_t(1000));
-    QVERIFY(sink.reports > 10);
-    QVERIFY(sink.rising);
-    QCOMPARE(sink.lastDone, bytes.size());
+    for (const bool fromFile : {false, true}) {
+        RecordingSink sink;
+        sink.expectedTotal = bytes.size();
+        ProgressSink *previous = setProgressSink(&sink);
+        const ParsedRows rows = fromFile ? readContactFile(path, FileKind::Csv, 2, options)
+                                         : readContactBytes(bytes, FileKind::Csv, 2, options);
+        setProgressSink(previous);
+        QCOMPARE(rows.rows.size(), size_t(1000));
+        QVERIFY(sink.reports > 10);
+        QVERIFY(sink.rising);
+        QCOMPARE(sink.lastDone, bytes.size());
+    }
 }
 
 void tst_ParallelRead::missingFileFails()
