@@ -382,6 +382,8 @@ public:
 
     // Bytes of the file given out in pieces so far.
     qint64 offset() const { return m_offset; }
+    // Bytes of the file read so far (all of them, before the first piece).
+    qint64 bytesRead() const { return m_offset - m_pos + m_buffer.size(); }
 
 private:
     void readBlock()
@@ -469,7 +471,7 @@ public:
         if (pos >= m_fileSize)
             return -1;
         if (pos >= m_end)
-            extendTo(std::max(pos + 1, m_end + m_step));
+            extendTo(std::max(pos + 1, m_end + std::max(m_step, m_end - m_begin)));
         return uchar(m_data[pos - m_begin]);
     }
 
@@ -826,7 +828,11 @@ PassEnd readPieces(ByteSource &source, FileKind kind, int fields, bool crForced,
         return PassEnd::Read;
     }
 #if defined(Q_OS_UNIX)
+    // A file that holds more bytes than its size tells (as some file
+    // systems' files do) is read to its end as it comes.
     const OpenedFile *opened = atOffsets && plan.settledByStart ? source.openedFile() : nullptr;
+    if (opened && cutter.bytesRead() > opened->state.size)
+        opened = nullptr;
     if (options.planMade)
         options.planMade(opened != nullptr);
     if (opened)
