@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +44,7 @@ constexpr int kPiecesPerThread = 32;
 // for one that ends a record the way our writer ends it.
 constexpr int kRecordEndSearch = 16;
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
 // What tells whether a plain file's content is still the one first seen: a
 // file written in place, truncated or grown shows another size or time.
 struct FileState
@@ -92,7 +92,7 @@ public:
     virtual bool read(QByteArray &buffer, qsizetype count) = 0;
     // Back to the first byte, for reading it all again.
     virtual void rewind() = 0;
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
     // The plain file behind the bytes, if they come from one.
     virtual const OpenedFile *openedFile() const { return nullptr; }
 #endif
@@ -105,7 +105,7 @@ public:
     {
         if (!m_file.open(QIODevice::ReadOnly))
             throw ProgramError(ProgramError::FileError, m_file.errorString());
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
         if (const std::optional<FileState> state = plainFileState(m_file.handle()))
             m_opened = OpenedFile{m_file.handle(), *state};
 #endif
@@ -113,7 +113,7 @@ public:
 
     qint64 size() const override { return m_file.size(); }
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
     const OpenedFile *openedFile() const override { return m_opened ? &*m_opened : nullptr; }
 #endif
 
@@ -136,7 +136,7 @@ public:
 
 private:
     QFile m_file;
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
     std::optional<OpenedFile> m_opened;
 #endif
 };
@@ -424,7 +424,7 @@ enum class PassEnd {
     FileChanged, // the file read by pieces at their offsets changed meanwhile
 };
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
 // Reading a file on disk by pieces, each piece read where it lies in the file
 // by the thread that parses it. Piece k covers [C(k), C(k + 1)), where C(k)
 // depends only on the file's bytes around the nominal boundary
@@ -613,19 +613,13 @@ public:
         const qint64 to = last ? m_fileSize : boundary(k + 1);
         file.load(std::max<qint64>(0, from - kQuoteRunReach - 2),
                   std::min(m_fileSize, to + lookAhead()));
-        result.begin = from;
-        if (k > 0) {
-            if (firstPieceEnd(m_plan, file, from, to) < 0) {
-                // C(k) is then C(k + 1): the same first line end.
-                result.empty = !last;
-                result.begin = m_fileSize;
-            } else {
-                result.begin = cutAt(m_plan, file, from);
-            }
-        }
-        result.end = last ? m_fileSize : result.empty ? result.begin : cutAt(m_plan, file, to);
-        if (result.empty)
+        if (k > 0 && !last && firstPieceEnd(m_plan, file, from, to) < 0) {
+            // Both boundaries cut at the same line end, somewhere after.
+            result.empty = true;
             return result;
+        }
+        result.begin = k == 0 ? from : cutAt(m_plan, file, from);
+        result.end = last ? m_fileSize : cutAt(m_plan, file, to);
         if (result.end < result.begin)
             throw FileChangedWhileRead{};
         const QByteArrayView bytes = file.bytes(result.begin, result.end);
@@ -718,6 +712,11 @@ PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype piece
     int running = 0;
     std::condition_variable workerDone;
     const auto stopWorkers = qScopeGuard([&] {
+        {
+            const std::lock_guard guard(lock);
+            stop = true;
+        }
+        roomAhead.notify_all();
         for (const std::unique_ptr<QRunnable> &task : tasks) {
             if (pool.tryTake(task.get())) {
                 const std::lock_guard guard(lock);
@@ -725,8 +724,6 @@ PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype piece
             }
         }
         std::unique_lock wait(lock);
-        stop = true;
-        roomAhead.notify_all();
         workerDone.wait(wait, [&] { return running == 0; });
     });
     tasks.reserve(size_t(std::max(workers, 0)));
@@ -827,7 +824,7 @@ PassEnd readPieces(ByteSource &source, FileKind kind, int fields, bool crForced,
         out = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
         return PassEnd::Read;
     }
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX)
     // A file that holds more bytes than its size tells (as some file
     // systems' files do) is read to its end as it comes.
     const OpenedFile *opened = atOffsets && plan.settledByStart ? source.openedFile() : nullptr;
