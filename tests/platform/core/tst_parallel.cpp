@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -38,20 +39,23 @@ private Q_SLOTS:
 
     void failureReachesTheCaller()
     {
+        constexpr int kCount = 1000;
         std::atomic<int> ran{0};
         bool caught = false;
         try {
-            forEachInParallel(10'000, [&](qsizetype i) {
+            forEachInParallel(kCount, [&](qsizetype i) {
                 ++ran;
-                if (i == 3)
-                    throw std::runtime_error("piece 3");
+                if (i == 0)
+                    throw std::runtime_error("piece 0");
+                // Slow items, so that the failure comes before they are all taken.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
         } catch (const std::runtime_error &error) {
-            caught = QByteArray(error.what()) == "piece 3";
+            caught = QByteArray(error.what()) == "piece 0";
         }
         QVERIFY(caught);
         // Items not yet taken when the failure came are never started.
-        QVERIFY(ran.load() < 10'000);
+        QVERIFY(ran.load() < kCount);
         // And the workers serve the next job as before.
         std::atomic<int> after{0};
         forEachInParallel(64, [&](qsizetype) { ++after; });
