@@ -159,7 +159,7 @@ private:
         }
     }
 
-    static constexpr std::chrono::microseconds kStayAwake{2000};
+    static constexpr std::chrono::microseconds kStayAwake{1000};
 
     std::mutex m_lock;
     std::atomic<int> m_queued{0}; // jobs on the queue, read without the lock
