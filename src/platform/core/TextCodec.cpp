@@ -192,7 +192,7 @@ QChar *appendGb18030(QStringDecoder &decoder, QChar *out, QByteArrayView bytes)
 // byte of a pair) the bytes are decoded in pieces that end with it, and its
 // U+FFFD becomes the euro sign. Only the bytes near each 0x80 are walked one by
 // one. Writes at most bytes.size() units to `out`. The decoder must be between
-// sequences; it is so again afterwards.
+// sequences; it is so again when the bytes end with a byte below 0x30.
 QChar *decodeGb18030(QStringDecoder &decoder, QChar *const start, QByteArrayView bytes)
 {
     const uchar *p = bytesOf(bytes);
