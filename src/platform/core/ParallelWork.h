@@ -15,7 +15,7 @@
 
 // Threads for work on `items` items: one below `minimumPerThread` items
 // each, never more than the cores.
-inline int threadsFor(std::size_t items, std::size_t minimumPerThread = 16'384)
+inline int threadsFor(std::size_t items, std::size_t minimumPerThread = 4096)
 {
     const std::size_t cores = std::size_t(std::max(1, QThread::idealThreadCount()));
     return int(std::clamp<std::size_t>(items / minimumPerThread, 1, cores));
