@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -63,17 +62,13 @@ public:
     void run(Job &job)
     {
         qsizetype wanted = 0;
-        qsizetype asleep = 0;
         {
             const std::lock_guard held(m_lock);
             wanted = std::min<qsizetype>(job.count - 1, qsizetype(m_threads.size()));
-            if (wanted > 0) {
+            if (wanted > 0)
                 m_jobs.push_back(&job);
-                ++m_queued;
-            }
-            asleep = std::min<qsizetype>(wanted, m_sleeping);
         }
-        for (qsizetype i = 0; i < asleep; ++i)
+        for (qsizetype i = 0; i < wanted; ++i)
             m_wake.notify_one();
         job.work();
         if (wanted == 0)
@@ -98,45 +93,16 @@ private:
         }
     }
 
-    // After a job a worker waits a moment awake: the jobs of one sort or
-    // save follow each other closely, and waking a sleeping processor (in a
-    // virtual machine, a halted one) takes longer than many a job.
-    void spinAwhile()
-    {
-        const auto until = std::chrono::steady_clock::now() + kStayAwake;
-        while (m_queued.load(std::memory_order_relaxed) == 0) {
-            for (int i = 0; i < 64; ++i)
-                pause();
-            if (std::chrono::steady_clock::now() >= until)
-                return;
-        }
-    }
-
-    static void pause()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-
     void serve()
     {
         std::unique_lock held(m_lock);
         for (;;) {
-            if (m_jobs.empty() && !m_stopping) {
-                held.unlock();
-                spinAwhile();
-                held.lock();
-            }
-            ++m_sleeping;
             m_wake.wait(held, [this] { return m_stopping || !m_jobs.empty(); });
-            --m_sleeping;
             if (m_stopping)
                 return;
             Job *job = m_jobs.front();
             if (!job->itemsLeft()) {
                 m_jobs.pop_front(); // its caller finishes it
-                --m_queued;
                 continue;
             }
             ++job->workersIn;
@@ -153,17 +119,11 @@ private:
     void unqueue(Job *job)
     {
         const auto queued = std::find(m_jobs.begin(), m_jobs.end(), job);
-        if (queued != m_jobs.end()) {
+        if (queued != m_jobs.end())
             m_jobs.erase(queued);
-            --m_queued;
-        }
     }
 
-    static constexpr std::chrono::microseconds kStayAwake{1000};
-
     std::mutex m_lock;
-    std::atomic<int> m_queued{0}; // jobs on the queue, read without the lock
-    qsizetype m_sleeping = 0; // workers waiting on m_wake
     std::condition_variable m_wake; // workers wait for jobs
     std::condition_variable m_left; // callers wait for their job's workers
     std::deque<Job *> m_jobs;
