@@ -2,17 +2,17 @@
 
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -644,132 +644,60 @@ private:
     const qint64 m_count;
 };
 
-// Threads kept from one read to the next: starting a dozen threads anew
-// costs about a tenth of reading a list of 100k contacts.
-QThreadPool &readerThreads()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
-// One read of the whole file on `threads` threads that read their pieces
-// themselves; the calling thread joins the rows in file order.
+// One read of the whole file, its pieces read by the threads themselves: on
+// the program's worker threads, or with `threads` 1 on the calling thread
+// alone. The calling thread joins the rows in file order whenever it is done
+// with a piece of its own, and the rest once every piece is read.
 PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype pieceBytes, int threads,
                      ParsedRows &out)
 {
     const qint64 total = opened.state.size;
     const PieceLayout layout(plan, total, pieceBytes);
     const qint64 count = layout.count();
-    // The calling thread is one of the threads: between joins it reads
-    // pieces itself, so that it is never left waiting for a processor when
-    // its next piece is done.
-    const int workers = int(std::min<qint64>(threads, count)) - 1;
-    // Pieces read ahead of the one joined, so that the threads seldom wait
-    // on the join and the rows not yet joined stay few.
-    const qint64 ahead = 4 * qint64(workers) + 4;
 
     std::mutex lock;
-    std::condition_variable pieceDone;
-    std::condition_variable roomAhead;
     std::vector<std::optional<PieceAtResult>> results(static_cast<size_t>(count));
-    qint64 next = 0; // the first piece no thread has taken
-    qint64 joined = 0;
-    bool stop = false;
-    const auto mayTake = [&] { return next < count && next < joined + ahead; };
-    const auto readPiece = [&](qint64 k, FileWindow &file) {
+    // The windows the threads read into, handed on from piece to piece.
+    std::vector<std::unique_ptr<FileWindow>> spareWindows;
+    const auto readPiece = [&](qint64 k) {
+        std::unique_ptr<FileWindow> file;
+        {
+            const std::lock_guard guard(lock);
+            if (!spareWindows.empty()) {
+                file = std::move(spareWindows.back());
+                spareWindows.pop_back();
+            }
+        }
         PieceAtResult result;
         try {
-            result = layout.read(k, file);
+            if (!file)
+                file = std::make_unique<FileWindow>(opened, layout.lookAhead());
+            result = layout.read(k, *file);
         } catch (const FileChangedWhileRead &) {
             result.changed = true;
         } catch (...) {
             result.error = std::current_exception();
         }
-        {
-            const std::lock_guard guard(lock);
-            results[size_t(k)] = std::move(result);
-        }
-        pieceDone.notify_one();
+        const std::lock_guard guard(lock);
+        results[size_t(k)] = std::move(result);
+        if (file)
+            spareWindows.push_back(std::move(file));
     };
-    const auto work = [&] {
-        FileWindow file(opened, layout.lookAhead());
-        for (;;) {
-            qint64 k = 0;
-            {
-                std::unique_lock wait(lock);
-                roomAhead.wait(wait, [&] { return stop || next >= count || mayTake(); });
-                if (stop || next >= count)
-                    return;
-                k = next++;
-            }
-            readPiece(k, file);
-        }
-    };
-    // Workers that have not begun when the read ends are taken back; the
-    // read waits for those that have.
-    QThreadPool &pool = readerThreads();
-    std::vector<std::unique_ptr<QRunnable>> tasks;
-    int running = 0;
-    std::condition_variable workerDone;
-    const auto stopWorkers = qScopeGuard([&] {
-        {
-            const std::lock_guard guard(lock);
-            stop = true;
-        }
-        roomAhead.notify_all();
-        for (const std::unique_ptr<QRunnable> &task : tasks) {
-            if (pool.tryTake(task.get())) {
-                const std::lock_guard guard(lock);
-                --running;
-            }
-        }
-        std::unique_lock wait(lock);
-        workerDone.wait(wait, [&] { return running == 0; });
-    });
-    tasks.reserve(size_t(std::max(workers, 0)));
-    for (int i = 0; i < workers; ++i) {
-        tasks.push_back(std::unique_ptr<QRunnable>(QRunnable::create([&] {
-            work();
-            const std::lock_guard guard(lock);
-            if (--running == 0)
-                workerDone.notify_one();
-        })));
-        tasks.back()->setAutoDelete(false);
-        {
-            const std::lock_guard guard(lock);
-            ++running;
-        }
-        pool.start(tasks.back().get());
-    }
 
-    FileWindow file(opened, layout.lookAhead()); // the calling thread's
+    // The joining, on the calling thread only.
+    FileWindow again(opened, layout.lookAhead()); // a piece parsed again in sequence
     CsvCarry carry;
     qint64 expectedBegin = plan.bomSize;
-    for (qint64 k = 0; k < count; ++k) {
-        PieceAtResult result;
-        for (;;) {
-            std::unique_lock wait(lock);
-            if (results[size_t(k)]) {
-                result = std::move(*results[size_t(k)]);
-                results[size_t(k)].reset();
-                joined = k + 1;
-                break;
-            }
-            if (mayTake()) {
-                const qint64 piece = next++;
-                wait.unlock();
-                readPiece(piece, file);
-            } else {
-                pieceDone.wait(wait);
-            }
-        }
-        roomAhead.notify_one();
+    qint64 joined = 0;
+    std::optional<PassEnd> ended;
+    std::atomic<bool> stop{false};
+    const auto join = [&](qint64 k, PieceAtResult &result) -> std::optional<PassEnd> {
         if (result.error)
             std::rethrow_exception(result.error);
         if (result.changed)
             return PassEnd::FileChanged;
         if (result.empty)
-            continue;
+            return std::nullopt;
         // The threads of two neighbouring pieces found their common cut
         // apart: they saw other bytes there when the file changed between.
         if (result.begin != expectedBegin)
@@ -784,9 +712,9 @@ PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype piece
             // The guess that the piece starts a record outside quotes was
             // wrong: go on from where the piece before left off.
             try {
-                file.load(result.begin, result.end);
+                again.load(result.begin, result.end);
                 const QString text
-                    = carry.field + decodeContactPiece(file.bytes(result.begin, result.end), plan.encoding);
+                    = carry.field + decodeContactPiece(again.bytes(result.begin, result.end), plan.encoding);
                 ParsedRows rows;
                 readCsvPiece(text, plan.fields, carry, k + 1 == count, rows);
                 appendRows(out, std::move(rows), result.end, total);
@@ -795,7 +723,42 @@ PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype piece
             }
         }
         reportProgress(result.end, total);
+        return std::nullopt;
+    };
+    const auto joinReady = [&] {
+        while (!ended && joined < count) {
+            PieceAtResult result;
+            {
+                const std::lock_guard guard(lock);
+                if (!results[size_t(joined)])
+                    return;
+                result = std::move(*results[size_t(joined)]);
+                results[size_t(joined)].reset();
+            }
+            ended = join(joined++, result);
+            if (ended)
+                stop = true; // the pieces not begun are left
+        }
+    };
+
+    if (threads == 1) {
+        for (qint64 k = 0; k < count && !ended; ++k) {
+            readPiece(k);
+            joinReady();
+        }
+    } else {
+        const std::thread::id caller = std::this_thread::get_id();
+        forEachInParallel(count, [&](qsizetype k) {
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            readPiece(k);
+            if (std::this_thread::get_id() == caller)
+                joinReady();
+        });
+        joinReady();
     }
+    if (ended)
+        return *ended;
     // Grown, truncated or written in place while read: the pieces may hold
     // bytes of both contents.
     const std::optional<FileState> after = plainFileState(opened.descriptor);

@@ -25,8 +25,9 @@
 // so far go to reportProgress, on the calling thread.
 //
 // A plain file whose first block settles its encoding (a byte-order mark, or
-// bytes that are no UTF-8) is not read by the calling thread at all: each
-// worker reads its pieces where they lie in the file, into a buffer it keeps.
+// bytes that are no UTF-8) is not read in sequence at all: each thread, the
+// calling one included, reads its pieces where they lie in the file, into a
+// buffer kept for the next piece.
 // Where a piece begins then depends only on the bytes around its nominal
 // start, so that neighbouring workers agree on it without waiting for each
 // other. Should the file change while it is read so (another size or time
@@ -39,7 +40,9 @@ struct ContactReadOptions
     // chooses by the file's size and the number of cores. Tests make it
     // small, so that pieces end inside quoted fields and records.
     qsizetype pieceBytes = 0;
-    // Worker threads; 0 takes every core.
+    // Worker threads; 0 takes every core. A file read at its offsets runs
+    // on the program's worker threads (platform/core/Parallel.h), every core,
+    // unless this is 1: then on the calling thread alone.
     int threads = 0;
     // Tests: called on the calling thread as each read of the whole file
     // has made its plan from the file's start, before the pieces, with
