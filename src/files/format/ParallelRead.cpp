@@ -441,12 +441,12 @@ constexpr qint64 kQuoteRunReach = 64;
 // looks for a record end (at most kRecordEndSearch line ends).
 constexpr qint64 kRecordEndReach = 16 << 10;
 
-// The file was truncated (or grew shorter) while it was read.
+// The file ended short of the size it had when opened: truncated meanwhile.
 struct FileChangedWhileRead
 {};
 
 // Bytes [begin(), end()) of the file, read at their offsets into a buffer
-// the thread keeps for its next piece.
+// that is kept for the next piece, so that its memory is touched only once.
 class FileWindow
 {
 public:

@@ -24,15 +24,15 @@
 // at once: only the pieces in work. After each piece is joined the bytes read
 // so far go to reportProgress, on the calling thread.
 //
-// A plain file whose first block settles its encoding (a byte-order mark, or
-// bytes that are no UTF-8) is not read in sequence at all: each thread, the
-// calling one included, reads its pieces where they lie in the file, into a
-// buffer kept for the next piece.
-// Where a piece begins then depends only on the bytes around its nominal
-// start, so that neighbouring workers agree on it without waiting for each
-// other. Should the file change while it is read so (another size or time
-// when the pieces are done, a piece cut short by its end), it is read again
-// from start to end as above.
+// A plain file on disk whose first block settles its encoding (a byte-order
+// mark, or bytes that are no UTF-8) is not read in sequence at all: each
+// thread, the calling one included, reads its pieces where they lie in the
+// file, into a buffer kept for the next piece. Where a piece begins then
+// depends only on the bytes around its nominal start, so that neighbouring
+// threads agree on it without waiting for each other. Should the file change
+// while it is read so (another size or time once the pieces are done, a piece
+// cut short by the file's end, two threads disagreeing on a cut), the same
+// open file is read again from start to end as above.
 
 struct ContactReadOptions
 {
@@ -46,7 +46,7 @@ struct ContactReadOptions
     int threads = 0;
     // Tests: called on the calling thread as each read of the whole file
     // has made its plan from the file's start, before the pieces, with
-    // whether the workers read them at their offsets themselves. Tests
+    // whether the threads read them at their offsets themselves. Tests
     // change the file there, and see which reads there were.
     std::function<void(bool atOffsets)> planMade;
 };
