@@ -21,6 +21,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Text units per piece of a save: small enough that a few pieces per thread
@@ -34,6 +39,9 @@ constexpr qsizetype kFirstPieceUnits = qsizetype(64) << 10;
 constexpr qsizetype kMaxReadBytes = qsizetype(64) << 20;
 // The most one write call is handed, likewise.
 constexpr qsizetype kMaxWriteBytes = qsizetype(64) << 20;
+// Bytes written to a save's file that are handed to the disk together, while
+// later pieces are still being made and written.
+constexpr qint64 kWritebackBytes = qint64(1) << 20;
 
 ContactFileSteps &steps()
 {
@@ -93,6 +101,79 @@ QString checkedTarget(const QString &path)
     return real;
 }
 
+// The file a save replaces, held open across the rename. The rename then only
+// takes its name away; letting go of the last reference to it, which frees its
+// blocks and drops its pages (milliseconds for a file of many megabytes), is
+// left to a thread of its own once the new file is in place. Where that is not
+// possible the old file goes in the rename as usual.
+class ReplacedFileHold
+{
+public:
+    explicit ReplacedFileHold(const QString &path)
+    {
+#ifdef __linux__
+        m_fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+        Q_UNUSED(path);
+#endif
+    }
+    ReplacedFileHold(const ReplacedFileHold &) = delete;
+    ReplacedFileHold &operator=(const ReplacedFileHold &) = delete;
+    ~ReplacedFileHold() { close(m_fd); }
+
+    // The save is complete: the old file, now without a name, goes elsewhere.
+    void releaseLater() noexcept
+    {
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { close(fd); }).detach();
+            m_fd = -1;
+        } catch (const std::system_error &) {
+            // no thread to spare: the destructor lets it go here
+        }
+    }
+
+private:
+    static void close(int fd)
+    {
+#ifdef __linux__
+        if (fd >= 0)
+            ::close(fd);
+#else
+        Q_UNUSED(fd);
+#endif
+    }
+
+    int m_fd = -1;
+};
+
+// Asks the disk to start writing bytes [from, to) of the open file `fd`
+// without waiting for it, so that the sync of the commit finds most of the
+// file already written. Only a hint: the sync decides whether the save is on
+// disk, so a failure here is none.
+void startWriteback(int fd, qint64 from, qint64 to)
+{
+#ifdef __linux__
+    if (fd >= 0 && to > from)
+        ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
+
+// Commits `file`, which replaces `target`, and fails as a FileError if that
+// fails; the old file of that name is let go of on another thread.
+void commitReplacing(QSaveFile &file, const QString &target)
+{
+    ReplacedFileHold old(target);
+    if (!file.commit())
+        fileError(file.errorString());
+    old.releaseLater();
+}
+
 // One piece of text in bytes, checked: every UTF-16 unit takes one to four
 // bytes, so anything else is a converter that failed.
 QByteArray encodedPiece(QStringView text)
@@ -108,9 +189,9 @@ QByteArray encodedPiece(QStringView text)
 // buffer) puts piece i's bytes into `buffer` (any size, any old contents: the
 // buffer of a piece already written, so that later pieces reuse pages already
 // mapped). A fixed set of worker threads, one per processor, makes the pieces,
-// at most one per thread ahead of the one being written; the first failure
-// anywhere ends the save before the commit, and the QSaveFile then drops its
-// temporary file.
+// at most one per thread ahead of the one being written, and between pieces
+// hands what has been written to the disk; the first failure anywhere ends the
+// save before the commit, and the QSaveFile then drops its temporary file.
 void writePieces(const QString &path, qsizetype pieceCount,
                  const std::function<void(qsizetype, QByteArray &)> &fillPiece)
 {
@@ -133,7 +214,10 @@ void writePieces(const QString &path, qsizetype pieceCount,
     std::condition_variable slotFreed; // the workers wait on it
     qsizetype claimed = 0;
     qsizetype written = 0;
+    qint64 bytesWritten = 0;
+    qint64 writebackFrom = 0; // bytes before it were handed to the disk
     bool stopping = false;
+    const int fd = file.handle();
 
     // Makes piece i into its slot and tells the writer.
     auto make = [&](qsizetype i) {
@@ -155,21 +239,36 @@ void writePieces(const QString &path, qsizetype pieceCount,
         if (error)
             slotFreed.notify_all();
     };
+    // A worker makes the next piece while a slot is free, else hands what
+    // has been written to the disk, else waits; it stops once the file is
+    // complete, so that nothing touches the file after it is committed.
     auto work = [&] {
         for (;;) {
-            qsizetype i;
+            qsizetype i = -1;
+            qint64 from = 0;
+            qint64 to = 0;
             {
                 std::unique_lock held(lock);
-                slotFreed.wait(held, [&] { return stopping || claimed >= pieceCount || claimed < written + ahead; });
-                if (stopping || claimed >= pieceCount)
+                const auto canMake = [&] { return claimed < pieceCount && claimed < written + ahead; };
+                const auto canHandOver = [&] { return bytesWritten - writebackFrom >= kWritebackBytes; };
+                slotFreed.wait(held, [&] { return stopping || canMake() || canHandOver(); });
+                if (stopping)
                     return;
-                i = claimed++;
+                if (canMake()) {
+                    i = claimed++;
+                } else {
+                    from = writebackFrom;
+                    to = writebackFrom = bytesWritten;
+                }
             }
-            make(i);
+            if (i >= 0)
+                make(i);
+            else
+                startWriteback(fd, from, to);
         }
     };
     std::vector<std::thread> workers;
-    const auto joinWorkers = qScopeGuard([&] {
+    const auto joinWorkers = [&] {
         {
             const std::lock_guard held(lock);
             stopping = true;
@@ -177,7 +276,9 @@ void writePieces(const QString &path, qsizetype pieceCount,
         slotFreed.notify_all();
         for (std::thread &worker : workers)
             worker.join();
-    });
+        workers.clear();
+    };
+    const auto joinOnFailure = qScopeGuard(joinWorkers);
     const qsizetype threads = std::min(ahead, pieceCount);
     workers.reserve(size_t(threads));
     for (qsizetype t = 0; t < threads; ++t) {
@@ -210,16 +311,22 @@ void writePieces(const QString &path, qsizetype pieceCount,
             std::rethrow_exception(slot.error);
         if (file.write(slot.bytes) != slot.bytes.size())
             fileError(file.errorString());
+        bool handOver;
         {
             const std::lock_guard held(lock);
             slot.ready = false;
             ++written;
+            bytesWritten += slot.bytes.size();
+            handOver = bytesWritten - writebackFrom >= kWritebackBytes;
         }
-        slotFreed.notify_one();
+        if (handOver)
+            slotFreed.notify_all();
+        else
+            slotFreed.notify_one();
         reportProgress(written, pieceCount);
     }
-    if (!file.commit())
-        fileError(file.errorString());
+    joinWorkers();
+    commitReplacing(file, target);
 }
 
 // Units a row takes at most in a save's text: its storage (more than its
@@ -393,8 +500,7 @@ void writeFileBytes(const QString &path, QByteArrayView bytes)
                 fileError(file.errorString());
             at += wrote;
         }
-        if (!file.commit())
-            fileError(file.errorString());
+        commitReplacing(file, target);
     });
 }
 
