@@ -2,7 +2,6 @@
 
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
-#include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
@@ -12,7 +11,10 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -101,6 +103,138 @@ QString checkedTarget(const QString &path)
     return real;
 }
 
+// Threads kept for saves: a save hands its helpers' work to threads waiting
+// from the last one instead of starting a fresh set each time. A thread that
+// finds no work for a while ends. Never destroyed, so that a thread still
+// waiting when the program ends touches nothing already gone.
+class SaveThreads
+{
+public:
+    static SaveThreads &instance()
+    {
+        static SaveThreads *const threads = new SaveThreads;
+        return *threads;
+    }
+
+    // Runs job() on a waiting thread, or else on a new one; throws
+    // std::system_error when no thread can be had.
+    void run(std::function<void()> job)
+    {
+        {
+            const std::lock_guard held(m_lock);
+            if (m_waiting > 0) {
+                --m_waiting;
+                m_jobs.push_back(std::move(job));
+                m_wake.notify_one();
+                return;
+            }
+        }
+        std::thread([this, job = std::move(job)]() mutable {
+            job();
+            job = nullptr;
+            waitForJobs();
+        }).detach();
+    }
+
+private:
+    SaveThreads() = default;
+
+    void waitForJobs()
+    {
+        constexpr std::chrono::seconds kIdleTime(30);
+        std::unique_lock held(m_lock);
+        for (;;) {
+            ++m_waiting;
+            if (!m_wake.wait_for(held, kIdleTime, [&] { return !m_jobs.empty(); })) {
+                --m_waiting;
+                return;
+            }
+            const std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            held.unlock();
+            job();
+            held.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    int m_waiting = 0; // threads waiting, less the jobs handed to them
+};
+
+// Up to `count` runs of job() on the save threads, begun at once (fewer when
+// threads run out); wait(), and the destructor, return once every run that
+// began has returned. job() must not throw.
+class HelperRuns
+{
+public:
+    HelperRuns(qsizetype count, const std::function<void()> &job)
+    {
+        for (qsizetype i = 0; i < count; ++i) {
+            {
+                const std::lock_guard held(m_lock);
+                ++m_running;
+            }
+            try {
+                SaveThreads::instance().run([this, job] {
+                    job();
+                    const std::lock_guard held(m_lock);
+                    --m_running;
+                    m_done.notify_all();
+                });
+            } catch (...) {
+                const std::lock_guard held(m_lock);
+                --m_running;
+                break; // fewer threads than wished for do it
+            }
+        }
+    }
+    HelperRuns(const HelperRuns &) = delete;
+    HelperRuns &operator=(const HelperRuns &) = delete;
+    ~HelperRuns() { wait(); }
+
+    void wait()
+    {
+        std::unique_lock held(m_lock);
+        m_done.wait(held, [&] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    qsizetype m_running = 0;
+};
+
+// Runs work(i) for every i in [0, count) on the save threads and the calling
+// thread; the first exception any call threw is rethrown once all returned.
+template<typename Work>
+void forEachOnSaveThreads(qsizetype count, Work work)
+{
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr firstError;
+    std::mutex errorLock;
+    const std::function<void()> run = [&] {
+        for (qsizetype i; !failed.load(std::memory_order_relaxed) && (i = next++) < count;) {
+            try {
+                work(i);
+            } catch (...) {
+                const std::lock_guard held(errorLock);
+                if (!firstError)
+                    firstError = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    {
+        HelperRuns helpers(std::min<qsizetype>(count, std::max(2u, std::thread::hardware_concurrency())) - 1, run);
+        run();
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
 // The file a save replaces, held open across the rename. The rename then only
 // takes its name away; letting go of the last reference to it, which frees its
 // blocks and drops its pages (milliseconds for a file of many megabytes), is
@@ -127,9 +261,9 @@ public:
         if (m_fd < 0)
             return;
         try {
-            std::thread([fd = m_fd] { close(fd); }).detach();
+            SaveThreads::instance().run([fd = m_fd] { close(fd); });
             m_fd = -1;
-        } catch (const std::system_error &) {
+        } catch (...) {
             // no thread to spare: the destructor lets it go here
         }
     }
@@ -214,10 +348,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
     std::condition_variable slotFreed; // the workers wait on it
     qsizetype claimed = 0;
     qsizetype written = 0;
-    qint64 bytesWritten = 0;
-    qint64 writebackFrom = 0; // bytes before it were handed to the disk
     bool stopping = false;
-    const int fd = file.handle();
 
     // Makes piece i into its slot and tells the writer.
     auto make = [&](qsizetype i) {
@@ -239,55 +370,61 @@ void writePieces(const QString &path, qsizetype pieceCount,
         if (error)
             slotFreed.notify_all();
     };
-    // A worker makes the next piece while a slot is free, else hands what
-    // has been written to the disk, else waits; it stops once the file is
-    // complete, so that nothing touches the file after it is committed.
     auto work = [&] {
         for (;;) {
-            qsizetype i = -1;
-            qint64 from = 0;
-            qint64 to = 0;
+            qsizetype i;
             {
                 std::unique_lock held(lock);
-                const auto canMake = [&] { return claimed < pieceCount && claimed < written + ahead; };
-                const auto canHandOver = [&] { return bytesWritten - writebackFrom >= kWritebackBytes; };
-                slotFreed.wait(held, [&] { return stopping || canMake() || canHandOver(); });
-                if (stopping)
+                slotFreed.wait(held, [&] { return stopping || claimed >= pieceCount || claimed < written + ahead; });
+                if (stopping || claimed >= pieceCount)
                     return;
-                if (canMake()) {
-                    i = claimed++;
-                } else {
-                    from = writebackFrom;
-                    to = writebackFrom = bytesWritten;
-                }
+                i = claimed++;
             }
-            if (i >= 0)
-                make(i);
-            else
-                startWriteback(fd, from, to);
+            make(i);
         }
     };
-    std::vector<std::thread> workers;
-    const auto joinWorkers = [&] {
+
+    // One more helper hands what has been written to the disk, a stretch at
+    // a time, under a lock of its own so that the writer and the workers
+    // never wait for it.
+    std::mutex diskLock;
+    std::condition_variable bytesWritten; // the helper waits on it
+    qint64 writtenBytes = 0;
+    qint64 handedOver = 0; // bytes before it were handed to the disk
+    bool diskDone = false;
+    auto handOver = [&, fd = file.handle()] {
+        std::unique_lock held(diskLock);
+        for (;;) {
+            bytesWritten.wait(held, [&] { return diskDone || writtenBytes - handedOver >= kWritebackBytes; });
+            if (diskDone)
+                return;
+            const qint64 from = handedOver;
+            handedOver = writtenBytes;
+            held.unlock();
+            startWriteback(fd, from, handedOver);
+            held.lock();
+        }
+    };
+
+    const auto stopHelpers = [&] {
         {
             const std::lock_guard held(lock);
             stopping = true;
         }
         slotFreed.notify_all();
-        for (std::thread &worker : workers)
-            worker.join();
-        workers.clear();
-    };
-    const auto joinOnFailure = qScopeGuard(joinWorkers);
-    const qsizetype threads = std::min(ahead, pieceCount);
-    workers.reserve(size_t(threads));
-    for (qsizetype t = 0; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // fewer threads than wished for (or none but this one) do it
+        {
+            const std::lock_guard held(diskLock);
+            diskDone = true;
         }
-    }
+        bytesWritten.notify_all();
+    };
+    // With no worker at all this thread makes every piece. On a failure the
+    // helpers are told to stop, and have returned before anything they use
+    // goes; they stop before the commit too, so that nothing touches the
+    // file once it is closed.
+    HelperRuns workers(std::min(ahead, pieceCount), work);
+    HelperRuns disk(pieceCount > 1 ? 1 : 0, handOver);
+    const auto stopOnFailure = qScopeGuard(stopHelpers);
 
     while (written < pieceCount) {
         Slot &slot = slots[size_t(written % ahead)];
@@ -311,21 +448,25 @@ void writePieces(const QString &path, qsizetype pieceCount,
             std::rethrow_exception(slot.error);
         if (file.write(slot.bytes) != slot.bytes.size())
             fileError(file.errorString());
-        bool handOver;
         {
             const std::lock_guard held(lock);
             slot.ready = false;
             ++written;
-            bytesWritten += slot.bytes.size();
-            handOver = bytesWritten - writebackFrom >= kWritebackBytes;
         }
-        if (handOver)
-            slotFreed.notify_all();
-        else
-            slotFreed.notify_one();
+        slotFreed.notify_one();
+        bool wakeDisk;
+        {
+            const std::lock_guard held(diskLock);
+            writtenBytes += slot.bytes.size();
+            wakeDisk = writtenBytes - handedOver >= kWritebackBytes;
+        }
+        if (wakeDisk)
+            bytesWritten.notify_one();
         reportProgress(written, pieceCount);
     }
-    joinWorkers();
+    stopHelpers();
+    workers.wait();
+    disk.wait();
     commitReplacing(file, target);
 }
 
@@ -381,7 +522,7 @@ std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows
     const size_t stretches = std::max(2u, std::thread::hardware_concurrency());
     const size_t perStretch = (rows.size() + stretches - 1) / stretches;
     std::vector<std::vector<std::pair<size_t, size_t>>> cut(stretches);
-    forEachInParallel(qsizetype(stretches), [&](qsizetype s) {
+    forEachOnSaveThreads(qsizetype(stretches), [&](qsizetype s) {
         const size_t first = std::min(rows.size(), size_t(s) * perStretch);
         const size_t last = std::min(rows.size(), first + perStretch);
         cutRows(rows, fieldsPerRecord, first, last, s == 0 ? kFirstPieceUnits : kPieceUnits, cut[size_t(s)]);
