@@ -2,6 +2,7 @@
 
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
@@ -11,10 +12,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -103,137 +101,35 @@ QString checkedTarget(const QString &path)
     return real;
 }
 
-// Threads kept for saves: a save hands its helpers' work to threads waiting
-// from the last one instead of starting a fresh set each time. A thread that
-// finds no work for a while ends. Never destroyed, so that a thread still
-// waiting when the program ends touches nothing already gone.
-class SaveThreads
+// Up to `count` threads running job(), started at once (fewer when threads
+// run out); wait(), and the destructor, return once every one has returned.
+class HelperThreads
 {
 public:
-    static SaveThreads &instance()
+    HelperThreads(qsizetype count, const std::function<void()> &job)
     {
-        static SaveThreads *const threads = new SaveThreads;
-        return *threads;
-    }
-
-    // Runs job() on a waiting thread, or else on a new one; throws
-    // std::system_error when no thread can be had.
-    void run(std::function<void()> job)
-    {
-        {
-            const std::lock_guard held(m_lock);
-            if (m_waiting > 0) {
-                --m_waiting;
-                m_jobs.push_back(std::move(job));
-                m_wake.notify_one();
-                return;
-            }
-        }
-        std::thread([this, job = std::move(job)]() mutable {
-            job();
-            job = nullptr;
-            waitForJobs();
-        }).detach();
-    }
-
-private:
-    SaveThreads() = default;
-
-    void waitForJobs()
-    {
-        constexpr std::chrono::seconds kIdleTime(30);
-        std::unique_lock held(m_lock);
-        for (;;) {
-            ++m_waiting;
-            if (!m_wake.wait_for(held, kIdleTime, [&] { return !m_jobs.empty(); })) {
-                --m_waiting;
-                return;
-            }
-            const std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            held.unlock();
-            job();
-            held.lock();
+        try {
+            m_threads.reserve(size_t(std::max<qsizetype>(count, 0)));
+            for (qsizetype i = 0; i < count; ++i)
+                m_threads.emplace_back(job);
+        } catch (...) {
+            // fewer threads than wished for do it
         }
     }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    int m_waiting = 0; // threads waiting, less the jobs handed to them
-};
-
-// Up to `count` runs of job() on the save threads, begun at once (fewer when
-// threads run out); wait(), and the destructor, return once every run that
-// began has returned. job() must not throw.
-class HelperRuns
-{
-public:
-    HelperRuns(qsizetype count, const std::function<void()> &job)
-    {
-        for (qsizetype i = 0; i < count; ++i) {
-            {
-                const std::lock_guard held(m_lock);
-                ++m_running;
-            }
-            try {
-                SaveThreads::instance().run([this, job] {
-                    job();
-                    const std::lock_guard held(m_lock);
-                    --m_running;
-                    m_done.notify_all();
-                });
-            } catch (...) {
-                const std::lock_guard held(m_lock);
-                --m_running;
-                break; // fewer threads than wished for do it
-            }
-        }
-    }
-    HelperRuns(const HelperRuns &) = delete;
-    HelperRuns &operator=(const HelperRuns &) = delete;
-    ~HelperRuns() { wait(); }
+    HelperThreads(const HelperThreads &) = delete;
+    HelperThreads &operator=(const HelperThreads &) = delete;
+    ~HelperThreads() { wait(); }
 
     void wait()
     {
-        std::unique_lock held(m_lock);
-        m_done.wait(held, [&] { return m_running == 0; });
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    qsizetype m_running = 0;
+    std::vector<std::thread> m_threads;
 };
-
-// Runs work(i) for every i in [0, count) on the save threads and the calling
-// thread; the first exception any call threw is rethrown once all returned.
-template<typename Work>
-void forEachOnSaveThreads(qsizetype count, Work work)
-{
-    std::atomic<qsizetype> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr firstError;
-    std::mutex errorLock;
-    const std::function<void()> run = [&] {
-        for (qsizetype i; !failed.load(std::memory_order_relaxed) && (i = next++) < count;) {
-            try {
-                work(i);
-            } catch (...) {
-                const std::lock_guard held(errorLock);
-                if (!firstError)
-                    firstError = std::current_exception();
-                failed = true;
-            }
-        }
-    };
-    {
-        HelperRuns helpers(std::min<qsizetype>(count, std::max(2u, std::thread::hardware_concurrency())) - 1, run);
-        run();
-    }
-    if (firstError)
-        std::rethrow_exception(firstError);
-}
 
 // The file a save replaces, held open across the rename. The rename then only
 // takes its name away; letting go of the last reference to it, which frees its
@@ -261,7 +157,7 @@ public:
         if (m_fd < 0)
             return;
         try {
-            SaveThreads::instance().run([fd = m_fd] { close(fd); });
+            std::thread([fd = m_fd] { close(fd); }).detach();
             m_fd = -1;
         } catch (...) {
             // no thread to spare: the destructor lets it go here
@@ -422,8 +318,8 @@ void writePieces(const QString &path, qsizetype pieceCount,
     // helpers are told to stop, and have returned before anything they use
     // goes; they stop before the commit too, so that nothing touches the
     // file once it is closed.
-    HelperRuns workers(std::min(ahead, pieceCount), work);
-    HelperRuns disk(pieceCount > 1 ? 1 : 0, handOver);
+    HelperThreads workers(std::min(ahead, pieceCount), work);
+    HelperThreads disk(pieceCount > 1 ? 1 : 0, handOver);
     const auto stopOnFailure = qScopeGuard(stopHelpers);
 
     while (written < pieceCount) {
@@ -522,7 +418,7 @@ std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows
     const size_t stretches = std::max(2u, std::thread::hardware_concurrency());
     const size_t perStretch = (rows.size() + stretches - 1) / stretches;
     std::vector<std::vector<std::pair<size_t, size_t>>> cut(stretches);
-    forEachOnSaveThreads(qsizetype(stretches), [&](qsizetype s) {
+    forEachInParallel(qsizetype(stretches), [&](qsizetype s) {
         const size_t first = std::min(rows.size(), size_t(s) * perStretch);
         const size_t last = std::min(rows.size(), first + perStretch);
         cutRows(rows, fieldsPerRecord, first, last, s == 0 ? kFirstPieceUnits : kPieceUnits, cut[size_t(s)]);
