@@ -42,6 +42,10 @@ constexpr qsizetype kMaxWriteBytes = qsizetype(64) << 20;
 // Bytes written to a save's file that are handed to the disk together, while
 // later pieces are still being made and written.
 constexpr qint64 kWritebackBytes = qint64(1) << 20;
+// What is handed to the disk ends on a multiple of this, a whole number of
+// pages: a page on its way to the disk that the next write still has to fill
+// would hold that write up until the disk is done with it.
+constexpr qint64 kWritebackAlign = qint64(64) << 10;
 
 ContactFileSteps &steps()
 {
@@ -284,18 +288,18 @@ void writePieces(const QString &path, qsizetype pieceCount,
     // a time, under a lock of its own so that the writer and the workers
     // never wait for it.
     std::mutex diskLock;
-    std::condition_variable bytesWritten; // the helper waits on it
-    qint64 writtenBytes = 0;
+    std::condition_variable moreWritten; // the helper waits on it
+    qint64 pagesWritten = 0; // bytes written, down to a whole page
     qint64 handedOver = 0; // bytes before it were handed to the disk
     bool diskDone = false;
     auto handOver = [&, fd = file.handle()] {
         std::unique_lock held(diskLock);
         for (;;) {
-            bytesWritten.wait(held, [&] { return diskDone || writtenBytes - handedOver >= kWritebackBytes; });
+            moreWritten.wait(held, [&] { return diskDone || pagesWritten - handedOver >= kWritebackBytes; });
             if (diskDone)
                 return;
             const qint64 from = handedOver;
-            handedOver = writtenBytes;
+            handedOver = pagesWritten;
             held.unlock();
             startWriteback(fd, from, handedOver);
             held.lock();
@@ -312,7 +316,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
             const std::lock_guard held(diskLock);
             diskDone = true;
         }
-        bytesWritten.notify_all();
+        moreWritten.notify_all();
     };
     // With no worker at all this thread makes every piece. On a failure the
     // helpers are told to stop, and have returned before anything they use
@@ -322,6 +326,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
     HelperThreads disk(pieceCount > 1 ? 1 : 0, handOver);
     const auto stopOnFailure = qScopeGuard(stopHelpers);
 
+    qint64 fileBytes = 0;
     while (written < pieceCount) {
         Slot &slot = slots[size_t(written % ahead)];
         // The piece to write next that no worker has begun yet (they may all
@@ -350,14 +355,15 @@ void writePieces(const QString &path, qsizetype pieceCount,
             ++written;
         }
         slotFreed.notify_one();
+        fileBytes += slot.bytes.size();
         bool wakeDisk;
         {
             const std::lock_guard held(diskLock);
-            writtenBytes += slot.bytes.size();
-            wakeDisk = writtenBytes - handedOver >= kWritebackBytes;
+            pagesWritten = fileBytes / kWritebackAlign * kWritebackAlign;
+            wakeDisk = pagesWritten - handedOver >= kWritebackBytes;
         }
         if (wakeDisk)
-            bytesWritten.notify_one();
+            moreWritten.notify_one();
         reportProgress(written, pieceCount);
     }
     stopHelpers();
