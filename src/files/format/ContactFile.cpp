@@ -29,8 +29,10 @@
 namespace {
 
 // Text units per piece of a save: small enough that a few pieces per thread
-// in flight cost little memory, large enough that a piece is worth a thread.
-constexpr qsizetype kPieceUnits = qsizetype(1) << 20;
+// in flight cost little memory, and that the first round of pieces (made all
+// at once, into fresh memory) keeps the writer busy; large enough that a
+// piece is worth a thread.
+constexpr qsizetype kPieceUnits = qsizetype(256) << 10;
 // Lists of at least this many rows are cut into pieces on several threads.
 constexpr size_t kParallelCutRows = 16384;
 // Units of the first piece, which the file waits for.
