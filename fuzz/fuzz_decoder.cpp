@@ -3,8 +3,9 @@
 #include "platform/core/TextCodec.h"
 
 // Any bytes: detection and decoding never fail or read out of bounds; pieces
-// cut where contactPieceCut allows decode to the text of the whole; and the
-// text a file decodes to, written by us and read back as GB18030, is itself.
+// cut where contactPieceCut allows decode to the text of the whole; GB18030
+// read through the table is the converter's own reading; and the text a file
+// decodes to, written by us and read back as GB18030, is itself.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = decodeContactFile(bytes);
     const QByteArrayView body = bytes.sliced(detected.bomSize);
     FUZZ_CHECK(text == decodeContactPiece(body, detected.encoding));
+
+    FUZZ_CHECK(decodeContactPiece(bytes, ContactEncoding::Gb18030) == decodeGb18030ByConverterForTesting(bytes));
 
     const ContactEncoding all[] = {ContactEncoding::Gb18030, ContactEncoding::Utf8,
                                    ContactEncoding::Utf16Le, ContactEncoding::Utf16Be};

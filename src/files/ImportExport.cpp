@@ -5,6 +5,7 @@
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
+#include "platform/controls/ProgressScope.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
@@ -69,12 +70,18 @@ void frmMain::mnImport_Click()
         const QByteArray bytes = readTransferFile(path);
         passFileStep(FileStep::Read);
         if (importKindOf(path, bytes) == TransferKind::VCard) {
-            VCardRead read = readVCards(bytes);
+            VCardRead read = [&] {
+                const ProgressScope progress(*StatusBar, m_runtime);
+                return readVCards(bytes);
+            }();
             if (!read.error.isEmpty())
                 throw ProgramError(ProgramError::FileError, read.error);
             rows = std::move(read.rows);
         } else {
-            const HeaderTable table = parseHeaderCsv(bytes);
+            const HeaderTable table = [&] {
+                const ProgressScope progress(*StatusBar, m_runtime);
+                return parseHeaderCsv(bytes);
+            }();
             if (!table.error.isEmpty())
                 throw ProgramError(ProgramError::FileError, table.error);
             std::vector<int> mapping = guessHeaderMapping(table.titles);
@@ -84,6 +91,7 @@ void frmMain::mnImport_Click()
             if (!accepted)
                 return;
             m_runtime.setMousePointer(MousePointerShape::Hourglass);
+            const ProgressScope progress(*StatusBar, m_runtime);
             rows = mapHeaderRecords(table, mapping);
         }
     } catch (const ProgramError &error) {
@@ -159,6 +167,7 @@ void frmMain::mnExport_Click()
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     try {
         passFileStep(FileStep::Write);
+        const ProgressScope progress(*StatusBar, m_runtime);
         writeTransferFile(path, csv ? writeHeaderCsv(rows) : writeVCards(rows));
     } catch (const ProgramError &error) {
         m_runtime.setMousePointer(MousePointerShape::Default);

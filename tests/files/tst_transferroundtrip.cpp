@@ -117,8 +117,10 @@ void tst_TransferRoundTrip::randomLists()
 
 void tst_TransferRoundTrip::generatedContacts()
 {
+    // Enough contacts that both formats are written, read and mapped in
+    // several chunks on several threads, which must join in order.
     ContactGenerator generator;
-    const std::vector<PackedRow> rows = generator.bodies(2000);
+    const std::vector<PackedRow> rows = generator.bodies(20'000);
     QString difference = rowsDifference(throughVCard(rows), asVCardKeepsThem(rows), ContactField::Count);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     difference = rowsDifference(throughHeaderCsv(rows), withoutBlankRows(rows), ContactField::Count);

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void reading();
     void failures_data();
     void failures();
+    void largeFileReadsAsInOnePiece_data();
+    void largeFileReadsAsInOnePiece();
 };
 
 void tst_VCardFormat::splitName_data()
@@ -266,6 +268,61 @@ void tst_VCardFormat::failures()
     const VCardRead read = readVCards(bytes);
     QVERIFY2(read.error.contains(reason), qPrintable(read.error));
     QVERIFY(read.rows.empty());
+}
+
+// A large file is read in runs of whole cards on several threads; it must
+// give exactly what its parts give read one by one, also where a run would
+// begin inside a card or inside a value.
+void tst_VCardFormat::largeFileReadsAsInOnePiece_data()
+{
+    QTest::addColumn<QByteArray>("middle");
+    QTest::addColumn<bool>("cutShort");
+
+    QTest::newRow("a plain card") << QByteArray("BEGIN:VCARD\r\nN:m;n;;;\r\nEND:VCARD\r\n") << false;
+    QTest::newRow("a card within a card")
+        << QByteArray("BEGIN:VCARD\r\nN:a;b;;;\r\nAGENT:\r\nBEGIN:VCARD\r\nN:x;y;;;\r\nEND:VCARD\r\n"
+                      "TEL;HOME:5\r\nEND:VCARD\r\n")
+        << false;
+    // Outside any card a quoted-printable line ending in "=" swallows the
+    // mark line after it, and with it that card's start.
+    QTest::newRow("a mark line inside a value")
+        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:x=\r\nBEGIN:VCARD\r\nN:q;r;;;\r\nEND:VCARD\r\n") << false;
+    QTest::newRow("the last card cut short") << QByteArray("BEGIN:VCARD\r\nN:a;;;;\r\n") << true;
+}
+
+void tst_VCardFormat::largeFileReadsAsInOnePiece()
+{
+    QFETCH(QByteArray, middle);
+    QFETCH(bool, cutShort);
+    // Cards up to just before the first mebibyte, the middle part, then more
+    // cards: the first run ends inside the middle part.
+    constexpr qsizetype kRunBytes = qsizetype(1) << 20;
+    auto cards = [](int first, qsizetype bytes) {
+        QByteArray out;
+        for (int i = first; out.size() < bytes; ++i)
+            out += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:F;" + QByteArray::number(i) + ";;;\r\nEND:VCARD\r\n";
+        return out;
+    };
+    QByteArray before = cards(0, kRunBytes - 200);
+    before += QByteArray(kRunBytes - 5 - before.size() - 2, 'x') + "\r\n"; // a line outside any card
+    const QByteArray after = cutShort ? QByteArray() : cards(100'000, 2 * kRunBytes);
+    const QByteArray file = cutShort ? before + cards(100'000, 2 * kRunBytes) + middle : before + middle + after;
+
+    const VCardRead read = readVCards(file);
+    if (cutShort) {
+        const VCardRead cards = readVCards(file.chopped(middle.size()));
+        QVERIFY(read.rows.empty());
+        QCOMPARE(read.error, QStringLiteral("第 %1 张名片不完整（缺少 END:VCARD）").arg(cards.rows.size() + 1));
+        return;
+    }
+    std::vector<PackedRow> expected;
+    for (const QByteArray &part : {before, middle, after}) {
+        const VCardRead alone = readVCards(part);
+        expected.insert(expected.end(), alone.rows.begin(), alone.rows.end());
+    }
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.rows.size(), expected.size());
+    QVERIFY(read.rows == expected);
 }
 
 QTEST_APPLESS_MAIN(tst_VCardFormat)

@@ -1,6 +1,10 @@
 #include "files/format/CsvFormat.h"
 
+#include "platform/core/UnitScan.h"
+
 namespace {
+
+constexpr char16_t kDelimiters[] = {u',', u'\r', u'\n'};
 
 bool isDelimiter(QChar c)
 {
@@ -45,8 +49,8 @@ private:
         const qsizetype opening = m_pos++;
         row.beginCell();
         for (;;) {
-            const qsizetype quote = m_text.indexOf(u'"', m_pos);
-            if (quote < 0) {
+            const qsizetype quote = findUnit(m_text, m_pos, u'"');
+            if (quote == m_text.size()) {
                 if (!m_last) {
                     row.dropOpenCell();
                     m_pos = opening;
@@ -74,8 +78,7 @@ private:
     void readPlain(PackedRowBuilder &row)
     {
         const qsizetype start = m_pos;
-        while (!atEnd() && !isDelimiter(m_text[m_pos]))
-            ++m_pos;
+        m_pos = findAnyUnit(m_text, m_pos, kDelimiters);
         qsizetype end = m_pos;
         while (end > start && m_text[end - 1] == u' ')
             --end;

@@ -4,7 +4,12 @@
 #include "files/format/ContactFields.h"
 #include "files/format/ImportedContact.h"
 #include "files/format/TransferText.h"
+#include "platform/core/ParallelWork.h"
+#include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/UnitScan.h"
+
+#include <algorithm>
 
 #include <QHash>
 
@@ -32,12 +37,17 @@ bool isBlank(const QStringList &record)
     return true;
 }
 
-// RFC 4180 records; false when a quoted field is never closed.
+// RFC 4180 records; false when a quoted field is never closed. Text between
+// delimiters goes into a field as one run; the text read so far goes to
+// reportProgress now and then.
 bool parseRecords(QStringView text, QChar separator, std::vector<QStringList> &records, int &openLine)
 {
+    constexpr qsizetype kProgressUnits = qsizetype(1) << 20;
+    const char16_t plainStops[] = {separator.unicode(), u'\r', u'\n', u'"'};
     QStringList record;
     QString field;
     qsizetype i = 0;
+    qsizetype nextReport = kProgressUnits;
     int line = 1;
     const qsizetype n = text.size();
     auto endRecord = [&] {
@@ -53,19 +63,21 @@ bool parseRecords(QStringView text, QChar separator, std::vector<QStringList> &r
             ++i;
             bool closed = false;
             while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
+                const qsizetype quote = findUnit(text, i, u'"');
+                const QStringView run = text.sliced(i, quote - i);
+                line += int(std::count(run.begin(), run.end(), u'\n'));
+                field += run;
+                i = quote;
+                if (i == n)
                     break;
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    field += u'"';
+                    i += 2;
+                    continue;
                 }
-                if (text[i] == u'\n')
-                    ++line;
-                field += text[i++];
+                ++i;
+                closed = true;
+                break;
             }
             if (!closed) {
                 openLine = startLine;
@@ -84,9 +96,15 @@ bool parseRecords(QStringView text, QChar separator, std::vector<QStringList> &r
             ++i;
             ++line;
             endRecord();
+            if (i >= nextReport) {
+                reportProgress(i, n);
+                nextReport = i + kProgressUnits;
+            }
         } else {
-            field += c;
-            ++i;
+            // A quote inside a field that has begun is text like any other.
+            const qsizetype end = findAnyUnit(text, i + 1, plainStops);
+            field += text.sliced(i, end - i);
+            i = end;
         }
     }
     if (!field.isEmpty() || !record.isEmpty())
@@ -229,51 +247,70 @@ std::vector<int> guessHeaderMapping(const QStringList &titles)
     return mapping;
 }
 
-std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vector<int> &mapping)
+namespace {
+
+// The contact of one record, or a null row when it holds nothing to keep.
+PackedRow mappedRecord(const HeaderTable &table, const std::vector<int> &mapping, const QStringList &record)
 {
     using namespace ContactField;
-    std::vector<PackedRow> rows;
-    rows.reserve(table.records.size());
-    for (const QStringList &record : table.records) {
-        ImportedContact contact;
-        QString fullName;
-        QString fullNameTitle;
-        for (qsizetype i = 0; i < record.size(); ++i) {
-            const QString &value = record[i];
-            if (value.isEmpty())
-                continue;
-            const QString title = i < table.titles.size() && !table.titles[i].isEmpty()
-                ? table.titles[i]
-                : QStringLiteral("第 %1 列").arg(i + 1);
-            const int target = size_t(i) < mapping.size() ? mapping[size_t(i)] : HeaderTarget::Note;
-            if (target >= 0 && target < Count) {
-                contact.offer(target, value, title);
-            } else if (target == HeaderTarget::PhoneByType) {
-                const qsizetype typeColumn = typeColumnOf(table.titles, i);
-                contact.offer(phoneFieldOf(typeColumn >= 0 ? record.value(typeColumn) : QString()), value, title);
-            } else if (target == HeaderTarget::FullName) {
-                if (fullName.isEmpty()) {
-                    fullName = value;
-                    fullNameTitle = title;
-                } else {
-                    contact.addNote(title, value);
-                }
-            } else if (target == HeaderTarget::Note) {
+    ImportedContact contact;
+    QString fullName;
+    QString fullNameTitle;
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        const QString &value = record[i];
+        if (value.isEmpty())
+            continue;
+        const QString title = i < table.titles.size() && !table.titles[i].isEmpty()
+            ? table.titles[i]
+            : QStringLiteral("第 %1 列").arg(i + 1);
+        const int target = size_t(i) < mapping.size() ? mapping[size_t(i)] : HeaderTarget::Note;
+        if (target >= 0 && target < Count) {
+            contact.offer(target, value, title);
+        } else if (target == HeaderTarget::PhoneByType) {
+            const qsizetype typeColumn = typeColumnOf(table.titles, i);
+            contact.offer(phoneFieldOf(typeColumn >= 0 ? record.value(typeColumn) : QString()), value, title);
+        } else if (target == HeaderTarget::FullName) {
+            if (fullName.isEmpty()) {
+                fullName = value;
+                fullNameTitle = title;
+            } else {
                 contact.addNote(title, value);
             }
+        } else if (target == HeaderTarget::Note) {
+            contact.addNote(title, value);
         }
-        if (!fullName.trimmed().isEmpty()) {
-            if (contact.isEmpty(FamilyName) && contact.isEmpty(GivenName)) {
-                const NameParts parts = splitPersonName(fullName);
-                contact.set(FamilyName, parts.family);
-                contact.set(GivenName, parts.given);
-            } else if (fullName.trimmed() != joinPersonName(contact.value(FamilyName), contact.value(GivenName))
-                       && fullName.trimmed() != contact.value(FamilyName) + contact.value(GivenName)) {
-                contact.addNote(fullNameTitle, fullName);
-            }
-        }
-        if (contact.hasContent())
-            rows.push_back(contact.take());
     }
-    return rows;
+    if (!fullName.trimmed().isEmpty()) {
+        if (contact.isEmpty(FamilyName) && contact.isEmpty(GivenName)) {
+            const NameParts parts = splitPersonName(fullName);
+            contact.set(FamilyName, parts.family);
+            contact.set(GivenName, parts.given);
+        } else if (fullName.trimmed() != joinPersonName(contact.value(FamilyName), contact.value(GivenName))
+                   && fullName.trimmed() != contact.value(FamilyName) + contact.value(GivenName)) {
+            contact.addNote(fullNameTitle, fullName);
+        }
+    }
+    return contact.hasContent() ? contact.take() : PackedRow();
+}
+
+} // namespace
+
+std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vector<int> &mapping)
+{
+    // Records are independent: chunks of them on every core, joined in order.
+    const Chunks chunks(table.records.size(), kTransferRowsPerChunk);
+    std::vector<std::vector<PackedRow>> parts(size_t(chunks.chunks));
+    forEachInWaves(
+            chunks.chunks, threadsFor(table.records.size(), 1),
+            [&](qsizetype c) {
+                for (size_t r = chunks.chunkBegin(c); r < chunks.chunkBegin(c + 1); ++r) {
+                    PackedRow row = mappedRecord(table, mapping, table.records[r]);
+                    if (!row.isNull())
+                        parts[size_t(c)].push_back(std::move(row));
+                }
+            },
+            [&](qsizetype done) {
+                reportProgress(qint64(chunks.chunkBegin(done)), qint64(table.records.size()));
+            });
+    return joinedRows(std::move(parts));
 }

@@ -2,6 +2,8 @@
 
 #include "files/format/ContactFields.h"
 #include "files/format/TransferText.h"
+#include "platform/core/ParallelWork.h"
+#include "platform/core/Progress.h"
 
 namespace {
 
@@ -26,20 +28,32 @@ void appendField(QString &out, QStringView field)
 
 QByteArray writeHeaderCsv(std::span<const PackedRow> rows)
 {
-    QString out;
+    QString titles;
     for (int field = 0; field < ContactField::Count; ++field) {
         if (field > 0)
-            out += u',';
-        appendField(out, contactFieldTitle(field));
+            titles += u',';
+        appendField(titles, contactFieldTitle(field));
     }
-    out += u"\r\n";
-    for (const PackedRow &row : rows) {
-        for (int field = 0; field < ContactField::Count; ++field) {
-            if (field > 0)
-                out += u',';
-            appendField(out, row.cell(field));
-        }
-        out += u"\r\n";
-    }
-    return utf8WithBom(out);
+    titles += u"\r\n";
+    // Rows in chunks on every core, each chunk's text in UTF-8 on its own:
+    // no character spans two rows, so the chunks join exactly.
+    const Chunks chunks(rows.size(), kTransferRowsPerChunk);
+    std::vector<QByteArray> parts(size_t(chunks.chunks) + 1);
+    parts[0] = utf8WithBom(titles);
+    forEachInWaves(
+            chunks.chunks, threadsFor(rows.size(), 1),
+            [&](qsizetype c) {
+                QString out;
+                for (size_t r = chunks.chunkBegin(c); r < chunks.chunkBegin(c + 1); ++r) {
+                    for (int field = 0; field < ContactField::Count; ++field) {
+                        if (field > 0)
+                            out += u',';
+                        appendField(out, rows[r].cell(field));
+                    }
+                    out += u"\r\n";
+                }
+                parts[size_t(c) + 1] = out.toUtf8();
+            },
+            [&](qsizetype done) { reportProgress(qint64(chunks.chunkBegin(done)), qint64(rows.size())); });
+    return joinedBytes(parts);
 }

@@ -1,13 +1,15 @@
 #include "files/format/TabFormat.h"
 
+#include "platform/core/UnitScan.h"
+
 namespace {
 
 void splitLine(QStringView line, int fieldsPerRecord, PackedRowBuilder &row)
 {
     qsizetype from = 0;
     while (row.cellCount() < fieldsPerRecord) {
-        const qsizetype tab = line.indexOf(u'\t', from);
-        if (tab < 0) {
+        const qsizetype tab = findUnit(line, from, u'\t');
+        if (tab == line.size()) {
             row.append(line.sliced(from));
             break;
         }
@@ -27,9 +29,7 @@ void readTabPiece(QStringView text, int fieldsPerRecord, char16_t lineEnd, Parse
     PackedRowBuilder row;
     qsizetype pos = 0;
     while (pos < text.size()) {
-        qsizetype end = text.indexOf(lineEnd, pos);
-        if (end < 0)
-            end = text.size();
+        const qsizetype end = findUnit(text, pos, lineEnd);
         splitLine(text.sliced(pos, end - pos), fieldsPerRecord, row);
         out.rows.push_back(row.take());
         pos = end + 1;

@@ -78,3 +78,27 @@ QByteArray utf8WithBom(const QString &text)
 {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
+
+QByteArray joinedBytes(const std::vector<QByteArray> &parts)
+{
+    qsizetype size = 0;
+    for (const QByteArray &part : parts)
+        size += part.size();
+    QByteArray all;
+    all.reserve(size);
+    for (const QByteArray &part : parts)
+        all += part;
+    return all;
+}
+
+std::vector<PackedRow> joinedRows(std::vector<std::vector<PackedRow>> parts)
+{
+    size_t count = 0;
+    for (const std::vector<PackedRow> &part : parts)
+        count += part.size();
+    std::vector<PackedRow> rows;
+    rows.reserve(count);
+    for (std::vector<PackedRow> &part : parts)
+        rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    return rows;
+}

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/core/PackedRow.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <cstddef>
+#include <vector>
 
 // Bytes of import and export files on disk, and their text.
 //
@@ -20,3 +25,11 @@ QString decodeCharset(QByteArrayView bytes, QByteArrayView charset = {});
 
 // UTF-8 with a byte-order mark, as spreadsheets expect it.
 QByteArray utf8WithBom(const QString &text);
+
+// Import and export files are read and written in chunks of this many
+// contacts on every core, the chunks then joined in order.
+constexpr std::size_t kTransferRowsPerChunk = 4096;
+
+// The parts one after the other.
+QByteArray joinedBytes(const std::vector<QByteArray> &parts);
+std::vector<PackedRow> joinedRows(std::vector<std::vector<PackedRow>> parts);

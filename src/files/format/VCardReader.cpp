@@ -3,6 +3,8 @@
 #include "files/format/PersonName.h"
 #include "files/format/ImportedContact.h"
 #include "files/format/TransferText.h"
+#include "platform/core/ParallelWork.h"
+#include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
 #include <QList>
@@ -431,6 +433,74 @@ bool isCardMark(const Property &p, const char *name)
     return p.name == name && p.value.trimmed().toUpper() == "VCARD";
 }
 
+// The cards of a run of bytes read from its start, outside any card.
+struct CardsRead
+{
+    std::vector<PackedRow> rows;
+    int cards = 0; // BEGIN marks met outside any card
+    int depth = 0; // cards still open at the end
+};
+
+CardsRead readCards(QByteArrayView bytes, const QByteArray &defaultCharset)
+{
+    CardsRead result;
+    std::optional<CardReader> card;
+    LogicalLines lines(bytes);
+    QByteArrayView line;
+    while (lines.next(line)) {
+        Property property;
+        if (!parseProperty(line, property))
+            continue;
+        if (isCardMark(property, "BEGIN")) {
+            if (result.depth++ == 0) {
+                card.emplace(defaultCharset);
+                ++result.cards;
+            }
+            continue;
+        }
+        if (isCardMark(property, "END")) {
+            if (result.depth == 0)
+                continue;
+            if (--result.depth == 0) {
+                if (card->hasContent())
+                    result.rows.push_back(card->take());
+                card.reset();
+            }
+            continue;
+        }
+        if (result.depth == 1)
+            card->read(property);
+    }
+    return result;
+}
+
+// Bytes of a file per run read on one thread.
+constexpr qsizetype kCardRunBytes = qsizetype(1) << 20;
+
+// Where a run of cards may start, at or after `from`: a line that is just
+// BEGIN:VCARD, after an LF, the line before not ending in "=" (a
+// quoted-printable value would go on across it); bytes.size() when none.
+// Whether a cut starts outside any card is known only once the run before it
+// is read: readVCards checks that it ended outside one.
+qsizetype cardRunStart(QByteArrayView bytes, qsizetype from)
+{
+    static constexpr QByteArrayView kBegin("BEGIN:VCARD");
+    for (qsizetype at = from; at < bytes.size();) {
+        const qsizetype lf = bytes.indexOf('\n', at);
+        if (lf < 0)
+            break;
+        const qsizetype start = lf + 1;
+        const QByteArrayView rest = bytes.sliced(start);
+        const qsizetype before = lf > 0 && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+        if (rest.size() > kBegin.size() && rest.first(kBegin.size()).compare(kBegin, Qt::CaseInsensitive) == 0
+            && (rest[kBegin.size()] == '\r' || rest[kBegin.size()] == '\n')
+            && (before == 0 || bytes[before - 1] != '='))
+            return start;
+        at = start;
+    }
+    return bytes.size();
+}
+
 } // namespace
 
 VCardRead readVCards(const QByteArray &input)
@@ -442,41 +512,46 @@ VCardRead readVCards(const QByteArray &input)
         bytes = bytes.mid(3);
     const QByteArray defaultCharset = isUtf8Throughout(bytes) ? QByteArray("UTF-8") : QByteArray("GB18030");
 
-    VCardRead result;
-    std::optional<CardReader> card;
-    int depth = 0;
-    int cards = 0;
-    LogicalLines lines(bytes);
-    QByteArrayView line;
-    while (lines.next(line)) {
-        Property property;
-        if (!parseProperty(line, property))
-            continue;
-        if (isCardMark(property, "BEGIN")) {
-            if (depth++ == 0) {
-                card.emplace(defaultCharset);
-                ++cards;
-            }
-            continue;
-        }
-        if (isCardMark(property, "END")) {
-            if (depth == 0)
-                continue;
-            if (--depth == 0) {
-                if (card->hasContent())
-                    result.rows.push_back(card->take());
-                card.reset();
-            }
-            continue;
-        }
-        if (depth == 1)
-            card->read(property);
+    // Runs of whole cards read on every core; should a run end inside a card
+    // (a card within a card, or a mark line inside a value), the file is read
+    // again in one piece.
+    std::vector<qsizetype> starts{0};
+    while (starts.back() < bytes.size())
+        starts.push_back(cardRunStart(bytes, starts.back() + kCardRunBytes));
+    const qsizetype runs = qsizetype(starts.size()) - 1;
+    std::vector<CardsRead> read(size_t(std::max<qsizetype>(runs, 1)));
+    if (runs > 1) {
+        forEachInWaves(
+                runs, threadsFor(size_t(runs), 1),
+                [&](qsizetype r) {
+                    const qsizetype begin = starts[size_t(r)];
+                    read[size_t(r)] = readCards(QByteArrayView(bytes).sliced(begin, starts[size_t(r) + 1] - begin),
+                                                defaultCharset);
+                },
+                [&](qsizetype done) { reportProgress(starts[size_t(done)], bytes.size()); });
     }
-    if (depth > 0) {
-        result.rows.clear();
+    const bool runsHold = runs > 1 && std::all_of(read.begin(), read.end() - 1, [](const CardsRead &r) {
+        return r.depth == 0;
+    });
+    if (!runsHold) {
+        read.assign(1, readCards(bytes, defaultCharset));
+        reportProgress(bytes.size(), bytes.size());
+    }
+
+    VCardRead result;
+    int cards = 0;
+    std::vector<std::vector<PackedRow>> parts;
+    parts.reserve(read.size());
+    for (CardsRead &r : read) {
+        cards += r.cards;
+        parts.push_back(std::move(r.rows));
+    }
+    if (read.back().depth > 0) {
         result.error = QStringLiteral("第 %1 张名片不完整（缺少 END:VCARD）").arg(cards);
     } else if (cards == 0) {
         result.error = QStringLiteral("文件中没有名片（BEGIN:VCARD）");
+    } else {
+        result.rows = joinedRows(std::move(parts));
     }
     return result;
 }

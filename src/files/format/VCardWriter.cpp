@@ -2,6 +2,9 @@
 
 #include "files/format/PersonName.h"
 #include "files/format/ContactFields.h"
+#include "files/format/TransferText.h"
+#include "platform/core/ParallelWork.h"
+#include "platform/core/Progress.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -45,7 +48,8 @@ QString escapedList(QStringView text)
 // time after it.
 bool isIsoDate(QStringView text)
 {
-    static const QRegularExpression date(
+    // One a thread: the cards are written on several at once.
+    thread_local const QRegularExpression date(
         QStringLiteral(R"(^(\d{4}-?\d{2}-?\d{2}|--\d{2}-?\d{2})(T[0-9:.]+(Z|[+-][0-9:]+)?)?$)"));
     return date.match(text.toString()).hasMatch();
 }
@@ -54,7 +58,7 @@ bool isIsoDate(QStringView text)
 // an ISO date, or empty.
 QString isoDateOf(QStringView text)
 {
-    static const QRegularExpression date(
+    thread_local const QRegularExpression date(
         QStringLiteral(R"(^\s*(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?\s*$)"));
     const QRegularExpressionMatch match = date.match(text.toString());
     if (!match.hasMatch())
@@ -168,8 +172,14 @@ void appendCard(QByteArray &out, const PackedRow &row)
 
 QByteArray writeVCards(std::span<const PackedRow> rows)
 {
-    QByteArray out;
-    for (const PackedRow &row : rows)
-        appendCard(out, row);
-    return out;
+    const Chunks chunks(rows.size(), kTransferRowsPerChunk);
+    std::vector<QByteArray> parts(size_t(chunks.chunks));
+    forEachInWaves(
+            chunks.chunks, threadsFor(rows.size(), 1),
+            [&](qsizetype c) {
+                for (size_t r = chunks.chunkBegin(c); r < chunks.chunkBegin(c + 1); ++r)
+                    appendCard(parts[size_t(c)], rows[r]);
+            },
+            [&](qsizetype done) { reportProgress(qint64(chunks.chunkBegin(done)), qint64(rows.size())); });
+    return joinedBytes(parts);
 }

@@ -12,7 +12,9 @@ ProgressScope::ProgressScope(StatusBarControl &statusBar, Runtime &runtime, int 
       m_previousPointer(runtime.MousePointer()),
       m_previousSink(setProgressSink(this))
 {
-    m_runtime.setMousePointer(MousePointerShape::Hourglass);
+    // A scope inside work that already shows the wait cursor leaves it be.
+    if (m_previousPointer != MousePointerShape::Hourglass)
+        m_runtime.setMousePointer(MousePointerShape::Hourglass);
     m_timer.start();
 }
 
@@ -20,7 +22,8 @@ ProgressScope::~ProgressScope()
 {
     setProgressSink(m_previousSink);
     m_statusBar.hideProgress();
-    m_runtime.setMousePointer(m_previousPointer);
+    if (m_previousPointer != MousePointerShape::Hourglass)
+        m_runtime.setMousePointer(m_previousPointer);
 }
 
 void ProgressScope::setProgress(qint64 done, qint64 total)

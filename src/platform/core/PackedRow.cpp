@@ -346,40 +346,35 @@ bool operator==(const PackedRow &a, const PackedRow &b)
     return true;
 }
 
-void PackedRowBuilder::append(QStringView cell)
+PackedRowBuilder &PackedRowBuilder::operator=(const PackedRowBuilder &other)
 {
-    m_text.append(cell);
-    m_ends.push_back(quint32(m_text.size()));
+    if (this == &other)
+        return *this;
+    m_size = 0;
+    if (other.m_size > m_capacity)
+        grow(other.m_size);
+    if (other.m_size > 0)
+        std::char_traits<char16_t>::copy(m_text.get(), other.m_text.get(), size_t(other.m_size));
+    m_size = other.m_size;
+    m_ends = other.m_ends;
+    return *this;
 }
 
-void PackedRowBuilder::beginCell()
+void PackedRowBuilder::grow(qsizetype more)
 {
-}
-
-void PackedRowBuilder::appendToCell(QStringView piece)
-{
-    m_text.append(piece);
-}
-
-void PackedRowBuilder::appendToCell(QChar c)
-{
-    m_text.append(c);
-}
-
-void PackedRowBuilder::endCell()
-{
-    m_ends.push_back(quint32(m_text.size()));
-}
-
-void PackedRowBuilder::dropOpenCell()
-{
-    m_text.truncate(m_ends.empty() ? 0 : qsizetype(m_ends.back()));
+    const qsizetype needed = m_size + more;
+    const qsizetype capacity = std::max<qsizetype>({needed, 2 * m_capacity, 256});
+    std::unique_ptr<char16_t[]> text(new char16_t[size_t(capacity)]);
+    if (m_size > 0)
+        std::char_traits<char16_t>::copy(text.get(), m_text.get(), size_t(m_size));
+    m_text = std::move(text);
+    m_capacity = capacity;
 }
 
 PackedRow PackedRowBuilder::take()
 {
     const qsizetype count = qsizetype(m_ends.size());
-    const qsizetype units = encodedSize(count, m_text.size());
+    const qsizetype units = encodedSize(count, m_size);
     RowBlock *&block = t_filling.block;
     if (!block || block->capacity - block->used < kRowPrefixUnits + units) {
         release(block);
@@ -388,15 +383,9 @@ PackedRow PackedRowBuilder::take()
     }
     char16_t *row = placeRow(block, units);
     encode(
-            row, count, [this](qsizetype i) { return m_ends[size_t(i)]; }, m_text.size(),
-            [this](char16_t *dest) { copyUnits(dest, m_text.constData(), m_text.size()); });
+            row, count, [this](qsizetype i) { return m_ends[size_t(i)]; }, m_size,
+            [this](char16_t *dest) { copyUnits(dest, m_text.get(), m_size); });
     clear();
     return PackedRow(row);
 }
 
-void PackedRowBuilder::clear()
-{
-    // resize keeps the buffer for the next row; clear() would free it.
-    m_text.resize(0);
-    m_ends.clear();
-}

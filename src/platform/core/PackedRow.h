@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 struct RowBlock;
@@ -72,24 +74,58 @@ private:
     const char16_t *m_units = nullptr;
 };
 
-// Builds a PackedRow cell by cell; reusable after take().
+// Builds a PackedRow cell by cell; reusable after take(). The appends are
+// inline: a file's reader calls them for every cell of a million rows.
 class PackedRowBuilder
 {
 public:
-    void append(QStringView cell);
+    PackedRowBuilder() = default;
+    PackedRowBuilder(const PackedRowBuilder &other) { *this = other; }
+    PackedRowBuilder &operator=(const PackedRowBuilder &other);
+    PackedRowBuilder(PackedRowBuilder &&) noexcept = default;
+    PackedRowBuilder &operator=(PackedRowBuilder &&) noexcept = default;
+
+    void append(QStringView cell)
+    {
+        appendToCell(cell);
+        endCell();
+    }
     // Starts a cell whose text is then appended piece by piece.
-    void beginCell();
-    void appendToCell(QStringView piece);
-    void appendToCell(QChar c);
-    void endCell();
+    void beginCell() {}
+    void appendToCell(QStringView piece)
+    {
+        const qsizetype n = piece.size();
+        if (m_size + n > m_capacity)
+            grow(n);
+        if (n > 0)
+            std::char_traits<char16_t>::copy(m_text.get() + m_size, piece.utf16(), size_t(n));
+        m_size += n;
+    }
+    void appendToCell(QChar c)
+    {
+        if (m_size == m_capacity)
+            grow(1);
+        m_text[size_t(m_size++)] = c.unicode();
+    }
+    void endCell() { m_ends.push_back(quint32(m_size)); }
     // Forgets the text of the cell begun, which then never was.
-    void dropOpenCell();
+    void dropOpenCell() { m_size = m_ends.empty() ? 0 : qsizetype(m_ends.back()); }
 
     int cellCount() const { return int(m_ends.size()); }
     PackedRow take();
-    void clear();
+    // Keeps the buffers for the next row.
+    void clear()
+    {
+        m_size = 0;
+        m_ends.clear();
+    }
 
 private:
-    QString m_text;
+    // Room for `more` units past m_size.
+    void grow(qsizetype more);
+
+    std::unique_ptr<char16_t[]> m_text;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
     std::vector<quint32> m_ends;
 };

@@ -15,7 +15,7 @@
 
 // Threads for work on `items` items: one below `minimumPerThread` items
 // each, never more than the cores.
-inline int threadsFor(std::size_t items, std::size_t minimumPerThread = 16'384)
+inline int threadsFor(std::size_t items, std::size_t minimumPerThread = 4096)
 {
     const std::size_t cores = std::size_t(std::max(1, QThread::idealThreadCount()));
     return int(std::clamp<std::size_t>(items / minimumPerThread, 1, cores));
@@ -98,3 +98,32 @@ void parallelSort(std::vector<T> &items, Less less, int threads)
     });
     items = std::move(sorted);
 }
+
+// Runs fn(i) for every i in [0, count) on every core, `perWave` at a time,
+// and calls afterWave(done) on the calling thread after each wave, `done`
+// being the items finished so far: for work long enough to show its
+// progress. The failure rules of forEachInParallel apply to each wave; a
+// failure ends the work before the next.
+template<typename Fn, typename AfterWave>
+void forEachInWaves(qsizetype count, qsizetype perWave, Fn &&fn, AfterWave &&afterWave)
+{
+    perWave = std::max<qsizetype>(1, perWave);
+    for (qsizetype first = 0; first < count; first += perWave) {
+        const qsizetype wave = std::min(perWave, count - first);
+        forEachInParallel(wave, [&fn, first](qsizetype i) { fn(first + i); });
+        afterWave(first + wave);
+    }
+}
+
+// Chunks of about `chunkItems` items over [0, count): chunk c is
+// [chunkBegin(c), chunkBegin(c + 1)).
+struct Chunks
+{
+    std::size_t count;
+    qsizetype chunks;
+
+    Chunks(std::size_t itemCount, std::size_t chunkItems)
+        : count(itemCount), chunks(qsizetype((itemCount + chunkItems - 1) / std::max<std::size_t>(1, chunkItems)))
+    {}
+    std::size_t chunkBegin(qsizetype c) const { return count * std::size_t(c) / std::size_t(std::max<qsizetype>(1, chunks)); }
+};

@@ -9,8 +9,13 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -186,12 +191,10 @@ QChar *appendGb18030(QStringDecoder &decoder, QChar *out, QByteArrayView bytes)
 // into U+FFFD. Where 0x80 stands as a character of its own (not as the second
 // byte of a pair) the bytes are decoded in pieces that end with it, and its
 // U+FFFD becomes the euro sign. Only the bytes near each 0x80 are walked one by
-// one. Writes at most bytes.size() units to `out`.
-QChar *decodeGb18030(QChar *const start, QByteArrayView bytes)
+// one. Writes at most bytes.size() units to `out`. The decoder must be between
+// sequences; it is so again when the bytes end with a byte below 0x30.
+QChar *decodeGb18030(QStringDecoder &decoder, QChar *const start, QByteArrayView bytes)
 {
-    QStringDecoder decoder(kGb18030);
-    if (!decoder.isValid())
-        conversionFailed();
     const uchar *p = bytesOf(bytes);
     const qsizetype size = bytes.size();
     QChar *out = start;
@@ -234,6 +237,155 @@ QChar *decodeGb18030(QChar *const start, QByteArrayView bytes)
     if (end < size)
         *out++ = QChar::ReplacementCharacter;
     return out;
+}
+
+QStringDecoder gb18030Decoder()
+{
+    QStringDecoder decoder(kGb18030);
+    if (!decoder.isValid())
+        conversionFailed();
+    return decoder;
+}
+
+// The converter's reading of every GB18030 pair, and of the single bytes the
+// table-driven decoder passes on by itself, so that most text is decoded
+// without the converter.
+struct Gb18030Pairs
+{
+    static constexpr int kFirstTrail = 0x40;
+    static constexpr int kTrails = 0x100 - kFirstTrail;
+    // The unit of lead 0x81 + i and trail kFirstTrail + j at i * kTrails + j;
+    // U+FFFD for a pair that the table leaves to the converter.
+    std::array<char16_t, 0x7E * kTrails> units;
+    char16_t euro = QChar::ReplacementCharacter; // a single byte 0x80
+    // False when the converter does not read ASCII as itself or 0x80 as one
+    // character: then every byte goes through the converter.
+    bool usable = false;
+};
+
+// Made from the converter itself: each pair decoded on its own, and taken
+// only when it gives exactly one unit other than U+FFFD. The same decoder
+// reads pair after pair; after a pair that gives anything else it may hold
+// bytes back, so a fresh one takes over. The euro sign is whatever
+// decodeGb18030 makes of a single 0x80.
+std::unique_ptr<Gb18030Pairs> makeGb18030Pairs()
+{
+    auto table = std::make_unique<Gb18030Pairs>();
+    table->units.fill(QChar::ReplacementCharacter);
+    QStringDecoder decoder = gb18030Decoder();
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = Gb18030Pairs::kFirstTrail; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const char pair[2] = {char(lead), char(trail)};
+            QChar units[8];
+            const qsizetype count = decoder.appendToBuffer(units, QByteArrayView(pair, 2)) - units;
+            if (count == 1 && units[0] != QChar::ReplacementCharacter)
+                table->units[(lead - 0x81) * Gb18030Pairs::kTrails + trail - Gb18030Pairs::kFirstTrail] = units[0].unicode();
+            else
+                decoder = gb18030Decoder();
+        }
+    }
+
+    char ascii[0x80];
+    for (int i = 0; i < 0x80; ++i)
+        ascii[i] = char(i);
+    QChar units[2 * 0x80];
+    QStringDecoder asciiDecoder = gb18030Decoder();
+    bool asciiIsItself = asciiDecoder.appendToBuffer(units, QByteArrayView(ascii, 0x80)) - units == 0x80;
+    for (int i = 0; asciiIsItself && i < 0x80; ++i)
+        asciiIsItself = units[i].unicode() == i;
+
+    const char euro = char(kEuroByte);
+    QStringDecoder euroDecoder = gb18030Decoder();
+    const bool euroIsOne = decodeGb18030(euroDecoder, units, QByteArrayView(&euro, 1)) - units == 1;
+    table->euro = units[0].unicode();
+    table->usable = asciiIsItself && euroIsOne;
+    return table;
+}
+
+const Gb18030Pairs &gb18030Pairs()
+{
+    static const std::unique_ptr<Gb18030Pairs> table = makeGb18030Pairs();
+    return *table;
+}
+
+// Copies the ASCII run at p as units to o and returns its end. Writes up to 16
+// units past the run (never past o + (end - p)).
+const uchar *copyAsciiRun(const uchar *p, const uchar *const end, char16_t *&o)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+        const int high = _mm_movemask_epi8(chunk);
+        if (high != 0) {
+            const int run = __builtin_ctz(unsigned(high));
+            o += run;
+            return p + run;
+        }
+        p += 16;
+        o += 16;
+    }
+#endif
+    while (p < end && *p < 0x80)
+        *o++ = *p++;
+    return p;
+}
+
+// Decodes as decodeGb18030 does, unit for unit, but reads ASCII, the euro
+// sign and the pairs in the table itself. Whatever else it meets (0xFF, a
+// four-byte sequence, a pair the table lacks, a lead byte at the end) goes to
+// decodeGb18030 together with the bytes up to and including the next byte
+// below 0x30: the converter starts afresh after a whole sequence and after
+// such a byte alike, so the stretches join to the converter's reading of the
+// whole. Writes at most bytes.size() units to `out`.
+QChar *decodeGb18030ByTable(QChar *const out, QByteArrayView bytes)
+{
+    const Gb18030Pairs &table = gb18030Pairs();
+    std::optional<QStringDecoder> decoder;
+    if (!table.usable) {
+        decoder.emplace(gb18030Decoder());
+        return decodeGb18030(*decoder, out, bytes);
+    }
+    const uchar *p = bytesOf(bytes);
+    const uchar *const end = p + bytes.size();
+    // Never ahead of the bytes: each unit here comes from at least one byte.
+    char16_t *o = reinterpret_cast<char16_t *>(out);
+    while (p < end) {
+        p = copyAsciiRun(p, end, o);
+        while (p < end && *p >= 0x80) {
+            const uchar lead = *p;
+            if (lead == kEuroByte) {
+                *o++ = table.euro;
+                ++p;
+                continue;
+            }
+            if (lead != 0xFF && end - p >= 2) {
+                const unsigned trail = unsigned(p[1]) - Gb18030Pairs::kFirstTrail;
+                if (trail < unsigned(Gb18030Pairs::kTrails)) {
+                    const char16_t unit = table.units[(lead - 0x81) * Gb18030Pairs::kTrails + trail];
+                    if (unit != QChar::ReplacementCharacter) {
+                        *o++ = unit;
+                        p += 2;
+                        continue;
+                    }
+                }
+            }
+            const uchar *stretchEnd = p + 1;
+            while (stretchEnd < end && stretchEnd[-1] >= 0x30)
+                ++stretchEnd;
+            if (!decoder)
+                decoder.emplace(gb18030Decoder());
+            QChar *const written = decodeGb18030(*decoder, reinterpret_cast<QChar *>(o),
+                                                 QByteArrayView(p, stretchEnd - p));
+            o = reinterpret_cast<char16_t *>(written);
+            p = stretchEnd;
+        }
+    }
+    return reinterpret_cast<QChar *>(o);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +445,7 @@ QChar *decodeInto(QChar *out, QByteArrayView bytes, ContactEncoding encoding)
     case ContactEncoding::Gb18030:
         break;
     }
-    return decodeGb18030(out, bytes);
+    return decodeGb18030ByTable(out, bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -604,6 +756,15 @@ QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding)
     QString text(piece.size() + 1, Qt::Uninitialized);
     QChar *const start = text.data();
     text.truncate(decodeInto(start, piece, encoding) - start);
+    return text;
+}
+
+QString decodeGb18030ByConverterForTesting(QByteArrayView piece)
+{
+    QString text(piece.size() + 1, Qt::Uninitialized);
+    QChar *const start = text.data();
+    QStringDecoder decoder = gb18030Decoder();
+    text.truncate(decodeGb18030(decoder, start, piece) - start);
     return text;
 }
 

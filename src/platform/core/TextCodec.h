@@ -62,7 +62,17 @@ bool isUtf8(QByteArrayView bytes);
 // sign (U+20AC). Bytes that form no character in the chosen encoding, and a
 // sequence cut short by the end of the bytes, become U+FFFD. Invalid bytes
 // never fail; a converter that fails raises ProgramError(FileError).
+//
+// GB18030's ASCII, euro sign and pairs are read from a table that is made
+// once, on the first call, from the converter's own reading of every pair;
+// the rest (four-byte sequences, bytes that form no character) goes through
+// the converter, so the text is the converter's reading throughout.
 QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding);
+
+// The GB18030 text of `piece` as the converter alone reads it (with the euro
+// sign as above), without the table: what decodeContactPiece must give for
+// GB18030, unit for unit. For tests.
+QString decodeGb18030ByConverterForTesting(QByteArrayView piece);
 
 // The first position at or after `from` (and at most bytes.size()) where the
 // text after a byte-order mark may be cut into pieces that decode on their

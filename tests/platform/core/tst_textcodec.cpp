@@ -34,6 +34,8 @@ private Q_SLOTS:
     void largeTextsConvertInBoundedPieces_data();
     void largeTextsConvertInBoundedPieces();
     void largeGb18030WithoutCutsDecodes();
+    void gb18030TableReadsAsTheConverter();
+    void gb18030EveryPairReadsAsTheConverter();
     void utf8Validity_data();
     void utf8Validity();
 };
@@ -259,6 +261,133 @@ void tst_TextCodec::largeGb18030WithoutCutsDecodes()
     const QString text = decodeContactFile(bytes);
     QCOMPARE(text.size(), 20'000'000);
     QVERIFY(text == QString(20'000'000, QChar(u'中')));
+}
+
+namespace {
+
+QByteArray sequence(std::initializer_list<char> bytes)
+{
+    return QByteArray(bytes.begin(), qsizetype(bytes.size()));
+}
+
+// A random GB18030-like sequence, weighted towards what the table-driven
+// decoder must hand to the converter, or must not.
+QByteArray randomGb18030Token(QRandomGenerator &random)
+{
+    const auto byteIn = [&](int first, int last) { return char(random.bounded(first, last + 1)); };
+    const auto lead = [&] { return byteIn(0x81, 0xFE); };
+    const auto trail = [&] { return random.bounded(3) ? byteIn(0x80, 0xFE) : byteIn(0x40, 0x7E); };
+    const auto digit = [&] { return byteIn(0x30, 0x39); };
+    switch (random.bounded(16)) {
+    case 0:
+    case 1:
+    case 2:
+        return sequence({lead(), trail()});
+    case 3: // GB2312's Chinese characters, as in names and addresses
+        return sequence({byteIn(0xB0, 0xF7), byteIn(0xA1, 0xFE)});
+    case 4: // a lead byte before a byte that is no trail
+        return sequence({lead(), "\x7F\xFF\x20,\"\r\n\t:"[random.bounded(9)]});
+    case 5: // four bytes: valid, unmapped or beyond the code space
+        return sequence({byteIn(0x81, 0x84), digit(), lead(), digit()});
+    case 6:
+        return sequence({byteIn(0x90, 0xFE), digit(), lead(), digit()});
+    case 7: { // four bytes broken after the second or third byte
+        QByteArray bytes = sequence({lead(), digit()});
+        if (random.bounded(2))
+            bytes += random.bounded(2) ? byteIn(0x00, 0x80) : char(0xFF);
+        else
+            bytes += sequence({lead(), random.bounded(2) ? byteIn(0x3A, 0x7F) : byteIn(0x00, 0x2F)});
+        return bytes;
+    }
+    case 8: { // byte-order mark, U+FFFD, the euro sign in two bytes, an emoji
+        static const char *const fixed[] = {"\x84\x31\x95\x33", "\x84\x31\xA4\x37", "\xA2\xE3",
+                                            "\x94\x39\xFC\x36"};
+        return QByteArray(fixed[random.bounded(4)]);
+    }
+    case 9:
+        return random.bounded(2) ? QByteArray("\x80") : sequence({lead(), '\x80'});
+    case 10:
+        return QByteArray("\xFF");
+    case 11:
+        return QByteArray(1, "\",\r\n \t\0."[random.bounded(8)]);
+    case 12:
+        return QByteArray(1, byteIn(0x30, 0x7F));
+    case 13: { // a long ASCII run, to cross the blocks read at once
+        QByteArray bytes;
+        for (int i = random.bounded(8, 70); i > 0; --i)
+            bytes += byteIn(0x20, 0x7E);
+        return bytes;
+    }
+    default:
+        return QByteArray(1, byteIn(0x00, 0xFF));
+    }
+}
+
+QString firstDifference(const QByteArray &bytes, const QString &got, const QString &expected)
+{
+    qsizetype at = 0;
+    while (at < std::min(got.size(), expected.size()) && got[at] == expected[at])
+        ++at;
+    return QStringLiteral("%1: unit %2, got %3, expected %4")
+        .arg(QString::fromLatin1(bytes.toHex(' ')))
+        .arg(at)
+        .arg(at < got.size() ? QString::number(got[at].unicode(), 16) : QStringLiteral("end"))
+        .arg(at < expected.size() ? QString::number(expected[at].unicode(), 16) : QStringLiteral("end"));
+}
+
+} // namespace
+
+// Random bytes of every kind, and sequences cut short by the end: the table
+// gives exactly the converter's text.
+void tst_TextCodec::gb18030TableReadsAsTheConverter()
+{
+    QRandomGenerator random(18030);
+    for (int round = 0; round < 30000; ++round) {
+        QByteArray bytes;
+        for (int i = random.bounded(1, 24); i > 0; --i)
+            bytes += randomGb18030Token(random);
+        switch (random.bounded(4)) {
+        case 0:
+            bytes += sequence({char(random.bounded(0x81, 0xFF))});
+            break;
+        case 1:
+            bytes += sequence({char(random.bounded(0x81, 0xFF)), char(random.bounded(0x30, 0x3A))});
+            break;
+        case 2:
+            bytes += sequence({char(random.bounded(0x81, 0xFF)), char(random.bounded(0x30, 0x3A)),
+                                char(random.bounded(0x81, 0xFF))});
+            break;
+        default:
+            break;
+        }
+        const QString got = decodeContactPiece(bytes, ContactEncoding::Gb18030);
+        const QString expected = decodeGb18030ByConverterForTesting(bytes);
+        if (got != expected)
+            QFAIL(qPrintable(firstDifference(bytes, got, expected)));
+    }
+}
+
+// Every pair of a lead and a trail byte, all in one text, and each after a
+// comma: the table holds the converter's own reading of each.
+void tst_TextCodec::gb18030EveryPairReadsAsTheConverter()
+{
+    QByteArray pairs;
+    QByteArray separated;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            pairs += char(lead);
+            pairs += char(trail);
+            separated += ',';
+            separated += char(lead);
+            separated += char(trail);
+        }
+    }
+    for (const QByteArray &bytes : {pairs, separated}) {
+        const QString got = decodeContactPiece(bytes, ContactEncoding::Gb18030);
+        const QString expected = decodeGb18030ByConverterForTesting(bytes);
+        if (got != expected)
+            QFAIL(qPrintable(firstDifference(bytes.first(64), got, expected)));
+    }
 }
 
 void tst_TextCodec::utf8Validity_data()

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -54,72 +55,117 @@ int assignDenseRanks(size_t n, int first, Differs differs, Assign assign)
 
 // One key column, read once: each cell's rank in the column's order, numbers
 // by value before texts in collation order, equal keys sharing a rank, so
-// that the rows can then be ordered by plain integers. The cells are read,
-// and their collation keys made, on every core.
+// that the rows can then be ordered by plain integers. The rows are read in
+// slices, one per thread; each slice sorts its cells into numbers, empty
+// texts and other texts, and makes the collation keys of its own texts, so
+// that no step runs over every row on one thread.
 class SortKeyColumn
 {
 public:
     SortKeyColumn(const RowStore &cells, int firstRow, int lastRow, int col)
     {
         const size_t count = size_t(lastRow - firstRow + 1);
-        const int threads = threadsFor(count);
-        m_ranks.resize(count);
-        std::vector<double> numbers(count);
-        std::vector<QStringView> texts(count);
-        std::vector<char> isText(count);
-        std::vector<char> plain(size_t(threads), 1);
-        forEachSlice(count, threads, [&](int slice, size_t begin, size_t end) {
-            bool allPlain = true;
+        // Written by the slices, each row once: left uninitialised, so that
+        // the pages are first touched on the threads that fill them.
+        m_ranks.reset(new int[count]);
+        std::vector<Slice> slices(static_cast<size_t>(threadsFor(count)));
+        forEachSlice(count, int(slices.size()), [&](int s, size_t begin, size_t end) {
+            Slice &slice = slices[size_t(s)];
+            slice.texts.reserve(end - begin);
             for (size_t i = begin; i < end; ++i) {
                 const QStringView cell = cells.cell(firstRow + int(i), col);
-                if (readsAsSortNumber(cell, &numbers[i]))
-                    continue;
-                isText[i] = 1;
-                texts[i] = cell;
-                allPlain = allPlain && collatesAsCodeUnits(cell);
+                double number = 0;
+                if (readsAsSortNumber(cell, &number)) {
+                    slice.numbers.push_back({number, int(i)});
+                } else if (cell.isEmpty()) {
+                    slice.empties.push_back(int(i));
+                } else {
+                    slice.texts.push_back({cell, int(i)});
+                    slice.plain = slice.plain && collatesAsCodeUnits(cell);
+                }
             }
-            plain[size_t(slice)] = allPlain;
         });
 
-        std::vector<int> numberRows;
-        std::vector<int> textRows;
-        std::vector<int> emptyRows;
-        for (size_t i = 0; i < count; ++i)
-            (!isText[i] ? numberRows : texts[i].isEmpty() ? emptyRows : textRows).push_back(int(i));
-
-        const int numberRanks = rankBy(numberRows, [&numbers](int a, int b) {
-            return numbers[size_t(a)] < numbers[size_t(b)];
-        }, 0);
+        const int textRanks = rankNumbers(slices);
         // The empty text has a rank of its own before every other text: a
         // text of control characters only collates as empty, but is not.
-        int textRanks = numberRanks;
-        if (!emptyRows.empty()) {
-            for (int row : emptyRows)
-                m_ranks[size_t(row)] = textRanks;
-            m_rankCount = std::max(m_rankCount, ++textRanks);
-        }
-        if (std::all_of(plain.begin(), plain.end(), [](char p) { return p != 0; })) {
-            rankByCodeUnits(textRows, texts, textRanks);
-        } else {
-            rankByCollation(textRows, texts, textRanks);
-        }
+        const bool anyEmpty = std::any_of(slices.begin(), slices.end(),
+                                          [](const Slice &slice) { return !slice.empties.empty(); });
+        const int emptyRank = textRanks;
+        const int firstTextRank = anyEmpty ? textRanks + 1 : textRanks;
+        m_rankCount = std::max(m_rankCount, firstTextRank);
+        if (std::all_of(slices.begin(), slices.end(), [](const Slice &slice) { return slice.plain; }))
+            rankByCodeUnits(slices, firstTextRank);
+        else
+            rankByCollation(slices, firstTextRank);
+        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) {
+                for (int row : slices[s].empties)
+                    m_ranks[size_t(row)] = emptyRank;
+                // A million keys are as many blocks to free: each slice frees
+                // its own, on its own thread.
+                slices[s] = Slice();
+            }
+        });
     }
 
     int rank(size_t row) const { return m_ranks[row]; }
     int rankCount() const { return m_rankCount; }
 
 private:
-    // Gives the rows ranks from `first` on in the order of `less`, equal
-    // ones the same; returns the next free rank.
-    template<typename Less>
-    int rankBy(std::vector<int> &rows, Less less, int first)
+    struct NumberKey
     {
-        parallelSort(rows, less, threadsFor(rows.size()));
+        double value;
+        int row;
+    };
+    struct TextKey
+    {
+        QStringView text;
+        int row;
+    };
+    struct Slice
+    {
+        std::vector<NumberKey> numbers;
+        std::vector<TextKey> texts;
+        std::vector<int> empties;
+        bool plain = true; // every text collates as its code units
+    };
+
+    // The items of every slice's `part`, in one list, copied on every core.
+    template<typename T>
+    static std::vector<T> joined(const std::vector<Slice> &slices, std::vector<T> Slice::*part)
+    {
+        std::vector<size_t> at(slices.size() + 1);
+        for (size_t s = 0; s < slices.size(); ++s)
+            at[s + 1] = at[s] + (slices[s].*part).size();
+        std::vector<T> all(at.back());
+        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s)
+                std::copy((slices[s].*part).begin(), (slices[s].*part).end(), all.begin() + std::ptrdiff_t(at[s]));
+        });
+        return all;
+    }
+
+    // Sorts `keys` by `less` and gives their rows ranks from `first` on,
+    // equal keys the same; returns the next free rank.
+    template<typename Key, typename Less>
+    int rankSorted(std::vector<Key> &keys, Less less, int first)
+    {
+        parallelSort(keys, less, threadsFor(keys.size()));
         const int next = assignDenseRanks(
-                rows.size(), first, [&](size_t i) { return less(rows[i - 1], rows[i]); },
-                [&](size_t i, int rank) { m_ranks[size_t(rows[i])] = rank; });
+                keys.size(), first, [&](size_t i) { return less(keys[i - 1], keys[i]); },
+                [&](size_t i, int rank) { m_ranks[size_t(keys[i].row)] = rank; });
         m_rankCount = std::max(m_rankCount, next);
         return next;
+    }
+
+    // Numbers rank first, by value; returns the first rank after them.
+    int rankNumbers(const std::vector<Slice> &slices)
+    {
+        std::vector<NumberKey> numbers = joined(slices, &Slice::numbers);
+        if (numbers.empty())
+            return 0;
+        return rankSorted(numbers, [](const NumberKey &a, const NumberKey &b) { return a.value < b.value; }, 0);
     }
 
     // Texts that collate as their code units (see collatesAsCodeUnits) take
@@ -140,64 +186,63 @@ private:
         return prefix;
     }
 
-    void rankByCodeUnits(const std::vector<int> &rows, const std::vector<QStringView> &texts,
-                         int first)
+    void rankByCodeUnits(const std::vector<Slice> &slices, int first)
     {
         struct Key
         {
             quint64 prefix;
+            QStringView text;
             int row;
         };
-        std::vector<Key> keys(rows.size());
-        forEachSlice(rows.size(), threadsFor(rows.size()), [&](int, size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                keys[i] = {codeUnitPrefix(texts[size_t(rows[i])]), rows[i]};
+        std::vector<size_t> at(slices.size() + 1);
+        for (size_t s = 0; s < slices.size(); ++s)
+            at[s + 1] = at[s] + slices[s].texts.size();
+        std::vector<Key> keys(at.back());
+        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) {
+                Key *out = keys.data() + at[s];
+                for (const TextKey &text : slices[s].texts)
+                    *out++ = {codeUnitPrefix(text.text), text.text, text.row};
+            }
         });
-        auto less = [&texts](const Key &a, const Key &b) {
+        rankSorted(keys, [](const Key &a, const Key &b) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
-            const QStringView x = texts[size_t(a.row)];
-            const QStringView y = texts[size_t(b.row)];
-            if (x.size() <= kPrefixUnits && y.size() <= kPrefixUnits)
+            if (a.text.size() <= kPrefixUnits && b.text.size() <= kPrefixUnits)
                 return false;
-            return x.compare(y) < 0;
-        };
-        parallelSort(keys, less, threadsFor(keys.size()));
-        const int next = assignDenseRanks(
-                keys.size(), first, [&](size_t i) { return less(keys[i - 1], keys[i]); },
-                [&](size_t i, int rank) { m_ranks[size_t(keys[i].row)] = rank; });
-        m_rankCount = std::max(m_rankCount, next);
+            return a.text.compare(b.text) < 0;
+        }, first);
     }
 
     static constexpr qsizetype kPrefixUnits = 16;
 
     // Contact lists repeat names, cities and categories a lot: each slice
-    // of rows makes one collation key per distinct text it holds (on a
-    // collator of its own), and the rows take the rank of their text's key.
-    void rankByCollation(const std::vector<int> &rows, const std::vector<QStringView> &texts,
-                         int first)
+    // makes one collation key per distinct text it holds (on a collator of
+    // its own), and its rows take the rank of their text's key.
+    void rankByCollation(const std::vector<Slice> &slices, int first)
     {
-        const int threads = threadsFor(rows.size(), 4096);
-        struct Slice
+        struct Keys
         {
             std::vector<QCollatorSortKey> keys;
-            std::vector<int> slotOfRow; // per row of the slice
+            std::vector<int> slotOfText; // per text of the slice
         };
-        std::vector<Slice> slices(static_cast<size_t>(threads));
-        forEachSlice(rows.size(), threads, [&](int s, size_t begin, size_t end) {
-            QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
-            Slice &slice = slices[size_t(s)];
-            QHash<QStringView, int> slotOfText;
-            slice.slotOfRow.reserve(end - begin);
-            for (size_t i = begin; i < end; ++i) {
-                const QStringView text = texts[size_t(rows[i])];
-                auto slot = slotOfText.constFind(text);
-                if (slot == slotOfText.constEnd()) {
-                    slot = slotOfText.insert(text, int(slice.keys.size()));
-                    slice.keys.push_back(collator.sortKey(text.toString()));
+        std::vector<Keys> made(slices.size());
+        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) {
+                QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+                collator.setCaseSensitivity(Qt::CaseInsensitive);
+                Keys &keys = made[s];
+                QHash<QStringView, int> slotOf;
+                slotOf.reserve(qsizetype(slices[s].texts.size()));
+                keys.slotOfText.reserve(slices[s].texts.size());
+                for (const TextKey &text : slices[s].texts) {
+                    auto slot = slotOf.constFind(text.text);
+                    if (slot == slotOf.constEnd()) {
+                        slot = slotOf.insert(text.text, int(keys.keys.size()));
+                        keys.keys.push_back(collator.sortKey(text.text.toString()));
+                    }
+                    keys.slotOfText.push_back(*slot);
                 }
-                slice.slotOfRow.push_back(*slot);
             }
         });
 
@@ -207,21 +252,21 @@ private:
             int slice;
             int slot;
         };
-        std::vector<size_t> firstRef(slices.size() + 1);
-        for (size_t s = 0; s < slices.size(); ++s)
-            firstRef[s + 1] = firstRef[s] + slices[s].keys.size();
+        std::vector<size_t> firstRef(made.size() + 1);
+        for (size_t s = 0; s < made.size(); ++s)
+            firstRef[s + 1] = firstRef[s] + made[s].keys.size();
         std::vector<KeyRef> refs(firstRef.back());
-        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+        forEachSlice(made.size(), int(made.size()), [&](int, size_t begin, size_t end) {
             for (size_t s = begin; s < end; ++s) {
-                for (size_t k = 0; k < slices[s].keys.size(); ++k)
-                    refs[firstRef[s] + k] = {&slices[s].keys[k], int(s), int(k)};
+                for (size_t k = 0; k < made[s].keys.size(); ++k)
+                    refs[firstRef[s] + k] = {&made[s].keys[k], int(s), int(k)};
             }
         });
         parallelSort(refs, [](const KeyRef &a, const KeyRef &b) { return a.key->compare(*b.key) < 0; },
-                     threadsFor(refs.size(), 4096));
-        std::vector<std::vector<int>> rankOfSlot(slices.size());
-        for (size_t s = 0; s < slices.size(); ++s)
-            rankOfSlot[s].resize(slices[s].keys.size());
+                     threadsFor(refs.size()));
+        std::vector<std::vector<int>> rankOfSlot(made.size());
+        for (size_t s = 0; s < made.size(); ++s)
+            rankOfSlot[s].resize(made[s].keys.size());
         const int next = assignDenseRanks(
                 refs.size(), first,
                 [&](size_t i) { return refs[i - 1].key->compare(*refs[i].key) != 0; },
@@ -230,17 +275,17 @@ private:
                 });
         m_rankCount = std::max(m_rankCount, next);
 
-        forEachSlice(rows.size(), threads, [&](int s, size_t begin, size_t end) {
-            Slice &slice = slices[size_t(s)];
-            for (size_t i = begin; i < end; ++i)
-                m_ranks[size_t(rows[i])] = rankOfSlot[size_t(s)][size_t(slice.slotOfRow[i - begin])];
-            // A million keys are as many blocks to free: each slice frees
-            // its own, on its own thread.
-            slice = Slice();
+        forEachSlice(made.size(), int(made.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) {
+                const std::vector<TextKey> &texts = slices[s].texts;
+                for (size_t i = 0; i < texts.size(); ++i)
+                    m_ranks[size_t(texts[i].row)] = rankOfSlot[s][size_t(made[s].slotOfText[i])];
+                made[s] = Keys();
+            }
         });
     }
 
-    std::vector<int> m_ranks;
+    std::unique_ptr<int[]> m_ranks;
     int m_rankCount = 0;
 };
 
