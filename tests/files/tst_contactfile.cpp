@@ -61,6 +61,7 @@ enum class Setup {
     EncoderReturnsNothing,
     EncoderReturnsShort,
     EncoderFailsOnALaterPiece,
+    EncoderFailsAfterMegabytesWritten,
     OutOfMemoryInEncoder,
     ReadOnlyFile,
     ReadOnlyFolder,
@@ -178,6 +179,7 @@ void tst_ContactFile::failedSaveKeepsTheOldFile_data()
     QTest::newRow("encoder returns nothing") << Setup::EncoderReturnsNothing;
     QTest::newRow("encoder returns short bytes") << Setup::EncoderReturnsShort;
     QTest::newRow("encoder fails on a later piece") << Setup::EncoderFailsOnALaterPiece;
+    QTest::newRow("encoder fails after megabytes were written") << Setup::EncoderFailsAfterMegabytesWritten;
     QTest::newRow("out of memory in the encoder") << Setup::OutOfMemoryInEncoder;
     QTest::newRow("read-only file") << Setup::ReadOnlyFile;
     QTest::newRow("read-only folder") << Setup::ReadOnlyFolder;
@@ -211,6 +213,13 @@ void tst_ContactFile::failedSaveKeepsTheOldFile()
     case Setup::EncoderFailsOnALaterPiece:
         steps.encodePiece = [&calls](QStringView text) {
             return ++calls == 3 ? QByteArray() : encodeContactPiece(text);
+        };
+        break;
+    case Setup::EncoderFailsAfterMegabytesWritten:
+        // Only a few pieces are made ahead of the one being written, so by
+        // the 30th many megabytes are in the file and on their way to the disk.
+        steps.encodePiece = [&calls](QStringView text) {
+            return ++calls == 30 ? QByteArray() : encodeContactPiece(text);
         };
         break;
     case Setup::OutOfMemoryInEncoder:
@@ -256,7 +265,7 @@ void tst_ContactFile::failedSaveKeepsTheOldFile()
     {
         const StepsReplaced replaced(steps);
         try {
-            writeCsvFile(path, manyRows(60000), kFields);
+            writeCsvFile(path, manyRows(setup == Setup::EncoderFailsAfterMegabytesWritten ? 250000 : 60000), kFields);
         } catch (const ProgramError &error) {
             code = error.code();
         }

@@ -21,11 +21,18 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Text units per piece of a save: small enough that a few pieces per thread
-// in flight cost little memory, large enough that a piece is worth a thread.
-constexpr qsizetype kPieceUnits = qsizetype(1) << 20;
+// in flight cost little memory, and that the first round of pieces (made all
+// at once, into fresh memory) keeps the writer busy; large enough that a
+// piece is worth a thread.
+constexpr qsizetype kPieceUnits = qsizetype(256) << 10;
 // Lists of at least this many rows are cut into pieces on several threads.
 constexpr size_t kParallelCutRows = 16384;
 // Units of the first piece, which the file waits for.
@@ -34,6 +41,13 @@ constexpr qsizetype kFirstPieceUnits = qsizetype(64) << 10;
 constexpr qsizetype kMaxReadBytes = qsizetype(64) << 20;
 // The most one write call is handed, likewise.
 constexpr qsizetype kMaxWriteBytes = qsizetype(64) << 20;
+// Bytes written to a save's file that are handed to the disk together, while
+// later pieces are still being made and written.
+constexpr qint64 kWritebackBytes = qint64(1) << 20;
+// What is handed to the disk ends on a multiple of this, a whole number of
+// pages: a page on its way to the disk that the next write still has to fill
+// would hold that write up until the disk is done with it.
+constexpr qint64 kWritebackAlign = qint64(64) << 10;
 
 ContactFileSteps &steps()
 {
@@ -93,6 +107,109 @@ QString checkedTarget(const QString &path)
     return real;
 }
 
+// Up to `count` threads running job(), started at once (fewer when threads
+// run out); wait(), and the destructor, return once every one has returned.
+class HelperThreads
+{
+public:
+    HelperThreads(qsizetype count, const std::function<void()> &job)
+    {
+        try {
+            m_threads.reserve(size_t(std::max<qsizetype>(count, 0)));
+            for (qsizetype i = 0; i < count; ++i)
+                m_threads.emplace_back(job);
+        } catch (...) {
+            // fewer threads than wished for do it
+        }
+    }
+    HelperThreads(const HelperThreads &) = delete;
+    HelperThreads &operator=(const HelperThreads &) = delete;
+    ~HelperThreads() { wait(); }
+
+    void wait()
+    {
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    std::vector<std::thread> m_threads;
+};
+
+// The file a save replaces, held open across the rename. The rename then only
+// takes its name away; letting go of the last reference to it, which frees its
+// blocks and drops its pages (milliseconds for a file of many megabytes), is
+// left to a thread of its own once the new file is in place. Where that is not
+// possible the old file goes in the rename as usual.
+class ReplacedFileHold
+{
+public:
+    explicit ReplacedFileHold(const QString &path)
+    {
+#ifdef __linux__
+        m_fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+        Q_UNUSED(path);
+#endif
+    }
+    ReplacedFileHold(const ReplacedFileHold &) = delete;
+    ReplacedFileHold &operator=(const ReplacedFileHold &) = delete;
+    ~ReplacedFileHold() { close(m_fd); }
+
+    // The save is complete: the old file, now without a name, goes elsewhere.
+    void releaseLater() noexcept
+    {
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { close(fd); }).detach();
+            m_fd = -1;
+        } catch (...) {
+            // no thread to spare: the destructor lets it go here
+        }
+    }
+
+private:
+    static void close(int fd)
+    {
+#ifdef __linux__
+        if (fd >= 0)
+            ::close(fd);
+#else
+        Q_UNUSED(fd);
+#endif
+    }
+
+    int m_fd = -1;
+};
+
+// Asks the disk to start writing bytes [from, to) of the open file `fd`
+// without waiting for it, so that the sync of the commit finds most of the
+// file already written. Only a hint: the sync decides whether the save is on
+// disk, so a failure here is none.
+void startWriteback(int fd, qint64 from, qint64 to)
+{
+#ifdef __linux__
+    if (fd >= 0 && to > from)
+        ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
+
+// Commits `file`, which replaces `target`, and fails as a FileError if that
+// fails; the old file of that name is let go of on another thread.
+void commitReplacing(QSaveFile &file, const QString &target)
+{
+    ReplacedFileHold old(target);
+    if (!file.commit())
+        fileError(file.errorString());
+    old.releaseLater();
+}
+
 // One piece of text in bytes, checked: every UTF-16 unit takes one to four
 // bytes, so anything else is a converter that failed.
 QByteArray encodedPiece(QStringView text)
@@ -108,9 +225,9 @@ QByteArray encodedPiece(QStringView text)
 // buffer) puts piece i's bytes into `buffer` (any size, any old contents: the
 // buffer of a piece already written, so that later pieces reuse pages already
 // mapped). A fixed set of worker threads, one per processor, makes the pieces,
-// at most one per thread ahead of the one being written; the first failure
-// anywhere ends the save before the commit, and the QSaveFile then drops its
-// temporary file.
+// at most one per thread ahead of the one being written, and between pieces
+// hands what has been written to the disk; the first failure anywhere ends the
+// save before the commit, and the QSaveFile then drops its temporary file.
 void writePieces(const QString &path, qsizetype pieceCount,
                  const std::function<void(qsizetype, QByteArray &)> &fillPiece)
 {
@@ -168,26 +285,50 @@ void writePieces(const QString &path, qsizetype pieceCount,
             make(i);
         }
     };
-    std::vector<std::thread> workers;
-    const auto joinWorkers = qScopeGuard([&] {
+
+    // One more helper hands what has been written to the disk, a stretch at
+    // a time, under a lock of its own so that the writer and the workers
+    // never wait for it.
+    std::mutex diskLock;
+    std::condition_variable moreWritten; // the helper waits on it
+    qint64 pagesWritten = 0; // bytes written, down to a whole page
+    qint64 handedOver = 0; // bytes before it were handed to the disk
+    bool diskDone = false;
+    auto handOver = [&, fd = file.handle()] {
+        std::unique_lock held(diskLock);
+        for (;;) {
+            moreWritten.wait(held, [&] { return diskDone || pagesWritten - handedOver >= kWritebackBytes; });
+            if (diskDone)
+                return;
+            const qint64 from = handedOver;
+            handedOver = pagesWritten;
+            held.unlock();
+            startWriteback(fd, from, handedOver);
+            held.lock();
+        }
+    };
+
+    const auto stopHelpers = [&] {
         {
             const std::lock_guard held(lock);
             stopping = true;
         }
         slotFreed.notify_all();
-        for (std::thread &worker : workers)
-            worker.join();
-    });
-    const qsizetype threads = std::min(ahead, pieceCount);
-    workers.reserve(size_t(threads));
-    for (qsizetype t = 0; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // fewer threads than wished for (or none but this one) do it
+        {
+            const std::lock_guard held(diskLock);
+            diskDone = true;
         }
-    }
+        moreWritten.notify_all();
+    };
+    // With no worker at all this thread makes every piece. On a failure the
+    // helpers are told to stop, and have returned before anything they use
+    // goes; they stop before the commit too, so that nothing touches the
+    // file once it is closed.
+    HelperThreads workers(std::min(ahead, pieceCount), work);
+    HelperThreads disk(pieceCount > 1 ? 1 : 0, handOver);
+    const auto stopOnFailure = qScopeGuard(stopHelpers);
 
+    qint64 fileBytes = 0;
     while (written < pieceCount) {
         Slot &slot = slots[size_t(written % ahead)];
         // The piece to write next that no worker has begun yet (they may all
@@ -216,10 +357,21 @@ void writePieces(const QString &path, qsizetype pieceCount,
             ++written;
         }
         slotFreed.notify_one();
+        fileBytes += slot.bytes.size();
+        bool wakeDisk;
+        {
+            const std::lock_guard held(diskLock);
+            pagesWritten = fileBytes / kWritebackAlign * kWritebackAlign;
+            wakeDisk = pagesWritten - handedOver >= kWritebackBytes;
+        }
+        if (wakeDisk)
+            moreWritten.notify_one();
         reportProgress(written, pieceCount);
     }
-    if (!file.commit())
-        fileError(file.errorString());
+    stopHelpers();
+    workers.wait();
+    disk.wait();
+    commitReplacing(file, target);
 }
 
 // Units a row takes at most in a save's text: its storage (more than its
@@ -393,8 +545,7 @@ void writeFileBytes(const QString &path, QByteArrayView bytes)
                 fileError(file.errorString());
             at += wrote;
         }
-        if (!file.commit())
-            fileError(file.errorString());
+        commitReplacing(file, target);
     });
 }
 
