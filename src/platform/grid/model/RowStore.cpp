@@ -1,7 +1,5 @@
 #include "platform/grid/model/RowStore.h"
 
-#include "platform/core/ParallelWork.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -234,24 +232,14 @@ void RowStore::truncateBodies(int bodyCells)
 
 void RowStore::permute(int first, const std::vector<int> &order)
 {
-    // Every row is taken from one place and put in one place, so slices of
-    // the rows move on every core without touching each other.
-    const size_t count = order.size();
-    const int threads = threadsFor(count, 32'768);
-    std::vector<HeadRef> heads(count);
-    std::vector<PackedRow> bodies(count);
-    forEachSlice(count, threads, [&](int, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            heads[i] = m_heads[size_t(first + order[i])];
-            bodies[i] = std::move(m_bodies[size_t(first + order[i])]);
-        }
-    });
-    forEachSlice(count, threads, [&](int, size_t begin, size_t end) {
-        std::copy(heads.begin() + std::ptrdiff_t(begin), heads.begin() + std::ptrdiff_t(end),
-                  m_heads.begin() + first + std::ptrdiff_t(begin));
-        std::move(bodies.begin() + std::ptrdiff_t(begin), bodies.begin() + std::ptrdiff_t(end),
-                  m_bodies.begin() + first + std::ptrdiff_t(begin));
-    });
+    std::vector<HeadRef> heads(order.size());
+    std::vector<PackedRow> bodies(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        heads[i] = m_heads[size_t(first + order[i])];
+        bodies[i] = std::move(m_bodies[size_t(first + order[i])]);
+    }
+    std::move(heads.begin(), heads.end(), m_heads.begin() + first);
+    std::move(bodies.begin(), bodies.end(), m_bodies.begin() + first);
 }
 
 qsizetype RowStore::memoryUse() const
