@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -165,7 +166,12 @@ FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &reques
         dialog.resize(wanted.boundedTo(screen->availableGeometry().size() * 4 / 5));
     }
 
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    // What follows may be long file work on this thread: the window paints
+    // where the dialog was, and the dialog goes from the screen, before it.
+    dialog.hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (result != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
