@@ -8,6 +8,7 @@
 #include "platform/controls/ProgressScope.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/core/ProgramError.h"
+#include "platform/core/Progress.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QDir>
@@ -168,7 +169,14 @@ void frmMain::mnExport_Click()
     try {
         passFileStep(FileStep::Write);
         const ProgressScope progress(*StatusBar, m_runtime);
-        writeTransferFile(path, csv ? writeHeaderCsv(rows) : writeVCards(rows));
+        QByteArray bytes;
+        {
+            // Making the text takes most of an export; writing it the rest.
+            const ProgressPart making(0, 80);
+            bytes = csv ? writeHeaderCsv(rows) : writeVCards(rows);
+        }
+        const ProgressPart writing(80, 100);
+        writeTransferFile(path, bytes);
     } catch (const ProgramError &error) {
         m_runtime.setMousePointer(MousePointerShape::Default);
         m_runtime.MsgBox(failureText(QStringLiteral("导出失败："), path, error.message()), MsgBoxStyle::Critical);

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -41,6 +42,8 @@ constexpr qsizetype kFirstPieceUnits = qsizetype(64) << 10;
 constexpr qsizetype kMaxReadBytes = qsizetype(64) << 20;
 // The most one write call is handed, likewise.
 constexpr qsizetype kMaxWriteBytes = qsizetype(64) << 20;
+// Bytes written as they are (writeFileBytes) between two progress reports.
+constexpr qsizetype kBytesPerReport = std::min(kMaxWriteBytes, qsizetype(8) << 20);
 // Bytes written to a save's file that are handed to the disk together, while
 // later pieces are still being made and written.
 constexpr qint64 kWritebackBytes = qint64(1) << 20;
@@ -540,10 +543,11 @@ void writeFileBytes(const QString &path, QByteArrayView bytes)
         if (!file.open(QIODevice::WriteOnly))
             fileError(file.errorString());
         for (qsizetype at = 0; at < bytes.size();) {
-            const qint64 wrote = file.write(bytes.data() + at, std::min(kMaxWriteBytes, bytes.size() - at));
+            const qint64 wrote = file.write(bytes.data() + at, std::min(kBytesPerReport, bytes.size() - at));
             if (wrote <= 0)
                 fileError(file.errorString());
             at += wrote;
+            reportProgress(at, bytes.size());
         }
         commitReplacing(file, target);
     });

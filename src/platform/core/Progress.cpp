@@ -21,3 +21,21 @@ void reportProgress(qint64 done, qint64 total)
     if (t_sink)
         t_sink->setProgress(done, total);
 }
+
+ProgressPart::ProgressPart(int firstPercent, int lastPercent)
+    : m_first(firstPercent), m_last(lastPercent), m_outer(setProgressSink(this))
+{}
+
+ProgressPart::~ProgressPart()
+{
+    setProgressSink(m_outer);
+}
+
+void ProgressPart::setProgress(qint64 done, qint64 total)
+{
+    if (!m_outer || total <= 0)
+        return;
+    // In ten-thousandths of the whole, whatever units the step counts in.
+    const qint64 step = qint64(double(qBound<qint64>(0, done, total)) / double(total) * 10'000);
+    m_outer->setProgress(m_first * 100 + (m_last - m_first) * step / 100, 10'000);
+}

@@ -20,3 +20,23 @@ public:
 // it replaces.
 ProgressSink *setProgressSink(ProgressSink *sink);
 void reportProgress(qint64 done, qint64 total);
+
+// For its lifetime, the calling thread's reports count as the stretch from
+// `firstPercent` to `lastPercent` of the work the installed sink shows: for a
+// command made of steps that each report from nothing to all, such as an
+// export that makes the file's text and then writes it.
+class ProgressPart : public ProgressSink
+{
+public:
+    ProgressPart(int firstPercent, int lastPercent);
+    ~ProgressPart() override;
+    ProgressPart(const ProgressPart &) = delete;
+    ProgressPart &operator=(const ProgressPart &) = delete;
+
+    void setProgress(qint64 done, qint64 total) override;
+
+private:
+    const int m_first;
+    const int m_last;
+    ProgressSink *const m_outer;
+};
