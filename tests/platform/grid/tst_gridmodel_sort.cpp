@@ -29,6 +29,7 @@ private Q_SLOTS:
     void onlySortOneSorts();
     void codeUnitOrderIsCollationOrder();
     void largeListAsCollatorOrders();
+    void anyTextsAsCollatorOrders();
 
 private:
     // A grid whose column 1 holds `keys` and column 2 the keys' original
@@ -331,6 +332,58 @@ void tst_GridModelSort::largeListAsCollatorOrders()
         });
         QVERIFY2(genericSortOrder(store, 0, rows - 1, firstKey, lastKey) == expected,
                  qPrintable(QStringLiteral("keys %1..%2").arg(firstKey).arg(lastKey)));
+    }
+}
+
+// Texts of every kind the collation tells apart (Han characters with more
+// than one reading, case, accents written whole or combining, full-width
+// letters, punctuation, emoji), often sharing long beginnings as addresses
+// do: the sort's keys must order them exactly as QCollator compares them.
+void tst_GridModelSort::anyTextsAsCollatorOrders()
+{
+    const QString alphabet = QStringLiteral("张章长曾增王汪行重乐北京市朝阳区路号aAbBeEéÉêzZ \u0301-.,(）ＡＢ１2")
+        + QString::fromUtf16(u"\U0001F600\U00020000");
+    const QStringList beginnings = {QString(), QStringLiteral("北京市朝阳区建国路"), QStringLiteral("Zhang "),
+                                    QStringLiteral("上海市浦东新区世纪大道100号")};
+    QRandomGenerator random(11);
+    const int rows = 30'000;
+    RowStore store;
+    store.resize(rows);
+    for (int r = 0; r < rows; ++r) {
+        QString text = beginnings[random.bounded(int(beginnings.size()))];
+        for (int i = random.bounded(8); i > 0; --i) {
+            const int at = random.bounded(int(alphabet.size()));
+            // Keep surrogate pairs whole.
+            if (alphabet[at].isHighSurrogate())
+                text += alphabet.mid(at, 2);
+            else if (!alphabet[at].isLowSurrogate())
+                text += alphabet[at];
+        }
+        store.setCell(r, 1, text);
+    }
+    const QCollator collator = contactCollator();
+    std::vector<int> expected(static_cast<size_t>(rows));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const QStringView x = store.cell(a, 1);
+        const QStringView y = store.cell(b, 1);
+        double xValue = 0;
+        double yValue = 0;
+        const bool xNumber = readsAsSortNumber(x, &xValue);
+        const bool yNumber = readsAsSortNumber(y, &yValue);
+        if (xNumber && yNumber)
+            return xValue < yValue;
+        if (xNumber != yNumber)
+            return xNumber;
+        return collator.compare(x, y) < 0;
+    });
+    const std::vector<int> order = genericSortOrder(store, 0, rows - 1, 1, 1);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != expected[i]) {
+            QFAIL(qPrintable(QStringLiteral("place %1: \"%2\", expected \"%3\"")
+                                     .arg(i)
+                                     .arg(store.cell(order[i], 1).toString(), store.cell(expected[i], 1).toString())));
+        }
     }
 }
 

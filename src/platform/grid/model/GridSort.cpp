@@ -9,8 +9,12 @@
 #include <QHash>
 #include <QLocale>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -52,6 +56,96 @@ int assignDenseRanks(size_t n, int first, Differs differs, Assign assign)
     });
     return rank + 1;
 }
+
+// ICU's collator set up as QCollator sets up its own for the Chinese
+// locale, case-insensitive: normalisation on, strength secondary, digits
+// one by one, punctuation not ignored. Its keys are bytes that compare with
+// strcmp (no zero before the one that ends them), which lets a sort keep
+// them in one block and compare their first bytes inline.
+class ByteCollator
+{
+public:
+    ByteCollator()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open("zh_CN", &status);
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        if (U_FAILURE(status)) {
+            ucol_close(m_collator);
+            m_collator = nullptr;
+        }
+    }
+    ~ByteCollator()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    ByteCollator(const ByteCollator &) = delete;
+    ByteCollator &operator=(const ByteCollator &) = delete;
+
+    bool isValid() const { return m_collator != nullptr; }
+
+    // Appends the key of `text`, with the zero that ends it, to `out`.
+    void appendKey(QStringView text, std::vector<char> &out) const
+    {
+        const size_t at = out.size();
+        const int units = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+        int room = 16 + units + units / 4;
+        for (;;) {
+            out.resize(at + size_t(room));
+            const int size = ucol_getSortKey(m_collator, reinterpret_cast<const UChar *>(text.utf16()), units,
+                                             reinterpret_cast<uint8_t *>(out.data() + at), room);
+            if (size <= room) {
+                out.resize(at + size_t(std::max(size, 1)));
+                out.back() = 0;
+                return;
+            }
+            room = size;
+        }
+    }
+
+    // Whether these keys order texts exactly as QCollator's keys do in this
+    // build of Qt, tried once on texts that tell collations apart; where
+    // they do not, the sort takes QCollator's keys.
+    static bool ordersAsQCollator()
+    {
+        static const bool same = [] {
+            const ByteCollator bytes;
+            if (!bytes.isValid())
+                return false;
+            QCollator qt(QLocale(QLocale::Chinese, QLocale::China));
+            qt.setCaseSensitivity(Qt::CaseInsensitive);
+            const char16_t *const samples[] = {
+                u"张伟", u"张三", u"章", u"长", u"曾", u"增", u"王", u"汪", u"王小明", u"北京", u"北京市朝阳区",
+                u"zhang", u"Zhang", u"ZHANG", u"abc", u"ABC", u"ab", u"a b", u"a-b", u"a.b", u"é", u"e", u"E",
+                u"ê", u"1", u"10", u"2", u"-", u"(", u"\u00C5ngstr\u00F6m", u"stra\u00DFe", u"strasse",
+                u"\u01CE", u"a", u"\uFF21\uFF22", u"\U0001F600", u"\u4E00", u"\u3400", u"\uAC00", u"A\u0301"};
+            std::vector<QCollatorSortKey> theirs;
+            std::vector<std::vector<char>> ours;
+            for (const char16_t *sample : samples) {
+                const QString text = QString::fromUtf16(sample);
+                theirs.push_back(qt.sortKey(text));
+                ours.emplace_back();
+                bytes.appendKey(text, ours.back());
+            }
+            auto sign = [](int c) { return (c > 0) - (c < 0); };
+            for (size_t i = 0; i < theirs.size(); ++i) {
+                for (size_t j = 0; j < theirs.size(); ++j) {
+                    if (sign(theirs[i].compare(theirs[j])) != sign(std::strcmp(ours[i].data(), ours[j].data())))
+                        return false;
+                }
+            }
+            return true;
+        }();
+        return same;
+    }
+
+private:
+    UCollator *m_collator = nullptr;
+};
 
 // One key column, read once: each cell's rank in the column's order, numbers
 // by value before texts in collation order, equal keys sharing a rank, so
@@ -218,61 +312,140 @@ private:
 
     // Contact lists repeat names, cities and categories a lot: each slice
     // makes one collation key per distinct text it holds (on a collator of
-    // its own), and its rows take the rank of their text's key.
+    // its own), and its rows take the rank of their text's key. Keys are
+    // ICU's bytes in one block per slice where they are known to order as
+    // QCollator's own keys (see ByteCollator), else QCollator's keys.
     void rankByCollation(const std::vector<Slice> &slices, int first)
     {
-        struct Keys
-        {
-            std::vector<QCollatorSortKey> keys;
-            std::vector<int> slotOfText; // per text of the slice
-        };
-        std::vector<Keys> made(slices.size());
-        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
-            for (size_t s = begin; s < end; ++s) {
-                QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-                collator.setCaseSensitivity(Qt::CaseInsensitive);
-                Keys &keys = made[s];
-                QHash<QStringView, int> slotOf;
-                slotOf.reserve(qsizetype(slices[s].texts.size()));
-                keys.slotOfText.reserve(slices[s].texts.size());
-                for (const TextKey &text : slices[s].texts) {
-                    auto slot = slotOf.constFind(text.text);
-                    if (slot == slotOf.constEnd()) {
-                        slot = slotOf.insert(text.text, int(keys.keys.size()));
-                        keys.keys.push_back(collator.sortKey(text.text.toString()));
-                    }
-                    keys.slotOfText.push_back(*slot);
-                }
-            }
-        });
+        if (ByteCollator::ordersAsQCollator())
+            rankByKeys<ByteKeys>(slices, first);
+        else
+            rankByKeys<QCollatorKeys>(slices, first);
+    }
 
-        struct KeyRef
+    // QCollator's own keys, one object each.
+    class QCollatorKeys
+    {
+    public:
+        struct Ref
         {
             const QCollatorSortKey *key;
             int slice;
             int slot;
         };
+
+        QCollatorKeys() : m_collator(QLocale(QLocale::Chinese, QLocale::China))
+        {
+            m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+        }
+        void add(QStringView text) { m_keys.push_back(m_collator.sortKey(text.toString())); }
+        size_t size() const { return m_keys.size(); }
+        Ref ref(size_t k, int slice) const { return {&m_keys[k], slice, int(k)}; }
+        static int compare(const Ref &a, const Ref &b) { return a.key->compare(*b.key); }
+        void release() { std::vector<QCollatorSortKey>().swap(m_keys); }
+
+    private:
+        QCollator m_collator;
+        std::vector<QCollatorSortKey> m_keys;
+    };
+
+    // ICU's key bytes back to back; a reference carries the first eight of
+    // them, which decide most comparisons without reaching the block.
+    class ByteKeys
+    {
+    public:
+        struct Ref
+        {
+            quint64 head; // the first eight bytes, big-endian, zeros after the end
+            const char *key;
+            int slice;
+            int slot;
+        };
+
+        void add(QStringView text)
+        {
+            m_starts.push_back(m_bytes.size());
+            m_collator.appendKey(text, m_bytes);
+        }
+        size_t size() const { return m_starts.size(); }
+        Ref ref(size_t k, int slice) const
+        {
+            const char *key = m_bytes.data() + m_starts[k];
+            quint64 head = 0;
+            bool ended = false;
+            for (int i = 0; i < 8; ++i) {
+                ended = ended || key[i] == 0;
+                head = (head << 8) | (ended ? 0 : uchar(key[i]));
+            }
+            return {head, key, slice, int(k)};
+        }
+        static int compare(const Ref &a, const Ref &b)
+        {
+            if (a.head != b.head)
+                return a.head < b.head ? -1 : 1;
+            // Equal heads that hold the end (a key has no zero byte before
+            // it) are equal keys.
+            if ((a.head & 0xFF) == 0)
+                return 0;
+            return std::strcmp(a.key + 8, b.key + 8);
+        }
+        void release()
+        {
+            std::vector<char>().swap(m_bytes);
+            std::vector<size_t>().swap(m_starts);
+        }
+
+    private:
+        ByteCollator m_collator;
+        std::vector<char> m_bytes;
+        std::vector<size_t> m_starts;
+    };
+
+    template<typename Keys>
+    void rankByKeys(const std::vector<Slice> &slices, int first)
+    {
+        struct Made
+        {
+            Keys keys;
+            std::vector<int> slotOfText; // per text of the slice
+        };
+        std::vector<Made> made(slices.size());
+        forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
+            for (size_t s = begin; s < end; ++s) {
+                Made &m = made[s];
+                QHash<QStringView, int> slotOf;
+                slotOf.reserve(qsizetype(slices[s].texts.size()));
+                m.slotOfText.reserve(slices[s].texts.size());
+                for (const TextKey &text : slices[s].texts) {
+                    auto slot = slotOf.constFind(text.text);
+                    if (slot == slotOf.constEnd()) {
+                        slot = slotOf.insert(text.text, int(m.keys.size()));
+                        m.keys.add(text.text);
+                    }
+                    m.slotOfText.push_back(*slot);
+                }
+            }
+        });
+
+        using Ref = typename Keys::Ref;
         std::vector<size_t> firstRef(made.size() + 1);
         for (size_t s = 0; s < made.size(); ++s)
             firstRef[s + 1] = firstRef[s] + made[s].keys.size();
-        std::vector<KeyRef> refs(firstRef.back());
+        std::vector<Ref> refs(firstRef.back());
         forEachSlice(made.size(), int(made.size()), [&](int, size_t begin, size_t end) {
             for (size_t s = begin; s < end; ++s) {
                 for (size_t k = 0; k < made[s].keys.size(); ++k)
-                    refs[firstRef[s] + k] = {&made[s].keys[k], int(s), int(k)};
+                    refs[firstRef[s] + k] = made[s].keys.ref(k, int(s));
             }
         });
-        parallelSort(refs, [](const KeyRef &a, const KeyRef &b) { return a.key->compare(*b.key) < 0; },
+        parallelSort(refs, [](const Ref &a, const Ref &b) { return Keys::compare(a, b) < 0; },
                      threadsFor(refs.size()));
         std::vector<std::vector<int>> rankOfSlot(made.size());
         for (size_t s = 0; s < made.size(); ++s)
             rankOfSlot[s].resize(made[s].keys.size());
         const int next = assignDenseRanks(
-                refs.size(), first,
-                [&](size_t i) { return refs[i - 1].key->compare(*refs[i].key) != 0; },
-                [&](size_t i, int rank) {
-                    rankOfSlot[size_t(refs[i].slice)][size_t(refs[i].slot)] = rank;
-                });
+                refs.size(), first, [&](size_t i) { return Keys::compare(refs[i - 1], refs[i]) != 0; },
+                [&](size_t i, int rank) { rankOfSlot[size_t(refs[i].slice)][size_t(refs[i].slot)] = rank; });
         m_rankCount = std::max(m_rankCount, next);
 
         forEachSlice(made.size(), int(made.size()), [&](int, size_t begin, size_t end) {
@@ -280,7 +453,10 @@ private:
                 const std::vector<TextKey> &texts = slices[s].texts;
                 for (size_t i = 0; i < texts.size(); ++i)
                     m_ranks[size_t(texts[i].row)] = rankOfSlot[s][size_t(made[s].slotOfText[i])];
-                made[s] = Keys();
+                // A million keys are as many blocks to free: each slice
+                // frees its own, on its own thread.
+                made[s].keys.release();
+                std::vector<int>().swap(made[s].slotOfText);
             }
         });
     }
