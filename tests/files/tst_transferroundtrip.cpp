@@ -5,6 +5,8 @@
 #include "ContactGenerator.h"
 #include "RowsTestSupport.h"
 
+#include "platform/core/Progress.h"
+
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void randomLists_data();
     void randomLists();
     void generatedContacts();
+    void everyStepReportsProgressToItsEnd();
 };
 
 void tst_TransferRoundTrip::randomLists_data()
@@ -125,6 +128,54 @@ void tst_TransferRoundTrip::generatedContacts()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     difference = rowsDifference(throughHeaderCsv(rows), withoutBlankRows(rows), ContactField::Count);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+namespace {
+
+struct LastReport : ProgressSink
+{
+    int count = 0;
+    qint64 done = -1, total = -1;
+    void setProgress(qint64 d, qint64 t) override
+    {
+        ++count;
+        done = d;
+        total = t;
+    }
+};
+
+// The last report of `step`, run with a sink installed.
+template<typename Step>
+LastReport reportsOf(Step step)
+{
+    LastReport sink;
+    ProgressSink *previous = setProgressSink(&sink);
+    step();
+    setProgressSink(previous);
+    return sink;
+}
+
+} // namespace
+
+// Import and export show a progress bar: each step they are made of reports
+// as it goes and ends at all of its work.
+void tst_TransferRoundTrip::everyStepReportsProgressToItsEnd()
+{
+    ContactGenerator generator;
+    const std::vector<PackedRow> rows = generator.bodies(20'000);
+    QByteArray vcards;
+    QByteArray csv;
+    HeaderTable table;
+    const LastReport writing = reportsOf([&] { vcards = writeVCards(rows); });
+    const LastReport reading = reportsOf([&] { readVCards(vcards); });
+    const LastReport csvWriting = reportsOf([&] { csv = writeHeaderCsv(rows); });
+    const LastReport parsing = reportsOf([&] { table = parseHeaderCsv(csv); });
+    const LastReport mapping = reportsOf([&] { mapHeaderRecords(table, guessHeaderMapping(table.titles)); });
+    for (const LastReport &report : {writing, reading, csvWriting, parsing, mapping}) {
+        QVERIFY(report.count > 0);
+        QVERIFY(report.total > 0);
+        QCOMPARE(report.done, report.total);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_TransferRoundTrip)

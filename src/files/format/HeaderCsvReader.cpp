@@ -109,6 +109,7 @@ bool parseRecords(QStringView text, QChar separator, std::vector<QStringList> &r
     }
     if (!field.isEmpty() || !record.isEmpty())
         endRecord();
+    reportProgress(n, n);
     return true;
 }
 
@@ -298,19 +299,13 @@ PackedRow mappedRecord(const HeaderTable &table, const std::vector<int> &mapping
 std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vector<int> &mapping)
 {
     // Records are independent: chunks of them on every core, joined in order.
-    const Chunks chunks(table.records.size(), kTransferRowsPerChunk);
-    std::vector<std::vector<PackedRow>> parts(size_t(chunks.chunks));
-    forEachInWaves(
-            chunks.chunks, threadsFor(table.records.size(), 1),
-            [&](qsizetype c) {
-                for (size_t r = chunks.chunkBegin(c); r < chunks.chunkBegin(c + 1); ++r) {
-                    PackedRow row = mappedRecord(table, mapping, table.records[r]);
-                    if (!row.isNull())
-                        parts[size_t(c)].push_back(std::move(row));
-                }
-            },
-            [&](qsizetype done) {
-                reportProgress(qint64(chunks.chunkBegin(done)), qint64(table.records.size()));
-            });
+    std::vector<std::vector<PackedRow>> parts(table.records.size() / kTransferRowsPerChunk + 1); // room for every chunk
+    forEachChunk(table.records.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            PackedRow row = mappedRecord(table, mapping, table.records[r]);
+            if (!row.isNull())
+                parts[size_t(c)].push_back(std::move(row));
+        }
+    });
     return joinedRows(std::move(parts));
 }

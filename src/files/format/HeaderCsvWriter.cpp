@@ -37,23 +37,20 @@ QByteArray writeHeaderCsv(std::span<const PackedRow> rows)
     titles += u"\r\n";
     // Rows in chunks on every core, each chunk's text in UTF-8 on its own:
     // no character spans two rows, so the chunks join exactly.
-    const Chunks chunks(rows.size(), kTransferRowsPerChunk);
-    std::vector<QByteArray> parts(size_t(chunks.chunks) + 1);
+    std::vector<QByteArray> parts(rows.size() / kTransferRowsPerChunk + 2); // the titles, room for every chunk
     parts[0] = utf8WithBom(titles);
-    forEachInWaves(
-            chunks.chunks, threadsFor(rows.size(), 1),
-            [&](qsizetype c) {
-                QString out;
-                for (size_t r = chunks.chunkBegin(c); r < chunks.chunkBegin(c + 1); ++r) {
-                    for (int field = 0; field < ContactField::Count; ++field) {
-                        if (field > 0)
-                            out += u',';
-                        appendField(out, rows[r].cell(field));
-                    }
-                    out += u"\r\n";
-                }
-                parts[size_t(c) + 1] = out.toUtf8();
-            },
-            [&](qsizetype done) { reportProgress(qint64(chunks.chunkBegin(done)), qint64(rows.size())); });
+    const qsizetype chunks = forEachChunk(rows.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
+        QString out;
+        for (size_t r = begin; r < end; ++r) {
+            for (int field = 0; field < ContactField::Count; ++field) {
+                if (field > 0)
+                    out += u',';
+                appendField(out, rows[r].cell(field));
+            }
+            out += u"\r\n";
+        }
+        parts[size_t(c) + 1] = out.toUtf8();
+    });
+    parts.resize(size_t(chunks) + 1);
     return joinedBytes(parts);
 }

@@ -172,14 +172,10 @@ void appendCard(QByteArray &out, const PackedRow &row)
 
 QByteArray writeVCards(std::span<const PackedRow> rows)
 {
-    const Chunks chunks(rows.size(), kTransferRowsPerChunk);
-    std::vector<QByteArray> parts(size_t(chunks.chunks));
-    forEachInWaves(
-            chunks.chunks, threadsFor(rows.size(), 1),
-            [&](qsizetype c) {
-                for (size_t r = chunks.chunkBegin(c); r < chunks.chunkBegin(c + 1); ++r)
-                    appendCard(parts[size_t(c)], rows[r]);
-            },
-            [&](qsizetype done) { reportProgress(qint64(chunks.chunkBegin(done)), qint64(rows.size())); });
+    std::vector<QByteArray> parts(rows.size() / kTransferRowsPerChunk + 1); // room for every chunk
+    parts.resize(size_t(forEachChunk(rows.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r)
+            appendCard(parts[size_t(c)], rows[r]);
+    })));
     return joinedBytes(parts);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Parallel.h"
+#include "platform/core/Progress.h"
 
 #include <QThread>
 #include <QtGlobal>
@@ -115,15 +116,18 @@ void forEachInWaves(qsizetype count, qsizetype perWave, Fn &&fn, AfterWave &&aft
     }
 }
 
-// Chunks of about `chunkItems` items over [0, count): chunk c is
-// [chunkBegin(c), chunkBegin(c + 1)).
-struct Chunks
+// Splits [0, count) into chunks of about `chunkItems` items and calls
+// fn(chunk, begin, end) for each on every core, a wave of one chunk per core
+// at a time, reporting the items done after each wave (reportProgress, on
+// the calling thread). Returns the number of chunks: fn's chunk indexes run
+// from 0 to that, in the order of the items.
+template<typename Fn>
+qsizetype forEachChunk(std::size_t count, std::size_t chunkItems, Fn &&fn)
 {
-    std::size_t count;
-    qsizetype chunks;
-
-    Chunks(std::size_t itemCount, std::size_t chunkItems)
-        : count(itemCount), chunks(qsizetype((itemCount + chunkItems - 1) / std::max<std::size_t>(1, chunkItems)))
-    {}
-    std::size_t chunkBegin(qsizetype c) const { return count * std::size_t(c) / std::size_t(std::max<qsizetype>(1, chunks)); }
-};
+    const qsizetype chunks = qsizetype((count + chunkItems - 1) / std::max<std::size_t>(1, chunkItems));
+    auto begin = [count, chunks](qsizetype c) { return count * std::size_t(c) / std::size_t(chunks); };
+    forEachInWaves(
+            chunks, threadsFor(count, 1), [&](qsizetype c) { fn(c, begin(c), begin(c + 1)); },
+            [&](qsizetype done) { reportProgress(qint64(begin(done)), qint64(count)); });
+    return chunks;
+}

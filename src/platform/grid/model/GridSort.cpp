@@ -88,20 +88,26 @@ public:
 
     bool isValid() const { return m_collator != nullptr; }
 
-    // Appends the key of `text`, with the zero that ends it, to `out`.
-    void appendKey(QStringView text, std::vector<char> &out) const
+    // Appends the key of `text`, with the zero that ends it, to `out`; false
+    // when ICU gives none (it gives at least the zero for any text it reads).
+    bool appendKey(QStringView text, std::vector<char> &out) const
     {
+        if (text.size() > std::numeric_limits<int>::max() / 2)
+            return false;
         const size_t at = out.size();
-        const int units = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+        const int units = int(text.size());
         int room = 16 + units + units / 4;
         for (;;) {
             out.resize(at + size_t(room));
             const int size = ucol_getSortKey(m_collator, reinterpret_cast<const UChar *>(text.utf16()), units,
                                              reinterpret_cast<uint8_t *>(out.data() + at), room);
+            if (size <= 0) {
+                out.resize(at);
+                return false;
+            }
             if (size <= room) {
-                out.resize(at + size_t(std::max(size, 1)));
-                out.back() = 0;
-                return;
+                out.resize(at + size_t(size));
+                return out.back() == 0;
             }
             room = size;
         }
@@ -129,7 +135,8 @@ public:
                 const QString text = QString::fromUtf16(sample);
                 theirs.push_back(qt.sortKey(text));
                 ours.emplace_back();
-                bytes.appendKey(text, ours.back());
+                if (!bytes.appendKey(text, ours.back()))
+                    return false;
             }
             auto sign = [](int c) { return (c > 0) - (c < 0); };
             for (size_t i = 0; i < theirs.size(); ++i) {
@@ -317,9 +324,7 @@ private:
     // QCollator's own keys (see ByteCollator), else QCollator's keys.
     void rankByCollation(const std::vector<Slice> &slices, int first)
     {
-        if (ByteCollator::ordersAsQCollator())
-            rankByKeys<ByteKeys>(slices, first);
-        else
+        if (!ByteCollator::ordersAsQCollator() || !rankByKeys<ByteKeys>(slices, first))
             rankByKeys<QCollatorKeys>(slices, first);
     }
 
@@ -339,6 +344,7 @@ private:
             m_collator.setCaseSensitivity(Qt::CaseInsensitive);
         }
         void add(QStringView text) { m_keys.push_back(m_collator.sortKey(text.toString())); }
+        bool failed() const { return false; }
         size_t size() const { return m_keys.size(); }
         Ref ref(size_t k, int slice) const { return {&m_keys[k], slice, int(k)}; }
         static int compare(const Ref &a, const Ref &b) { return a.key->compare(*b.key); }
@@ -365,8 +371,9 @@ private:
         void add(QStringView text)
         {
             m_starts.push_back(m_bytes.size());
-            m_collator.appendKey(text, m_bytes);
+            m_failed = !m_collator.appendKey(text, m_bytes) || m_failed;
         }
+        bool failed() const { return m_failed; }
         size_t size() const { return m_starts.size(); }
         Ref ref(size_t k, int slice) const
         {
@@ -399,10 +406,12 @@ private:
         ByteCollator m_collator;
         std::vector<char> m_bytes;
         std::vector<size_t> m_starts;
+        bool m_failed = false;
     };
 
+    // False, with nothing ranked, when a key could not be made.
     template<typename Keys>
-    void rankByKeys(const std::vector<Slice> &slices, int first)
+    bool rankByKeys(const std::vector<Slice> &slices, int first)
     {
         struct Made
         {
@@ -426,6 +435,9 @@ private:
                 }
             }
         });
+
+        if (std::any_of(made.begin(), made.end(), [](const Made &m) { return m.keys.failed(); }))
+            return false;
 
         using Ref = typename Keys::Ref;
         std::vector<size_t> firstRef(made.size() + 1);
@@ -459,6 +471,7 @@ private:
                 std::vector<int>().swap(made[s].slotOfText);
             }
         });
+        return true;
     }
 
     std::unique_ptr<int[]> m_ranks;
