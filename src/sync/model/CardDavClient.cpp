@@ -163,9 +163,10 @@ void CardDavClient::changes(const QUrl &book, const QString &token, bool useSync
     request.headers = {{"Depth", "0"}};
     m_transport->send(request, [this, book, token, done = std::move(done)](const DavAnswer &answer) mutable {
         DavFailure failure = failureOf(answer);
-        if (failure.failed() && !isFinal(failure) && answer.fault == DavFault::None && answer.status / 100 == 4) {
-            // An expired or unknown token (403/409 valid-sync-token), or a
-            // server without the report: start over from every card.
+        if (failure.failed() && !isFinal(failure) && answer.fault == DavFault::None && answer.status >= 400) {
+            // An expired or unknown token (403/409 valid-sync-token; some
+            // servers fail with 500 instead), or a server without the
+            // report: start over from every card.
             if (!token.isEmpty())
                 changes(book, QString(), true, std::move(done));
             else
