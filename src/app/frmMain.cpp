@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "sync/SyncSetup.h"
 
 #include "platform/controls/CommandButton.h"
 #include "platform/runtime/EventGuard.h"
@@ -50,6 +51,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     createFind();
     // The find commands end the Edit menu, after its separator.
     mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
+    syncCommands = installSyncCommands(*this, runtime);
 }
 
 frmMain::~frmMain() = default;

@@ -22,6 +22,7 @@ class QDropEvent;
 class QMenu;
 class QUndoStack;
 class StatusBarControl;
+class SyncCommands;
 class TextBox;
 enum class FindDirection;
 
@@ -212,6 +213,8 @@ public:
     // and is changed in place; false cancels the import. Unset, the mapping
     // dialog asks; tests answer it themselves.
     std::function<bool(const HeaderTable &table, std::vector<int> &mapping)> chooseHeaderMapping;
+    // src/sync: 文件 → 同步..., two-way sync with a CardDAV address book.
+    SyncCommands *syncCommands = nullptr;
     QString ImportFileName; // the name the Import dialog starts with: the last one imported
     QString ExportFileName; // the name the Export dialog starts with: the last one exported
 

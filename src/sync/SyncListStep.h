@@ -1,0 +1,48 @@
+#pragma once
+
+#include "editing/ListCommands.h"
+#include "platform/core/PackedRow.h"
+
+#include <QString>
+
+#include <vector>
+
+struct SyncOutcome;
+
+// What one sync does to the list, as one step of its history: contact rows
+// given new cells, rows taken out, rows appended (numbered on from the
+// last). It keeps only the rows it changed, as row handles. Made before the
+// change; make() then changes the grid and the step is pushed, so its first
+// redo does nothing.
+class SyncListStep : public ListCommand
+{
+public:
+    SyncListStep(frmMain &form, const SyncOutcome &outcome);
+    // Changes the list (once, before the step is pushed).
+    void make();
+
+protected:
+    void revert() override;
+    void apply() override;
+
+private:
+    struct Replaced
+    {
+        int row;
+        PackedRow before;
+        PackedRow after;
+    };
+    struct Removed
+    {
+        int row;
+        PackedRow body;
+        QString lastNumber; // the number of the last position, which goes with the row
+    };
+    std::vector<Replaced> m_replaced;
+    std::vector<Removed> m_removed; // ascending rows
+    std::vector<PackedRow> m_appended;
+    std::vector<QString> m_appendedNumbers;
+};
+
+// Applies `outcome` to the window's list as one step of its history.
+void applySyncToList(frmMain &form, const SyncOutcome &outcome);

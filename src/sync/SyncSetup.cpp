@@ -1,0 +1,50 @@
+#include "sync/SyncSetup.h"
+
+#include "app/frmMain.h"
+#include "files/format/FileKind.h"
+#include "platform/core/ProgramError.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/runtime/Runtime.h"
+#include "sync/SyncCommands.h"
+#include "sync/SyncListStep.h"
+
+#include <QUndoStack>
+
+#include <new>
+
+SyncCommands *installSyncCommands(frmMain &form, Runtime &runtime)
+{
+    SyncListAccess list;
+    list.listFile = [&form] { return form.listFileName; };
+    list.rows = [&form] {
+        const FlexGrid &grid = *form.MSFlexGrid1;
+        std::vector<PackedRow> rows;
+        rows.reserve(size_t(std::max(grid.Rows() - 1, 0)));
+        for (int r = 1; r < grid.Rows(); ++r)
+            rows.push_back(grid.bodyRow(r));
+        return rows;
+    };
+    list.apply = [&form](const SyncOutcome &outcome) { applySyncToList(form, outcome); };
+    // The list goes back into its own file, as Save writes it, so the file
+    // and the sync state agree.
+    list.save = [&form, &runtime] {
+        form.SettleBeforeRowsMove();
+        try {
+            if (fileKindOf(form.listFileName) == FileKind::Tab)
+                form.WriteTabRows(form.listFileName);
+            else
+                form.WriteCsvRows(form.listFileName);
+        } catch (const ProgramError &) {
+            runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical);
+            return false;
+        } catch (const std::bad_alloc &) {
+            runtime.MsgBox(QStringLiteral("内存不足"), MsgBoxStyle::Critical);
+            return false;
+        }
+        form.UndoStack->setClean();
+        return true;
+    };
+    auto *commands = new SyncCommands(runtime, std::move(list), &form, form.StatusBar, &form);
+    commands->addTo(form.mnFile, form.mnExit);
+    return commands;
+}
