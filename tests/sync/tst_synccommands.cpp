@@ -1,0 +1,197 @@
+#include "DavTestServer.h"
+#include "MainWindowFixture.h"
+#include "SyncRig.h"
+
+#include "platform/controls/StatusBarControl.h"
+#include "platform/grid/FlexGrid.h"
+#include "sync/SecretStore.h"
+#include "sync/SyncCommands.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+using namespace ContactField;
+
+namespace {
+
+class MemorySecrets : public SecretStore
+{
+public:
+    QHash<QString, QString> &saved;
+    explicit MemorySecrets(QHash<QString, QString> &store) : saved(store) {}
+    QString read(const QString &account) override { return saved.value(account); }
+    bool write(const QString &account, const QString &password, QString *) override
+    {
+        saved.insert(account, password);
+        return true;
+    }
+};
+
+} // namespace
+
+// 文件 → 同步... in the window: the list and its file, the history, the
+// status bar, the questions.
+class tst_SyncCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void syncsTheWindowsList();
+    void needsAFile();
+    void wrongPasswordChangesNothing();
+
+private:
+    void startWindow(const QList<QStringList> &contacts);
+
+    MainWindowFixture m_fx;
+    QTemporaryDir m_dir;
+    std::unique_ptr<DavTestServer> m_server;
+    QHash<QString, QString> m_secrets;
+    QString m_password;
+    int m_accountQuestions = 0;
+};
+
+void tst_SyncCommands::initTestCase()
+{
+    qputenv("XDG_STATE_HOME", m_dir.filePath(u"state"_qs).toUtf8());
+}
+
+void tst_SyncCommands::init()
+{
+    m_server = std::make_unique<DavTestServer>(DavTestServer::Radicale);
+    m_accountQuestions = 0;
+    m_password = m_server->password();
+}
+
+void tst_SyncCommands::startWindow(const QList<QStringList> &contacts)
+{
+    m_fx.start();
+    m_fx.setContacts(contacts);
+    SyncCommands &sync = *m_fx.form().syncCommands;
+    sync.setSecretStore(std::make_unique<MemorySecrets>(m_secrets));
+    sync.client().transport().setRetry(2, 20);
+    sync.chooseAccount = [this](SyncAccount &account, QString &password) {
+        ++m_accountQuestions;
+        account.server = m_server->root();
+        account.user = m_server->user();
+        account.book = m_server->addressBook();
+        account.syncCollection = true;
+        if (password.isEmpty())
+            password = m_password;
+        return true;
+    };
+}
+
+void tst_SyncCommands::syncsTheWindowsList()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    QVERIFY(phone.put(u"he.vcf"_qs, newCard(u"he"_qs, person(u"何"_qs, u"平"_qs, u"0188"_qs)).toBytes()));
+
+    startWindow({{u"马"_qs, u"力"_qs, {}, {}, {}, {}, u"0155"_qs}, {u"高"_qs, u"山"_qs}});
+    frmMain &form = m_fx.form();
+    form.listFileName = m_dir.filePath(u"list.csv"_qs);
+    QAction *action = nullptr;
+    for (QAction *a : form.mnFile->actions())
+        if (a->objectName() == u"mnSync")
+            action = a;
+    QVERIFY(action);
+    const int stepsBefore = form.UndoStack->count();
+    action->trigger();
+
+    QCOMPARE(m_accountQuestions, 1);
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    QCOMPARE(form.MSFlexGrid1->Rows(), 4);
+    QCOMPARE(m_fx.contact(3).mid(0, 7), (QStringList{u"何"_qs, u"平"_qs, {}, {}, {}, {}, u"0188"_qs}));
+    QCOMPARE(m_fx.numbers(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs}));
+    QCOMPARE(int(phone.cards().size()), 3);
+    // The list went into its file, which then is the list as it stands.
+    QFile file(form.listFileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("0188"));
+    QVERIFY(!form.ListModified());
+    // The password was kept in the keyring (here a store of the test's own).
+    QCOMPARE(m_secrets.size(), 1);
+    QCOMPARE(m_secrets.begin().value(), m_server->password());
+    auto *summary = form.StatusBar->findChild<QLabel *>(u"SyncSummary"_qs);
+    QVERIFY(summary);
+    QVERIFY2(summary->text().startsWith(u"上次同步 "_qs), qPrintable(summary->text()));
+    QVERIFY2(summary->text().endsWith(u", 收到 1, 发出 2, 冲突 0"_qs), qPrintable(summary->text()));
+
+    // The sync's change is one step of the history.
+    QCOMPARE(form.UndoStack->count(), stepsBefore + 1);
+    form.UndoStack->undo();
+    QCOMPARE(form.MSFlexGrid1->Rows(), 3);
+    form.UndoStack->redo();
+    QCOMPARE(form.MSFlexGrid1->Rows(), 4);
+
+    // An edit here and one there, the password now from the keyring.
+    m_password.clear();
+    form.CommitCellText(1, 7, u"0156"_qs);
+    PhoneSide::Card he = phone.cardWith(u"0188"_qs);
+    QVERIFY(phone.put(he.href, QByteArray(he.data).replace("0188", "0199"), he.etag));
+    action->trigger();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    QCOMPARE(m_fx.contact(3).value(6), u"0199"_qs);
+    QVERIFY(phone.cardWith(u"0156"_qs).data.contains("马"));
+    QVERIFY2(summary->text().endsWith(u", 收到 1, 发出 1, 冲突 0"_qs), qPrintable(summary->text()));
+
+    // Both sides edit one contact: the conflict list is asked, and its
+    // answer holds.
+    form.CommitCellText(2, 7, u"0001"_qs);
+    PhoneSide::Card gao = phone.cardWith(u"高"_qs);
+    CardProperties card;
+    QVERIFY(CardProperties::parse(gao.data, card));
+    ContactCells before = cardCells(card), after = before;
+    after[Mobile] = u"0002"_qs;
+    writeCells(card, before, after);
+    QVERIFY(phone.put(gao.href, card.toBytes(), gao.etag));
+    int conflictQuestions = 0;
+    form.syncCommands->settleConflicts = [&](std::vector<SyncConflict> &conflicts) {
+        ++conflictQuestions;
+        for (SyncConflict &c : conflicts)
+            c.choice = SyncChoice::KeepServer;
+        return true;
+    };
+    action->trigger();
+    QCOMPARE(conflictQuestions, 1);
+    QCOMPARE(m_fx.contact(2).value(6), u"0002"_qs);
+    QVERIFY2(summary->text().endsWith(u", 收到 1, 发出 0, 冲突 1"_qs), qPrintable(summary->text()));
+}
+
+void tst_SyncCommands::needsAFile()
+{
+    startWindow({{u"马"_qs, u"力"_qs}});
+    m_fx.form().listFileName.clear();
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(m_accountQuestions, 0);
+    QCOMPARE(m_fx.runtime().boxes.size(), 1);
+    QCOMPARE(m_fx.runtime().boxes[0].prompt, u"请先把通讯录保存为文件，再同步。"_qs);
+}
+
+void tst_SyncCommands::wrongPasswordChangesNothing()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    startWindow({{u"马"_qs, u"力"_qs}});
+    m_fx.form().listFileName = m_dir.filePath(u"other.csv"_qs);
+    m_password = u"wrong"_qs;
+    m_secrets.clear();
+    const int steps = m_fx.form().UndoStack->count();
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 1);
+    QVERIFY(m_fx.runtime().boxes[0].prompt.startsWith(u"同步失败: 服务器不接受这个用户名和密码"_qs));
+    QCOMPARE(m_fx.form().UndoStack->count(), steps);
+    QVERIFY(!QFile::exists(m_fx.form().listFileName));
+}
+
+QTEST_MAIN(tst_SyncCommands)
+#include "tst_synccommands.moc"
