@@ -133,7 +133,8 @@ void tst_SyncFaults::droppedConnection_data()
 {
     QTest::addColumn<int>("cutCount");
     QTest::addColumn<bool>("firstSyncOk");
-    // The retry's If-None-Match meets the card the lost answer had made.
+    // The retry's If-None-Match meets the card the lost answer had made,
+    // which is recognised as our own.
     QTest::newRow("one answer lost") << 1 << true;
     QTest::newRow("the connection gone for good") << 1000 << false;
 }
@@ -159,8 +160,10 @@ void tst_SyncFaults::droppedConnection()
     proxy.cutCount = cutCount;
     const SyncOutcome broken = list.sync();
     QCOMPARE(broken.ok, firstSyncOk);
-    if (firstSyncOk)
-        QCOMPARE(broken.conflicts, 1); // left for the next sync, not overwritten
+    if (firstSyncOk) {
+        QCOMPARE(broken.conflicts, 0);
+        QCOMPARE(int(broken.state.entries.size()), 5);
+    }
     if (!firstSyncOk) {
         QCOMPARE(broken.failure.fault, DavFault::Network);
         QVERIFY(list.state.entries.empty());

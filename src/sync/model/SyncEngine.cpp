@@ -192,11 +192,13 @@ void SyncEngine::written()
         fail(m_failure);
         return;
     }
-    // Uploads the server answered without an ETag: what does it hold now?
+    // Uploads the server answered without an ETag, and new cards it refused
+    // as existing (a retry after an answer lost on the way: the card may be
+    // our own): what does it hold now?
     QStringList hrefs;
     for (size_t i = 0; i < m_plan.contacts.size(); ++i) {
         const PlannedContact &c = m_plan.contacts[i];
-        if (c.remote == PlannedContact::Put && !m_refused[i] && c.etag.isEmpty())
+        if (c.remote == PlannedContact::Put && c.etag.isEmpty())
             hrefs.append(c.href);
     }
     if (hrefs.isEmpty()) {
@@ -213,13 +215,22 @@ void SyncEngine::refetched(FetchedCards cards)
     QHash<QString, const FetchedCard *> byKey;
     for (const FetchedCard &card : cards.cards)
         byKey.insert(hrefKey(card.href), &card);
-    for (PlannedContact &c : m_plan.contacts) {
+    for (size_t i = 0; i < m_plan.contacts.size(); ++i) {
+        PlannedContact &c = m_plan.contacts[i];
         if (c.remote != PlannedContact::Put || !c.etag.isEmpty())
             continue;
-        if (const FetchedCard *card = byKey.value(hrefKey(c.href))) {
-            c.etag = card->etag;
-            c.card = card->data;
+        const FetchedCard *card = byKey.value(hrefKey(c.href));
+        if (!card)
+            continue;
+        if (m_refused[i]) {
+            // Ours only when it is the very card we sent.
+            CardProperties properties;
+            if (!CardProperties::parse(card->data, properties) || properties.uid() != c.uid || cardCells(properties) != c.cells)
+                continue;
+            m_refused[i] = false;
         }
+        c.etag = card->etag;
+        c.card = card->data;
     }
     finish();
 }
