@@ -117,8 +117,12 @@ void SyncCommands::sync()
         state = SyncState();
     }
     state.account = account;
-    if (!m_secrets->write(secretName(account), password, &error))
+    // A server without a password has nothing to keep; a keyring that
+    // cannot be reached is said once per session, not at every sync.
+    if (!password.isEmpty() && !m_secrets->write(secretName(account), password, &error) && !m_keyringFailureShown) {
+        m_keyringFailureShown = true;
         m_runtime.MsgBox(QStringLiteral("密码无法存入钥匙环，下次同步时需要再次输入。\n") + error, MsgBoxStyle::Exclamation);
+    }
 
     std::vector<ContactCells> rows;
     for (const PackedRow &row : m_list.rows())

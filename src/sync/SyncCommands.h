@@ -75,4 +75,5 @@ private:
     CardDavClient *m_client;
     std::unique_ptr<SecretStore> m_secrets;
     bool m_running = false;
+    bool m_keyringFailureShown = false;
 };

@@ -6,6 +6,10 @@
 #include "platform/grid/FlexGrid.h"
 #include "sync/SecretStore.h"
 #include "sync/SyncCommands.h"
+#include "sync/SyncConflictDialog.h"
+
+#include <QComboBox>
+#include <QTableWidget>
 
 #include <QAction>
 #include <QFile>
@@ -46,6 +50,8 @@ private Q_SLOTS:
     void syncsTheWindowsList();
     void needsAFile();
     void wrongPasswordChangesNothing();
+    void conflictDialogOffersChoices_data();
+    void conflictDialogOffersChoices();
 
 private:
     void startWindow(const QList<QStringList> &contacts);
@@ -191,6 +197,51 @@ void tst_SyncCommands::wrongPasswordChangesNothing()
     QVERIFY(m_fx.runtime().boxes[0].prompt.startsWith(u"同步失败: 服务器不接受这个用户名和密码"_qs));
     QCOMPARE(m_fx.form().UndoStack->count(), steps);
     QVERIFY(!QFile::exists(m_fx.form().listFileName));
+}
+
+void tst_SyncCommands::conflictDialogOffersChoices_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("edited on both sides") << int(SyncConflict::BothChanged)
+                                          << QStringList{u"保留本地"_qs, u"保留服务器"_qs, u"两者都保留"_qs}
+                                          << u"马力\n手机: 0155"_qs << u"马力\n手机: 0166"_qs;
+    QTest::newRow("deleted here") << int(SyncConflict::DeletedHere) << QStringList{u"保留服务器"_qs, u"也从服务器删除"_qs}
+                                  << u"（已删除）"_qs << u"马力\n手机: 0166"_qs;
+    QTest::newRow("deleted on the server") << int(SyncConflict::DeletedOnServer)
+                                           << QStringList{u"保留本地"_qs, u"也从本地删除"_qs} << u"马力\n手机: 0155"_qs
+                                           << u"（已删除）"_qs;
+}
+
+// Each conflict shows both sides (the name and the columns that differ) and
+// only the choices that fit it; the first is taken when nothing is changed.
+void tst_SyncCommands::conflictDialogOffersChoices()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, choices);
+    SyncConflict conflict;
+    conflict.kind = SyncConflict::Kind(kind);
+    if (conflict.kind != SyncConflict::DeletedHere)
+        conflict.local = person(u"马"_qs, u"力"_qs, u"0155"_qs);
+    if (conflict.kind != SyncConflict::DeletedOnServer)
+        conflict.server = person(u"马"_qs, u"力"_qs, u"0166"_qs);
+    SyncConflictDialog dialog({conflict});
+    auto *table = dialog.findChild<QTableWidget *>(u"conflicts"_qs);
+    QVERIFY(table);
+    QTEST(table->item(0, 1)->text(), "local");
+    QTEST(table->item(0, 2)->text(), "server");
+    auto *box = qobject_cast<QComboBox *>(table->cellWidget(0, 3));
+    QVERIFY(box);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered.append(box->itemText(i));
+    QCOMPARE(offered, choices);
+    QCOMPARE(dialog.answers().size(), size_t(1));
+    QVERIFY(dialog.answers()[0].choice != SyncChoice::Ask);
+    box->setCurrentIndex(box->count() - 1);
+    QCOMPARE(int(dialog.answers()[0].choice), box->currentData().toInt());
 }
 
 QTEST_MAIN(tst_SyncCommands)
