@@ -5,7 +5,7 @@
 // the server, and a sync with nothing new. Each is timed wall-clock, once,
 // as a user waits for it; the figures are printed, never checked.
 //
-//   build-bench/bench/bench_sync [--contacts N] [--no-auth]
+//   build-bench/bench/bench_sync [--contacts N] [--no-auth | --xandikos]
 
 #include "ContactGenerator.h"
 
@@ -23,6 +23,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <optional>
@@ -114,6 +116,36 @@ QUrl startRadicale(QProcess &process, const QString &dir, bool auth)
     return answer.status == 201 ? book : QUrl();
 }
 
+// Starts Xandikos (no authentication of its own); returns its book's URL.
+QUrl startXandikos(QProcess &process, const QString &dir)
+{
+    const QString xandikos = QStandardPaths::findExecutable(QStringLiteral("xandikos"));
+    if (xandikos.isEmpty()) {
+        std::fprintf(stderr, "xandikos missing: scripts/setup installs it\n");
+        return {};
+    }
+    const int port = freePort();
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(dir + QStringLiteral("/server.log"));
+    process.start(xandikos, {QStringLiteral("-d"), dir, QStringLiteral("--defaults"), QStringLiteral("-l"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("-p"), QString::number(port)});
+    for (int i = 0; i < 300; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (socket.waitForConnected(100))
+            return QUrl(QStringLiteral("http://127.0.0.1:%1/user/contacts/addressbook/").arg(port));
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Side
 {
     std::vector<ContactCells> rows;
@@ -125,17 +157,19 @@ double timedSync(CardDavClient &client, Side &side, const char *what)
     SyncEngine engine(client);
     NoQuestions questions;
     QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds();
     timer.start();
     const SyncOutcome outcome = wait<SyncOutcome>([&](auto done) { engine.start(side.rows, side.state, questions, done); });
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
     if (!outcome.ok) {
         std::fprintf(stderr, "%s failed: %s\n", what, qPrintable(outcome.failure.text));
         return -1;
     }
     side.rows = rowsAfter(side.rows, outcome);
     side.state = outcome.state;
-    std::printf("%-40s %8.3f s   (sent %d, received %d, conflicts %d)\n", what, seconds, outcome.sent, outcome.received,
-                outcome.conflicts);
+    std::printf("%-36s %9.3f s  (this program's CPU %.3f s; sent %d, received %d, conflicts %d)\n", what, seconds, cpu,
+                outcome.sent, outcome.received, outcome.conflicts);
     std::fflush(stdout);
     return seconds;
 }
@@ -154,21 +188,25 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QProcess radicale;
     const bool auth = !args.contains(QStringLiteral("--no-auth"));
-    const QUrl book = startRadicale(radicale, dir.path(), auth);
+    const bool xandikos = args.contains(QStringLiteral("--xandikos"));
+    QProcess &server = radicale;
+    const QUrl book = xandikos ? startXandikos(server, dir.path()) : startRadicale(server, dir.path(), auth);
     if (book.isEmpty())
         return 1;
 
     CardDavClient client;
-    client.transport().setCredentials(kUser, kPassword);
+    if (!xandikos)
+        client.transport().setCredentials(kUser, kPassword);
     Side side;
     side.state.account.book = book;
-    side.state.account.user = kUser;
+    side.state.account.user = xandikos ? QString() : kUser;
     side.state.account.syncCollection = true;
     ContactGenerator generator;
     for (const PackedRow &row : generator.bodies(contacts))
         side.rows.push_back(cellsOfRow(row));
 
-    std::printf("CardDAV sync, %d contacts, local Radicale %s\n", contacts, auth ? "with htpasswd" : "without authentication");
+    std::printf("CardDAV sync, %d contacts, local %s\n", contacts,
+                xandikos ? "Xandikos" : auth ? "Radicale with htpasswd" : "Radicale without authentication");
     timedSync(client, side, "first sync (every card uploaded)");
     side.rows[contacts / 2][ContactField::Mobile] = QStringLiteral("13912345678");
     timedSync(client, side, "one contact changed here");
