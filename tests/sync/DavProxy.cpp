@@ -59,6 +59,12 @@ void DavProxy::relay(QTcpSocket *client, QByteArray request, const QByteArray &v
     if (verb == "PUT")
         ++puts;
     QPointer<QTcpSocket> guard(client);
+    if (busyCount > 0) {
+        --busyCount;
+        client->write("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        client->disconnectFromHost();
+        return;
+    }
     if (beforeRelay)
         beforeRelay(verb, path);
     QTcpSocket upstream;

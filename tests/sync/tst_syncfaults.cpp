@@ -29,6 +29,7 @@ private Q_SLOTS:
     void droppedConnection_data();
     void droppedConnection();
     void untrustedCertificate();
+    void busyServerIsRetried();
 };
 
 void tst_SyncFaults::init()
@@ -234,6 +235,32 @@ void tst_SyncFaults::untrustedCertificate()
     const Discovery accepted = waitFor<Discovery>([&](auto done) { client.discover(url, done); });
     QCOMPARE(accepted.failure.fault, DavFault::Auth);
     QVERIFY(answered >= 1);
+}
+
+// 503 answers are retried after a pause, and the sync goes through.
+void tst_SyncFaults::busyServerIsRetried()
+{
+    DavTestServer server{DavTestServer::Xandikos};
+    if (const QString why = server.start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    DavProxy proxy(server.port());
+    QVERIFY(proxy.start());
+    ListSide list(proxy.url(server.addressBook()), server.user(), server.password());
+    list.client.transport().setRetry(3, 20);
+    list.rows = {person(u"严"_qs, u"肃"_qs, u"1"_qs)};
+    proxy.busyCount = 2; // the listing twice
+    const SyncOutcome outcome = list.sync();
+    QVERIFY2(outcome.ok, qPrintable(outcome.failure.text));
+    QCOMPARE(outcome.sent, 1);
+    QCOMPARE(proxy.busyCount, 0);
+
+    // More 503s than attempts: the sync fails and changes nothing.
+    list.rows.push_back(person(u"严"_qs, u"谨"_qs, u"2"_qs));
+    proxy.busyCount = 3;
+    const SyncOutcome failed = list.sync();
+    QVERIFY(!failed.ok);
+    QCOMPARE(failed.failure.status, 503);
+    QCOMPARE(int(list.state.entries.size()), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_SyncFaults)

@@ -163,10 +163,12 @@ void CardDavClient::changes(const QUrl &book, const QString &token, bool useSync
     request.headers = {{"Depth", "0"}};
     m_transport->send(request, [this, book, token, done = std::move(done)](const DavAnswer &answer) mutable {
         DavFailure failure = failureOf(answer);
-        if (failure.failed() && !isFinal(failure) && answer.fault == DavFault::None && answer.status >= 400) {
+        if (failure.failed() && !isFinal(failure) && answer.fault == DavFault::None
+            && (answer.status / 100 == 4 || answer.status == 500 || answer.status == 501)) {
             // An expired or unknown token (403/409 valid-sync-token; some
             // servers fail with 500 instead), or a server without the
-            // report: start over from every card.
+            // report: start over from every card. A busy server (503,
+            // retried already) or a broken gateway is a failure instead.
             if (!token.isEmpty())
                 changes(book, QString(), true, std::move(done));
             else
