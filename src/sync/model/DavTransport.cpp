@@ -155,6 +155,21 @@ void DavTransport::start(quint64 id)
 
 void DavTransport::finished(quint64 id)
 {
+    // Called from the network's event loop: running out of memory must end
+    // the request, not unwind through Qt.
+    try {
+        handleFinished(id);
+    } catch (const std::bad_alloc &) {
+        DavAnswer answer;
+        answer.fault = DavFault::Network;
+        answer.errorText = QStringLiteral("内存不足");
+        complete(id, answer);
+    }
+    pump();
+}
+
+void DavTransport::handleFinished(quint64 id)
+{
     auto it = m_jobs.find(id);
     if (it == m_jobs.end())
         return;
@@ -209,7 +224,6 @@ void DavTransport::finished(quint64 id)
         answer.etag = reply->rawHeader("ETag");
         complete(id, answer);
     }
-    pump();
 }
 
 void DavTransport::retryOrFail(quint64 id, DavAnswer answer, int pauseMs)

@@ -100,6 +100,7 @@ private:
     void pump();
     void start(quint64 id);
     void finished(quint64 id);
+    void handleFinished(quint64 id);
     void complete(quint64 id, DavAnswer answer);
     // Tries again after a pause, or gives up with `answer` when no attempt is left.
     void retryOrFail(quint64 id, DavAnswer answer, int pauseMs = -1);

@@ -34,7 +34,7 @@ void SyncEngine::start(std::vector<ContactCells> rows, SyncState state, SyncQues
     m_workTotal = 0;
     m_running = true;
     m_client.changes(m_state.account.book, m_state.token, m_state.account.syncCollection,
-                     [this](BookChanges changes) { listed(std::move(changes)); });
+                     [this](BookChanges changes) { guarded([&] { listed(std::move(changes)); }); });
 }
 
 void SyncEngine::cancel()
@@ -96,7 +96,9 @@ void SyncEngine::listed(BookChanges changes)
     }
     m_workTotal = int(toFetch.size());
     report();
-    m_client.fetch(m_state.account.book, toFetch, [this, server](FetchedCards cards) { fetched(std::move(cards), server); });
+    m_client.fetch(m_state.account.book, toFetch, [this, server](FetchedCards cards) {
+        guarded([&] { fetched(std::move(cards), server); });
+    });
 }
 
 void SyncEngine::fetched(FetchedCards cards, const ServerChanges &base)
@@ -167,22 +169,43 @@ void SyncEngine::planAndWrite(const ServerChanges &server)
         auto answered = [this, i](WriteResult result) {
             if (!m_running)
                 return;
-            PlannedContact &c = m_plan.contacts[i];
-            if (result.conflict)
-                m_refused[i] = true;
-            else if (result.failure.failed() && !m_failure.failed())
-                m_failure = result.failure;
-            else if (c.remote == PlannedContact::Put)
-                c.etag = result.etag;
-            ++m_workDone;
-            report();
-            if (--m_pending == 0)
-                written();
+            guarded([&] { wroteOne(i, std::move(result)); });
         };
         if (c.remote == PlannedContact::Put)
             m_client.put(url, c.card, c.etag, answered);
         else
             m_client.remove(url, c.etag, answered);
+    }
+}
+
+void SyncEngine::wroteOne(size_t i, WriteResult result)
+{
+    PlannedContact &c = m_plan.contacts[i];
+    if (result.conflict)
+        m_refused[i] = true;
+    else if (result.failure.failed() && !m_failure.failed())
+        m_failure = result.failure;
+    else if (c.remote == PlannedContact::Put)
+        c.etag = result.etag;
+    ++m_workDone;
+    report();
+    if (--m_pending == 0)
+        written();
+}
+
+void SyncEngine::guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::bad_alloc &) {
+        // Nothing of a sync that ran out of memory reaches the list; the
+        // requests still out are called off first, so none answers later.
+        m_running = false;
+        m_client.cancel();
+        DavFailure failure;
+        failure.text = QStringLiteral("内存不足");
+        m_failure = DavFailure();
+        fail(failure);
     }
 }
 
@@ -205,7 +228,7 @@ void SyncEngine::written()
         finish();
         return;
     }
-    m_client.fetch(m_state.account.book, hrefs, [this](FetchedCards cards) { refetched(std::move(cards)); });
+    m_client.fetch(m_state.account.book, hrefs, [this](FetchedCards cards) { guarded([&] { refetched(std::move(cards)); }); });
 }
 
 void SyncEngine::refetched(FetchedCards cards)

@@ -71,7 +71,11 @@ private:
     void listed(BookChanges changes);
     void fetched(FetchedCards cards, const ServerChanges &base);
     void planAndWrite(const ServerChanges &server);
+    void wroteOne(size_t index, WriteResult result);
     void written();
+    // Runs one step of the sync as it is called back, turning running out
+    // of memory into the sync's failure.
+    void guarded(const std::function<void()> &step);
     void refetched(FetchedCards cards);
     void finish();
     void fail(const DavFailure &failure);
