@@ -165,6 +165,12 @@ void SyncCommands::sync()
         m_runtime.MsgBox(text, MsgBoxStyle::Critical);
         return;
     }
+    // Into a new list, whose only row is empty, the cards come in that
+    // row's place, as an import's do.
+    if (rows.size() == 1 && cellsAreEmpty(rows[0]) && !outcome->addRows.empty()) {
+        outcome->setRows.emplace_back(0, outcome->addRows.front());
+        outcome->addRows.erase(outcome->addRows.begin());
+    }
     if (outcome->received > 0)
         m_list.apply(*outcome);
     if (!m_list.save()) {

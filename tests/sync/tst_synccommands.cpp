@@ -49,6 +49,7 @@ private Q_SLOTS:
     void init();
     void syncsTheWindowsList();
     void needsAFile();
+    void newListTakesCardsInItsBlankRow();
     void wrongPasswordChangesNothing();
     void conflictDialogOffersChoices_data();
     void conflictDialogOffersChoices();
@@ -181,6 +182,28 @@ void tst_SyncCommands::needsAFile()
     QCOMPARE(m_accountQuestions, 0);
     QCOMPARE(m_fx.runtime().boxes.size(), 1);
     QCOMPARE(m_fx.runtime().boxes[0].prompt, u"请先把通讯录保存为文件，再同步。"_qs);
+}
+
+void tst_SyncCommands::newListTakesCardsInItsBlankRow()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    QVERIFY(phone.put(u"a.vcf"_qs, newCard(u"a"_qs, person(u"甲"_qs, u"一"_qs)).toBytes()));
+    QVERIFY(phone.put(u"b.vcf"_qs, newCard(u"b"_qs, person(u"乙"_qs, u"二"_qs)).toBytes()));
+    startWindow({{}});
+    m_fx.form().listFileName = m_dir.filePath(u"new.csv"_qs);
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    QCOMPARE(m_fx.form().MSFlexGrid1->Rows(), 3);
+    QStringList families{m_fx.contact(1).value(0), m_fx.contact(2).value(0)};
+    families.sort();
+    QCOMPARE(families, (QStringList{u"乙"_qs, u"甲"_qs}));
+    QCOMPARE(m_fx.numbers(), (QStringList{u"1"_qs, u"2"_qs}));
+    // The next sync finds both where they are.
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(m_fx.form().MSFlexGrid1->Rows(), 3);
+    QCOMPARE(int(phone.cards().size()), 2);
 }
 
 void tst_SyncCommands::wrongPasswordChangesNothing()
