@@ -65,6 +65,7 @@ private Q_SLOTS:
     void plans();
     void conflictAnswers_data();
     void conflictAnswers();
+    void editOntoCardChangedBeyondColumns();
     void stateRoundTrip();
 };
 
@@ -274,6 +275,27 @@ void tst_SyncPlan::conflictAnswers()
     for (const PlannedContact &c : plan.contacts)
         if (c.remote == PlannedContact::Put && c.entry >= 0 && !removedOnServer.contains(c.entry))
             QCOMPARE(c.etag, u"\"s1\""_qs);
+}
+
+// The server's card changed only in what has no column (a new photo): the
+// row's edit is no conflict, and it goes onto the new card with its ETag.
+void tst_SyncPlan::editOntoCardChangedBeyondColumns()
+{
+    Scenario s;
+    build(s, [](auto &r) { r[1][Mobile] = u"8"_qs; }, [](auto &) {}, {});
+    CardProperties card;
+    QVERIFY(CardProperties::parse(s.entries[1].card, card));
+    card.append(u"PHOTO"_qs, u"ENCODING=b;TYPE=JPEG"_qs, u"AAAA"_qs);
+    s.server.changed.push_back({s.entries[1].href, u"\"p1\""_qs, card.toBytes(), s.entries[1].cells});
+    const SyncPlan plan = makeSyncPlan(s.input);
+    QVERIFY(plan.conflicts.empty());
+    QCOMPARE(count(plan, PlannedContact::Put), 1);
+    for (const PlannedContact &c : plan.contacts)
+        if (c.remote == PlannedContact::Put) {
+            QCOMPARE(c.etag, u"\"p1\""_qs);
+            QVERIFY(c.card.contains("PHOTO;ENCODING=b;TYPE=JPEG:AAAA"));
+            QVERIFY(c.card.contains("TEL;TYPE=CELL:8"));
+        }
 }
 
 void tst_SyncPlan::stateRoundTrip()

@@ -203,6 +203,17 @@ private:
                 add(c);
                 return;
             }
+            if (card.cells == entry.cells) {
+                // The server changed only what the list has no column for
+                // (a photo, a group): the edit goes onto its new card.
+                PlannedContact c = fromServer(s, e);
+                c.row = row;
+                c.remote = PlannedContact::Put;
+                c.card = edited(card.data, card.cells, m_rows[row], c.uid);
+                c.cells = m_rows[row];
+                add(c);
+                return;
+            }
             const SyncChoice choice = ask({SyncConflict::BothChanged, m_rows[row], card.cells});
             if (choice == SyncChoice::KeepLocal) {
                 PlannedContact c = fromServer(s, e);
