@@ -61,6 +61,7 @@ private Q_SLOTS:
     void editChangesOnlyItsLine();
     void newCardReadsBack_data();
     void newCardReadsBack();
+    void telUriStaysUri();
     void rejectsCardWithoutEnd();
     void foldsLongLinesOnCharacterBoundaries();
 };
@@ -96,6 +97,8 @@ void tst_CardColumns::readsColumns_data()
     const QByteArray v4 = "BEGIN:VCARD\nVERSION:4.0\nFN:Li Na\nTEL;TYPE=\"home,voice\":+86 10 1\nTEL:555\nEND:VCARD\n";
     QTest::newRow("vCard 4 quoted types, LF lines") << v4 << int(HomePhone) << u"+86 10 1"_qs;
     QTest::newRow("untyped TEL is the mobile") << v4 << int(Mobile) << u"555"_qs;
+    const QByteArray telUri = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\nTEL;VALUE=uri;TYPE=cell:tel:+86-138-0000\r\nEND:VCARD\r\n";
+    QTest::newRow("vCard 4 tel: URI") << telUri << int(Mobile) << u"+86-138-0000"_qs;
     const QByteArray v21 = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Wang;Fang\r\nTEL;WORK;VOICE:888\r\nCLASS:PRIVATE\r\nEND:VCARD\r\n";
     QTest::newRow("vCard 2.1 bare type") << v21 << int(WorkPhone) << u"888"_qs;
     QTest::newRow("CLASS:PRIVATE marks the row") << v21 << int(Private) << u"私"_qs;
@@ -204,6 +207,16 @@ void tst_CardColumns::newCardReadsBack()
     QVERIFY(back.find(u"FN") >= 0);
     QCOMPARE(cardCells(back), expected);
     QCOMPARE(cellsOfRow(rowOfCells(contact)), contact);
+}
+
+void tst_CardColumns::telUriStaysUri()
+{
+    CardProperties card = parsed("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:x\r\nTEL;VALUE=uri;TYPE=cell:tel:+86-138-0000\r\nEND:VCARD\r\n");
+    const ContactCells before = cardCells(card);
+    ContactCells after = before;
+    after[Mobile] = u"+86-139-1111"_qs;
+    writeCells(card, before, after);
+    QVERIFY(card.toBytes().contains("TEL;VALUE=uri;TYPE=cell:tel:+86-139-1111\r\n"));
 }
 
 void tst_CardColumns::rejectsCardWithoutEnd()

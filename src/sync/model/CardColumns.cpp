@@ -101,6 +101,8 @@ QString readField(const CardProperties &card, int field)
     if (field == Private)
         return p.name == u"CLASS" ? QStringLiteral("私") : p.text();
     const Place place = placeOf(field);
+    if (p.name == u"TEL" && p.value.startsWith(u"tel:", Qt::CaseInsensitive))
+        return p.value.mid(4); // vCard 4's tel: URI
     if (place.component < 0)
         return p.text();
     const QStringList parts = p.components();
@@ -229,6 +231,14 @@ void writeField(CardProperties &card, int field, const QString &text)
     const Place place = placeOf(field);
     if (place.component >= 0) {
         writeComponent(card, field, text);
+        return;
+    }
+    const int at = propertyOf(card, field);
+    if (at != kNoPlace && card.properties()[at].name == u"TEL" && card.properties()[at].value.startsWith(u"tel:", Qt::CaseInsensitive)) {
+        // A number written as a tel: URI stays one.
+        QString number = text;
+        number.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        putText(card, at, QString(), QString(), number.isEmpty() ? QString() : QStringLiteral("tel:") + number);
         return;
     }
     putText(card, propertyOf(card, field), QString::fromUtf16(place.name), QString::fromUtf16(place.params),
