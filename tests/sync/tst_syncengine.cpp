@@ -93,6 +93,10 @@ void tst_SyncEngine::twoWay()
     // First sync: three rows here, two cards there, one contact on both.
     QVERIFY(phone.put(u"photo.vcf"_qs, kPhotoCard));
     QVERIFY(phone.put(u"zhou.vcf"_qs, simpleCard(u"zhou"_qs, person(u"周"_qs, u"杰"_qs, u"0101"_qs))));
+    // A group of contacts as phones write it: not a contact, left alone.
+    QVERIFY(phone.put(u"group.vcf"_qs, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:group-1\r\nN:家人;;;;\r\nFN:家人\r\n"
+                                       "X-ADDRESSBOOKSERVER-KIND:group\r\nX-ADDRESSBOOKSERVER-MEMBER:urn:uuid:zhou\r\n"
+                                       "END:VCARD\r\n"));
     list.rows = {person(u"张"_qs, u"伟"_qs, u"0138"_qs), person(u"李"_qs, u"娜"_qs, u"0139"_qs),
                  person(u"周"_qs, u"杰"_qs, u"0101"_qs), ContactCells{}};
     SyncOutcome first = list.sync();
@@ -100,7 +104,8 @@ void tst_SyncEngine::twoWay()
     QCOMPARE(first.sent, 2);
     QCOMPARE(first.received, 1);
     QCOMPARE(first.conflicts, 0);
-    QCOMPARE(int(phone.cards().size()), 4);
+    QCOMPARE(int(phone.cards().size()), 5);
+    QCOMPARE(rowsNamed(list.rows, u"家人"_qs), 0);
     QCOMPARE(rowsNamed(list.rows, u"孙"_qs), 1);
     QCOMPARE(rowsNamed(list.rows, u"周"_qs), 1);
     QCOMPARE(rowNamed(list.rows, u"孙"_qs)->at(Mobile), u"13500000000"_qs);
@@ -151,7 +156,7 @@ void tst_SyncEngine::twoWay()
     QCOMPARE(deletions.sent, 1);
     QCOMPARE(deletions.received, 1);
     QCOMPARE(rowsNamed(list.rows, u"周"_qs), 0);
-    QCOMPARE(int(phone.cards().size()), 2);
+    QCOMPARE(int(phone.cards().size()), 3);
 
     // Three more rounds: no duplicates, nothing sent or received.
     for (int round = 0; round < 3; ++round) {
@@ -159,7 +164,8 @@ void tst_SyncEngine::twoWay()
         QVERIFY2(again.ok, qPrintable(again.failure.text));
         QCOMPARE(again.sent + again.received + again.conflicts, 0);
     }
-    QCOMPARE(int(phone.cards().size()), 2);
+    QCOMPARE(int(phone.cards().size()), 3);
+    QVERIFY(!phone.cardWith(u"group-1"_qs).data.isEmpty());
     QCOMPARE(rowsNamed(list.rows, u"张"_qs) + rowsNamed(list.rows, u"孙"_qs), 2);
 }
 

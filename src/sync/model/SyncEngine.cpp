@@ -17,6 +17,16 @@ std::vector<ContactCells> rowsAfter(std::vector<ContactCells> rows, const SyncOu
     return rows;
 }
 
+bool isGroupCard(const CardProperties &card)
+{
+    for (const char16_t *name : {u"KIND", u"X-ADDRESSBOOKSERVER-KIND"}) {
+        const int at = card.find(name);
+        if (at >= 0 && card.properties()[at].text().trimmed().compare(u"group", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 SyncEngine::SyncEngine(CardDavClient &client, QObject *parent) : QObject(parent), m_client(client) {}
 
 void SyncEngine::start(std::vector<ContactCells> rows, SyncState state, SyncQuestions &questions,
@@ -110,8 +120,8 @@ void SyncEngine::fetched(FetchedCards cards, const ServerChanges &base)
     ServerChanges server = base;
     for (FetchedCard &fetched : cards.cards) {
         CardProperties properties;
-        if (!CardProperties::parse(fetched.data, properties))
-            continue; // a card that is no vCard: left alone on the server, not in the list
+        if (!CardProperties::parse(fetched.data, properties) || isGroupCard(properties))
+            continue; // no vCard, or a group of contacts: left alone on the server, not in the list
         server.changed.push_back({fetched.href, fetched.etag, std::move(fetched.data), cardCells(properties)});
     }
     m_workDone = m_workTotal;

@@ -42,6 +42,11 @@ struct SyncOutcome
     int conflicts = 0; // asked, or refused by the server (412) and left for the next sync
 };
 
+// A card that stands for a group of contacts (KIND:group, or the
+// X-ADDRESSBOOKSERVER-KIND phones write), not for a contact: the list has no
+// row for it and the sync leaves it alone.
+bool isGroupCard(const CardProperties &card);
+
 // The rows after `outcome`: set, removed, then appended.
 std::vector<ContactCells> rowsAfter(std::vector<ContactCells> rows, const SyncOutcome &outcome);
 
