@@ -1,6 +1,7 @@
 #include "sync/SyncCommands.h"
 
 #include "platform/controls/StatusBarControl.h"
+#include "platform/runtime/EventGuard.h"
 #include "platform/runtime/Runtime.h"
 #include "sync/SecretStore.h"
 #include "sync/SyncAccountDialog.h"
@@ -46,7 +47,7 @@ SyncCommands::SyncCommands(Runtime &runtime, SyncListAccess list, QWidget *windo
 {
     m_action = new QAction(QStringLiteral("同步...(&Y)"), this);
     m_action->setObjectName(QStringLiteral("mnSync"));
-    connect(m_action, &QAction::triggered, this, &SyncCommands::sync);
+    connect(m_action, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { sync(); }); });
 }
 
 SyncCommands::~SyncCommands() = default;
@@ -96,6 +97,18 @@ void SyncCommands::sync()
 {
     if (m_running)
         return;
+    try {
+        run();
+    } catch (const std::bad_alloc &) {
+        // The state is saved last: whatever a sync that ran out of memory
+        // had done, the next one recognises.
+        m_running = false;
+        m_runtime.MsgBox(QStringLiteral("内存不足"), MsgBoxStyle::Critical);
+    }
+}
+
+void SyncCommands::run()
+{
     const QString file = m_list.listFile ? m_list.listFile() : QString();
     if (file.isEmpty()) {
         m_runtime.MsgBox(QStringLiteral("请先把通讯录保存为文件，再同步。"), MsgBoxStyle::Exclamation);

@@ -62,6 +62,7 @@ public:
 
 private:
     class Questions;
+    void run();
     bool askAccount(SyncAccount &account, QString &password);
     bool askConflicts(std::vector<SyncConflict> &conflicts);
     void showSummary(const SyncOutcome &outcome);
