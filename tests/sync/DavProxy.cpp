@@ -59,6 +59,10 @@ void DavProxy::relay(QTcpSocket *client, QByteArray request, const QByteArray &v
     if (verb == "PUT")
         ++puts;
     QPointer<QTcpSocket> guard(client);
+    if (stallCount > 0) {
+        --stallCount;
+        return; // the client's timeout has to end it
+    }
     if (busyCount > 0) {
         --busyCount;
         client->write("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

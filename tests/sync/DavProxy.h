@@ -24,7 +24,8 @@ public:
     bool stripPutETag = false;
     int cutFrom = -1;  // requests numbered from 1; from this one on answers are cut off
     int cutCount = 0;  // how many are cut (then it relays faithfully again)
-    int busyCount = 0; // the next this many requests are answered 503 without being relayed
+    int busyCount = 0;  // the next this many requests are answered 503 without being relayed
+    int stallCount = 0; // the next this many are never answered (the connection stays open)
     std::function<void(const QByteArray &verb, const QByteArray &path)> beforeRelay;
     int requests = 0;
     int puts = 0;

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void droppedConnection();
     void untrustedCertificate();
     void busyServerIsRetried();
+    void silentServerTimesOut();
 };
 
 void tst_SyncFaults::init()
@@ -261,6 +262,25 @@ void tst_SyncFaults::busyServerIsRetried()
     QVERIFY(!failed.ok);
     QCOMPARE(failed.failure.status, 503);
     QCOMPARE(int(list.state.entries.size()), 1);
+}
+
+// A request nobody answers times out and is tried again.
+void tst_SyncFaults::silentServerTimesOut()
+{
+    DavTestServer server{DavTestServer::Xandikos};
+    if (const QString why = server.start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    DavProxy proxy(server.port());
+    QVERIFY(proxy.start());
+    ListSide list(proxy.url(server.addressBook()), server.user(), server.password());
+    list.client.transport().setTimeout(300);
+    list.client.transport().setRetry(3, 20);
+    list.rows = {person(u"沈"_qs, u"默"_qs, u"1"_qs)};
+    proxy.stallCount = 1;
+    const SyncOutcome outcome = list.sync();
+    QVERIFY2(outcome.ok, qPrintable(outcome.failure.text));
+    QCOMPARE(outcome.sent, 1);
+    QCOMPARE(proxy.stallCount, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SyncFaults)
