@@ -128,6 +128,9 @@ void DavTransport::start(quint64 id)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(m_timeoutMs);
+    // HTTP/1.1 over HTTPS as over loopback: the path the tests cover, and a
+    // few requests in flight gain nothing from HTTP/2.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Fonaro CardDAV"));
     if (!m_authorization.isEmpty())
         request.setRawHeader("Authorization", m_authorization);
