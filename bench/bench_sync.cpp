@@ -5,7 +5,10 @@
 // the server, and a sync with nothing new. Each is timed wall-clock, once,
 // as a user waits for it; the figures are printed, never checked.
 //
-//   build-bench/bench/bench_sync [--contacts N] [--no-auth | --xandikos]
+//   build-bench/bench/bench_sync [--contacts N] [--no-auth | --xandikos] [--cards-on-server]
+//
+// --cards-on-server fills Radicale's book on disk before the first sync,
+// which then downloads every card into an empty list.
 
 #include "ContactGenerator.h"
 
@@ -202,12 +205,26 @@ int main(int argc, char **argv)
     side.state.account.user = xandikos ? QString() : kUser;
     side.state.account.syncCollection = true;
     ContactGenerator generator;
-    for (const PackedRow &row : generator.bodies(contacts))
-        side.rows.push_back(cellsOfRow(row));
+    const bool onServer = args.contains(QStringLiteral("--cards-on-server"));
+    if (onServer && !xandikos) {
+        // The book filled beside the server, as a phone's contacts would be:
+        // the first sync then brings every card into an empty list.
+        const QString folder = dir.path() + QStringLiteral("/collections/collection-root/") + kUser + QStringLiteral("/contacts/");
+        int i = 0;
+        for (const PackedRow &row : generator.bodies(contacts)) {
+            QFile file(folder + QStringLiteral("card-%1.vcf").arg(i));
+            if (!file.open(QIODevice::WriteOnly))
+                return 1;
+            file.write(newCard(QStringLiteral("card-%1").arg(i++), cellsOfRow(row)).toBytes());
+        }
+    } else {
+        for (const PackedRow &row : generator.bodies(contacts))
+            side.rows.push_back(cellsOfRow(row));
+    }
 
     std::printf("CardDAV sync, %d contacts, local %s\n", contacts,
                 xandikos ? "Xandikos" : auth ? "Radicale with htpasswd" : "Radicale without authentication");
-    timedSync(client, side, "first sync (every card uploaded)");
+    timedSync(client, side, onServer ? "first sync (every card downloaded)" : "first sync (every card uploaded)");
     side.rows[contacts / 2][ContactField::Mobile] = QStringLiteral("13912345678");
     timedSync(client, side, "one contact changed here");
 
