@@ -172,6 +172,21 @@ void tst_SyncCommands::syncsTheWindowsList()
     QCOMPARE(conflictQuestions, 1);
     QCOMPARE(m_fx.contact(2).value(6), u"0002"_qs);
     QVERIFY2(summary->text().endsWith(u", 收到 1, 发出 0, 冲突 1"_qs), qPrintable(summary->text()));
+
+    // A card deleted on the server takes its row out; the numbers stay
+    // those of the positions, and Undo puts the row back where it was.
+    QVERIFY(phone.remove(phone.cardWith(u"马"_qs)));
+    const int steps = form.UndoStack->count();
+    action->trigger();
+    QCOMPARE(form.MSFlexGrid1->Rows(), 3);
+    QCOMPARE(m_fx.numbers(), (QStringList{u"1"_qs, u"2"_qs}));
+    QCOMPARE(m_fx.contact(1).value(0), u"高"_qs);
+    QCOMPARE(form.UndoStack->count(), steps + 1);
+    form.UndoStack->undo();
+    QCOMPARE(m_fx.numbers(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs}));
+    QCOMPARE(m_fx.contact(1).value(0), u"马"_qs);
+    form.UndoStack->redo();
+    QCOMPARE(m_fx.contact(1).value(0), u"高"_qs);
 }
 
 void tst_SyncCommands::needsAFile()
