@@ -51,6 +51,7 @@ private Q_SLOTS:
     void needsAFile();
     void newListTakesCardsInItsBlankRow();
     void wrongPasswordChangesNothing();
+    void manyDeletionsAskThroughTheRuntime();
     void conflictDialogOffersChoices_data();
     void conflictDialogOffersChoices();
 
@@ -235,6 +236,35 @@ void tst_SyncCommands::wrongPasswordChangesNothing()
     QVERIFY(m_fx.runtime().boxes[0].prompt.startsWith(u"同步失败: 服务器不接受这个用户名和密码"_qs));
     QCOMPARE(m_fx.form().UndoStack->count(), steps);
     QVERIFY(!QFile::exists(m_fx.form().listFileName));
+}
+
+void tst_SyncCommands::manyDeletionsAskThroughTheRuntime()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QList<QStringList> contacts;
+    for (int i = 0; i < 7; ++i)
+        contacts.append({u"曹"_qs, QString::number(i)});
+    startWindow(contacts);
+    frmMain &form = m_fx.form();
+    form.listFileName = m_dir.filePath(u"seven.csv"_qs);
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    for (const PhoneSide::Card &card : phone.cards())
+        QVERIFY(phone.remove(card));
+
+    // No (the default answer) leaves the list as it is.
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 1);
+    QCOMPARE(m_fx.runtime().boxes[0].prompt, u"这次同步将从列表中删除 7 个联系人。继续吗？"_qs);
+    QCOMPARE(form.MSFlexGrid1->Rows(), 8);
+    QCOMPARE(m_fx.statusText(), u"同步已取消"_qs);
+
+    m_fx.runtime().answers.append(MsgBoxResult::Yes);
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 2);
+    QCOMPARE(form.MSFlexGrid1->Rows(), 1);
 }
 
 void tst_SyncCommands::conflictDialogOffersChoices_data()
