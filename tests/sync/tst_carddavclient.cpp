@@ -5,6 +5,8 @@
 #include "sync/model/CardDavClient.h"
 #include "sync/model/DavXml.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 // The client against real servers: every call it makes, as each server
@@ -19,9 +21,54 @@ private Q_SLOTS:
     void wrongPassword();
     void plainHttpOnlyToLoopback_data();
     void plainHttpOnlyToLoopback();
+    void namesElsewhereAreNotFollowed();
+    void redirectElsewhereIsRefused();
 };
 
 namespace {
+
+// Answers every request with one fixed HTTP answer and counts the requests.
+class CannedServer : public QTcpServer
+{
+public:
+    explicit CannedServer(QByteArray answer) : m_answer(std::move(answer))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    const qsizetype headEnd = m_request.indexOf("\r\n\r\n");
+                    if (headEnd < 0)
+                        return;
+                    qsizetype length = 0;
+                    for (const QByteArray &line : m_request.left(headEnd).split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    if (m_request.size() < headEnd + 4 + length)
+                        return;
+                    ++requests;
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                    m_request.clear();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path)); }
+    int requests = 0;
+
+private:
+    QByteArray m_answer;
+    QByteArray m_request;
+};
+
+QByteArray multistatus(const QByteArray &body)
+{
+    return "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nConnection: close\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
 
 QByteArray cardFor(const QString &uid, const QString &family)
 {
@@ -160,6 +207,47 @@ void tst_CardDavClient::plainHttpOnlyToLoopback()
     CardDavClient client;
     const Discovery found = waitFor<Discovery>([&](auto done) { client.discover(QUrl(url), done); });
     QCOMPARE(found.failure.fault, DavFault::Insecure);
+}
+
+// A server that names cards, principals or homes on another server is not
+// followed there: the password would go with the requests.
+void tst_CardDavClient::namesElsewhereAreNotFollowed()
+{
+    CannedServer server(multistatus(
+        "<d:multistatus xmlns:d=\"DAV:\"><d:sync-token>t1</d:sync-token>"
+        "<d:response><d:href>/book/ok.vcf</d:href><d:propstat><d:prop><d:getetag>\"1\"</d:getetag></d:prop>"
+        "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+        "<d:response><d:href>http://127.0.0.2:9/steal.vcf</d:href><d:propstat><d:prop><d:getetag>\"2\"</d:getetag></d:prop>"
+        "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+        "<d:response><d:href>/other-book/x.vcf</d:href><d:propstat><d:prop><d:getetag>\"3\"</d:getetag></d:prop>"
+        "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+        "</d:multistatus>"));
+    QVERIFY(server.isListening());
+    CardDavClient client;
+    const BookChanges changes = waitFor<BookChanges>([&](auto done) { client.changes(server.url(u"/book/"_qs), {}, true, done); });
+    QVERIFY2(!changes.failure.failed(), qPrintable(changes.failure.text));
+    QCOMPARE(changes.changed.size(), size_t(1));
+    QCOMPARE(changes.changed[0].href, u"/book/ok.vcf"_qs);
+
+    CannedServer principal(multistatus(
+        "<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/</d:href><d:propstat><d:prop>"
+        "<d:current-user-principal><d:href>http://127.0.0.2:9/anna/</d:href></d:current-user-principal>"
+        "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>"));
+    const Discovery found = waitFor<Discovery>([&](auto done) { client.discover(principal.url(u"/dav/"_qs), done); });
+    QCOMPARE(found.failure.fault, DavFault::Insecure);
+    QVERIFY(found.failure.text.contains(u"127.0.0.2"_qs));
+}
+
+void tst_CardDavClient::redirectElsewhereIsRefused()
+{
+    CannedServer server("HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:9/dav/\r\nContent-Length: 0\r\n"
+                        "Connection: close\r\n\r\n");
+    CardDavClient client;
+    client.transport().setCredentials(u"anna"_qs, u"geheim"_qs);
+    const Discovery found = waitFor<Discovery>([&](auto done) { client.discover(server.url(u"/"_qs), done); });
+    QCOMPARE(found.failure.fault, DavFault::Insecure);
+    QVERIFY(found.failure.text.contains(u"127.0.0.1:9"_qs));
+    QCOMPARE(server.requests, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CardDavClient)

@@ -21,6 +21,29 @@ bool isFinal(const DavFailure &failure)
         || failure.fault == DavFault::Insecure || failure.fault == DavFault::Cancelled;
 }
 
+bool sameServer(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
+// A member the server names must lie inside the book, on the same server:
+// an href pointing elsewhere would have us send the password there.
+bool isInBook(const QUrl &book, const QString &href)
+{
+    const QUrl url = book.resolved(QUrl(href));
+    return sameServer(url, book) && hrefKey(url.path()).startsWith(hrefKey(book.path()));
+}
+
+// The principal, home set and books a server names are followed only on
+// that server.
+DavFailure elsewhere(const QUrl &url)
+{
+    DavFailure failure;
+    failure.fault = DavFault::Insecure;
+    failure.text = QStringLiteral("服务器指向了另一个地址 %1，请直接输入这个地址").arg(url.toDisplayString(QUrl::RemoveUserInfo));
+    return failure;
+}
+
 QString quotedIfNeeded(const QString &etag)
 {
     return etag.startsWith(QLatin1Char('"')) || etag.startsWith(u"W/") ? etag : QLatin1Char('"') + etag + QLatin1Char('"');
@@ -103,18 +126,30 @@ void CardDavClient::discoverAt(QList<QUrl> candidates, std::function<void(Discov
                          break;
                      }
                  }
+                 const QUrl home = found.homeSetHrefs.isEmpty() ? QUrl() : withSlash(answered.resolved(QUrl(found.homeSetHrefs.first())));
+                 const QUrl principal = found.principalHref.isEmpty() ? QUrl() : answered.resolved(QUrl(found.principalHref));
                  if (found.resourceTypes.contains(u"addressbook")) {
                      listBooks(answered, std::move(done));
-                 } else if (!found.homeSetHrefs.isEmpty()) {
-                     listBooks(withSlash(answered.resolved(QUrl(found.homeSetHrefs.first()))), std::move(done));
-                 } else if (!found.principalHref.isEmpty()) {
-                     const QUrl principal = answered.resolved(QUrl(found.principalHref));
+                 } else if (!home.isEmpty()) {
+                     if (!sameServer(home, answered))
+                         done(Discovery{elsewhere(home), {}});
+                     else
+                         listBooks(home, std::move(done));
+                 } else if (!principal.isEmpty()) {
+                     if (!sameServer(principal, answered)) {
+                         done(Discovery{elsewhere(principal), {}});
+                         return;
+                     }
                      propfind(principal, 0, DavBody::findPrincipal(),
                               [this, principal, candidates, done = std::move(done)](DavFailure failure, DavMultiStatus status, QUrl) mutable {
                                   if (!failure.failed())
                                       for (const DavResource &r : status.responses)
                                           if (!r.homeSetHrefs.isEmpty()) {
-                                              listBooks(withSlash(principal.resolved(QUrl(r.homeSetHrefs.first()))), std::move(done));
+                                              const QUrl home = withSlash(principal.resolved(QUrl(r.homeSetHrefs.first())));
+                                              if (!sameServer(home, principal))
+                                                  done(Discovery{elsewhere(home), {}});
+                                              else
+                                                  listBooks(home, std::move(done));
                                               return;
                                           }
                                   if (isFinal(failure)) {
@@ -139,6 +174,8 @@ void CardDavClient::listBooks(const QUrl &home, std::function<void(Discovery)> d
                 continue;
             AddressBook book;
             book.url = withSlash(answered.resolved(QUrl(r.href)));
+            if (!sameServer(book.url, answered))
+                continue;
             book.name = r.displayName.isEmpty() ? hrefKey(r.href).section(QLatin1Char('/'), -2, -2) : r.displayName;
             book.syncCollection = r.syncCollection;
             result.books.push_back(book);
@@ -186,7 +223,7 @@ void CardDavClient::changes(const QUrl &book, const QString &token, bool useSync
                 result.token = status.syncToken;
                 const QString self = hrefKey(book.path());
                 for (const DavResource &r : status.responses) {
-                    if (hrefKey(r.href) == self)
+                    if (hrefKey(r.href) == self || !isInBook(book, r.href))
                         continue;
                     if (r.status == 404)
                         result.removed.append(r.href);
@@ -207,7 +244,7 @@ void CardDavClient::listETags(const QUrl &book, std::function<void(BookChanges)>
         result.full = true;
         const QString self = hrefKey(book.path());
         for (const DavResource &r : status.responses)
-            if (hrefKey(r.href) != self && !r.resourceTypes.contains(u"collection") && !r.etag.isEmpty())
+            if (hrefKey(r.href) != self && isInBook(book, r.href) && !r.resourceTypes.contains(u"collection") && !r.etag.isEmpty())
                 result.changed.push_back({r.href, r.etag});
         done(std::move(result));
     });
@@ -236,7 +273,7 @@ void CardDavClient::fetch(const QUrl &book, const QStringList &hrefs, std::funct
         request.body = DavBody::multiget(hrefs.mid(at, batch));
         request.contentType = "application/xml; charset=utf-8";
         request.headers = {{"Depth", "1"}};
-        m_transport->send(request, [gather](const DavAnswer &answer) {
+        m_transport->send(request, [gather, book](const DavAnswer &answer) {
             const DavFailure failure = failureOf(answer);
             if (failure.failed() && !gather->result.failure.failed())
                 gather->result.failure = failure;
@@ -245,7 +282,7 @@ void CardDavClient::fetch(const QUrl &book, const QStringList &hrefs, std::funct
                 if (!status.ok && !gather->result.failure.failed())
                     gather->result.failure.text = status.error;
                 for (const DavResource &r : status.responses)
-                    if (r.status / 100 == 2 && !r.addressData.isEmpty())
+                    if (r.status / 100 == 2 && !r.addressData.isEmpty() && isInBook(book, r.href))
                         gather->result.cards.push_back({r.href, r.etag, r.addressData});
             }
             if (--gather->pending == 0)

@@ -209,6 +209,16 @@ void DavTransport::handleFinished(quint64 id)
             complete(id, answer);
             return;
         }
+        // The password goes only to the server it was given for.
+        const QUrl from = job.request.url;
+        if (target.scheme() != from.scheme() || target.host().compare(from.host(), Qt::CaseInsensitive) != 0
+            || target.port(-1) != from.port(-1)) {
+            answer.fault = DavFault::Insecure;
+            answer.url = target;
+            answer.errorText = QStringLiteral("服务器转到了另一个地址 %1，请直接输入这个地址").arg(target.toDisplayString(QUrl::RemoveUserInfo));
+            complete(id, answer);
+            return;
+        }
         job.request.url = target;
         job.request.url.setUserInfo(QString());
         m_queue.push_front(id);

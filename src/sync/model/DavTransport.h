@@ -23,7 +23,7 @@ enum class DavFault {
     Network,      // connection refused, dropped, timed out (after the retries)
     Auth,         // 401: user name or password wrong
     Certificate,  // a certificate that does not verify and whose fingerprint was not accepted
-    Insecure,     // plain http to another machine, or a redirect to one
+    Insecure,     // plain http to another machine, or a redirect to another server
     Cancelled,
 };
 
