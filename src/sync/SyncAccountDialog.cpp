@@ -62,8 +62,12 @@ SyncAccountDialog::SyncAccountDialog(Runtime &runtime, const SyncAccount &accoun
 QUrl SyncAccountDialog::serverUrl() const
 {
     QString text = m_server->text().trimmed();
-    if (!text.isEmpty() && !text.contains(u"://"))
-        text.prepend(QStringLiteral("https://"));
+    if (!text.isEmpty() && !text.contains(u"://")) {
+        // A server on this machine usually runs without TLS; any other gets
+        // HTTPS.
+        const QUrl local(QStringLiteral("http://") + text);
+        text.prepend(DavTransport::isSafeUrl(local) ? QStringLiteral("http://") : QStringLiteral("https://"));
+    }
     return QUrl(text);
 }
 
