@@ -37,7 +37,8 @@ struct SyncAccount
 // $XDG_STATE_HOME/fonaro/sync/ (~/.local/state without it; a folder only the
 // user may enter, files only the user may read), one file per list named by
 // a hash of the list's full path, so the list's own file format stays as it
-// is.
+// is. The list has no column for a card's identity: a row is found again by
+// its cells (RowMatching.h says how).
 class SyncState
 {
 public:
