@@ -1,5 +1,8 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
+#include "rows/ContactList.h"
+
 #include "platform/controls/CommandButton.h"
 #include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
@@ -11,7 +14,6 @@
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QTimer>
-#include <QUndoStack>
 
 namespace {
 
@@ -38,13 +40,13 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    UndoStack = new QUndoStack(this);
-    // Each step holds row handles or a permutation, never the list; the
-    // limit keeps a long session of million-row sorts bounded too.
-    UndoStack->setUndoLimit(200);
     createMenus();
     setClientSize(10080, 6450);
     createControls();
+    contacts = std::make_unique<ContactList>(*MSFlexGrid1, [this] { ShowPosition(); });
+    history = new ListHistory(*contacts, this);
+    connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
+    connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
     connectEvents();
     setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
     createFind();
@@ -52,7 +54,11 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The history's steps refer to the contact list: they go first.
+    delete history;
+}
 
 void frmMain::createControls()
 {
@@ -120,8 +126,6 @@ void frmMain::createMenus()
     mnEdit->addSeparator();
     mnUndo->setEnabled(false);
     mnRedo->setEnabled(false);
-    connect(UndoStack, &QUndoStack::canUndoChanged, mnUndo, &QAction::setEnabled);
-    connect(UndoStack, &QUndoStack::canRedoChanged, mnRedo, &QAction::setEnabled);
 
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));

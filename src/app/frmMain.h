@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CommandButton;
@@ -20,7 +21,8 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
-class QUndoStack;
+class ContactList;
+class ListHistory;
 class StatusBarControl;
 class TextBox;
 enum class FindDirection;
@@ -73,12 +75,11 @@ public:
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
 
-    // The list's history of changes for Undo and Redo; its clean state is the
-    // list as last opened, created or saved. Its steps address rows by
-    // position: every change to the cells or the rows is one of its steps, or
-    // starts a fresh history (ResetHistory), or an undo would write old rows
-    // over newer ones.
-    QUndoStack *UndoStack = nullptr;
+    // The grid's rows and cursor as the list's features see them, and the
+    // list's history of changes for Undo and Redo (every change to the cells
+    // or the rows is one of its steps, or starts a fresh history).
+    std::unique_ptr<ContactList> contacts;
+    ListHistory *history = nullptr;
 
     // Window-level state shared between the handlers.
     bool ShiftDown = false;     // the last key-down had Shift alone: Tab goes left
@@ -130,11 +131,6 @@ public:
     // A click on a contact column's header: all contacts by that column,
     // ascending, or descending when that header shows ascending already.
     void MSFlexGrid1_HeaderClick(int col);
-    // Sorts rows firstRow..lastRow by columns firstKey..lastKey as one step
-    // of the history; the header of a single key column over all contacts
-    // shows the order.
-    void SortRowsUndoable(int firstRow, int lastRow, int firstKey, int lastKey, bool descending,
-                          const QString &text);
     // Before rows move or go: ends a pending sort-column choice and commits an
     // open edit to its own cell, so nothing lands in another contact.
     void SettleBeforeRowsMove();
@@ -161,18 +157,6 @@ public:
     void mnCopy_Click();
     void mnPaste_Click();
     void mnClear_Click();
-    // Writes a committed edit into its cell as one step of the history.
-    void CommitCellText(int row, int col, const QString &text);
-    // Appends `rows` at the end of the list as ONE step that Undo takes back
-    // whole. Each row holds contact cells, column 1 first (cells past the last
-    // column are dropped); the rows are numbered on from the last one, and the
-    // cursor goes to column 1 of the first new row. `text` names the step
-    // ("导入"). For commands that bring contacts in from elsewhere.
-    void appendRowsUndoable(std::vector<PackedRow> rows, const QString &text);
-    // Starts a fresh history: a new list, or one read from a file.
-    void ResetHistory();
-    // True when the list differs from the one last opened, created or saved.
-    bool ListModified() const;
 
     // src/editing: find. mnFind (Ctrl+F) opens the find bar; F3 and Shift+F3
     // find the next and the previous match of its text from the current cell.

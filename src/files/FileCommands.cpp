@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "files/FileFaults.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
@@ -10,7 +11,6 @@
 #include <QStandardPaths>
 
 #include <new>
-#include <QUndoStack>
 
 namespace {
 
@@ -197,7 +197,7 @@ void frmMain::mnSave_Click()
     m_runtime.setMousePointer(MousePointerShape::Default);
     grid->setHighLight(1);
     SaveCancelled = false;
-    UndoStack->setClean(); // the list as in the file
+    history->setClean(); // the list as in the file
 }
 
 // Save always asks for a name, so Save As is the same command.

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "files/FileFaults.h"
 #include "files/HeaderMappingDialog.h"
 #include "files/format/HeaderCsvFormat.h"
@@ -114,13 +115,14 @@ void frmMain::AppendImportedRows(std::vector<PackedRow> rows)
 {
     if (rows.empty())
         return;
+    SettleBeforeRowsMove();
     FlexGrid *grid = MSFlexGrid1;
     // A new list is one empty row; the contacts take its place.
     if (grid->Rows() == 2 && isBlank(grid->bodyRow(1)))
         grid->setRows(1);
     const int first = grid->Rows();
     // One step of the history, which Undo takes back whole.
-    appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
+    history->appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
     grid->setTopRow(first);
     if (isVisible())
         grid->SetFocus();

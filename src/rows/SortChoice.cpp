@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/ProgressScope.h"
 #include "platform/grid/FlexGrid.h"
@@ -34,7 +35,7 @@ void frmMain::Sort()
         firstRow = grid->FixedRows();
         lastRow = grid->Rows() - 1;
     }
-    SortRowsUndoable(firstRow, lastRow, std::min(grid->Col(), grid->ColSel()), std::max(grid->Col(), grid->ColSel()),
+    history->sortRows(firstRow, lastRow, std::min(grid->Col(), grid->ColSel()), std::max(grid->Col(), grid->ColSel()),
                      false, QStringLiteral("排序"));
     PreSort();
 }

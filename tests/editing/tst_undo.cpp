@@ -11,7 +11,7 @@
 #include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
+#include "editing/ListHistory.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
         m_fx.setContacts({{QStringLiteral("张三"), QStringLiteral("b1"), QStringLiteral("z")},
                           {QStringLiteral("李四"), QStringLiteral("b2"), QStringLiteral("x")},
                           {QStringLiteral("王五"), QStringLiteral("b3"), QStringLiteral("y")}});
-        m_fx.form().ResetHistory();
+        m_fx.form().history->reset();
         m_fx.grid().SetFocus();
         m_fx.settle();
     }
@@ -82,8 +82,8 @@ private Q_SLOTS:
         const QList<QStringList> after = cellsOf(grid);
         QVERIFY(after != before);
         const QPoint cursorAfter = cursorAfterRedo.isNull() ? QPoint(grid.Col(), grid.Row()) : cursorAfterRedo;
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
-        QCOMPARE(m_fx.form().UndoStack->undoText(), name);
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
+        QCOMPARE(m_fx.form().history->undoText(), name);
 
         for (int round = 0; round < 2; ++round) {
             QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
@@ -112,12 +112,12 @@ private Q_SLOTS:
         FlexGrid &grid = m_fx.grid();
         QList<QList<QStringList>> states{cellsOf(grid)};
         for (const QString &change : changes) {
-            const int steps = m_fx.form().UndoStack->count();
+            const int steps = m_fx.form().history->stepCount();
             play(change);
-            QVERIFY2(m_fx.form().UndoStack->count() == steps + 1, qPrintable(change));
+            QVERIFY2(m_fx.form().history->stepCount() == steps + 1, qPrintable(change));
             states << cellsOf(grid);
         }
-        QCOMPARE(m_fx.form().UndoStack->count(), int(changes.size()));
+        QCOMPARE(m_fx.form().history->stepCount(), int(changes.size()));
         for (int i = int(changes.size()) - 1; i >= 0; --i) {
             m_fx.form().mnUndo->trigger();
             QVERIFY2(cellsOf(grid) == states[i], qPrintable(QStringLiteral("undo back to before step %1: %2").arg(i + 1).arg(changes[i])));
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void unchangedEditIsNoStep()
     {
         play(QStringLiteral("Enter Enter"));
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
     }
 
     // Another command's rows (an import) come in and go out as one step.
@@ -149,12 +149,12 @@ private Q_SLOTS:
         builder.append(QStringLiteral("钱七"));
         rows[1] = builder.take();
         const QList<QStringList> before = cellsOf(m_fx.grid());
-        m_fx.form().appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
+        m_fx.form().history->appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
         QCOMPARE(m_fx.grid().Rows(), 6);
         QCOMPARE(m_fx.contact(4), QStringList({"赵六", "c1"}));
         QCOMPARE(m_fx.numbers(), QStringList({"1", "2", "3", "4", "5"}));
         QCOMPARE(m_fx.grid().Row(), 4);
-        QCOMPARE(m_fx.form().UndoStack->undoText(), QStringLiteral("导入"));
+        QCOMPARE(m_fx.form().history->undoText(), QStringLiteral("导入"));
         m_fx.form().mnUndo->trigger();
         QCOMPARE(cellsOf(m_fx.grid()), before);
         verifyStatus();
@@ -172,7 +172,7 @@ private Q_SLOTS:
         m_fx.form().mnUndo->trigger();
         QVERIFY(m_fx.editor().Visible());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a"));
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
     }
 
     // New and Open start a fresh history; a save marks the list unchanged.
@@ -182,29 +182,29 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("list.csv"));
         ScriptedRuntime &rt = m_fx.runtime();
         play(QStringLiteral("\"a Enter"));
-        QVERIFY(m_fx.form().ListModified());
+        QVERIFY(m_fx.form().history->isModified());
         rt.dialogAnswers = {FileDialogAnswer{path, 1}};
         m_fx.form().mnSave_Click();
         QVERIFY(!m_fx.form().SaveCancelled);
-        QVERIFY(!m_fx.form().ListModified());
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QVERIFY(!m_fx.form().history->isModified());
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
         m_fx.form().mnUndo->trigger();
-        QVERIFY(m_fx.form().ListModified());
+        QVERIFY(m_fx.form().history->isModified());
         m_fx.form().mnRedo->trigger();
-        QVERIFY(!m_fx.form().ListModified());
+        QVERIFY(!m_fx.form().history->isModified());
 
         play(QStringLiteral("\"b Enter"));
         rt.answers = {MsgBoxResult::No}; // Open asks first whether to save
         m_fx.form().OpenFileName = path;
         m_fx.form().mnOpen_Click();
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
-        QVERIFY(!m_fx.form().ListModified());
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
+        QVERIFY(!m_fx.form().history->isModified());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a"));
 
         play(QStringLiteral("\"c Enter"));
         rt.answers = {MsgBoxResult::No};
         m_fx.form().mnNew_Click();
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
         QCOMPARE(m_fx.grid().Rows(), 2);
         QVERIFY(!m_fx.form().mnUndo->isEnabled());
     }
