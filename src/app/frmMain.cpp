@@ -1,9 +1,11 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "find/FindController.h"
 #include "rows/ContactList.h"
 
 #include "platform/controls/CommandButton.h"
+#include "platform/controls/KeyCodes.h"
 #include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -49,9 +51,20 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
     connectEvents();
     setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
-    createFind();
+    finder = new FindController(*this, *MSFlexGrid1, *StatusBar, m_runtime,
+                                {.commitOpenEdit =
+                                     [this] {
+                                         if (Text1->Visible()) {
+                                             int keyAscii = CharCode::Return;
+                                             Text1_KeyPress(keyAscii);
+                                         }
+                                     },
+                                 .endColumnChoice = [this] {
+                                     if (SortPending == 1)
+                                         PreSort();
+                                 }});
     // The find commands end the Edit menu, after its separator.
-    mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
+    mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
 }
 
 frmMain::~frmMain()

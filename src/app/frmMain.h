@@ -11,8 +11,7 @@
 #include <vector>
 
 class CommandButton;
-class FindBar;
-class FindSession;
+class FindController;
 class FlexGrid;
 class PackedRow;
 struct HeaderTable;
@@ -25,7 +24,6 @@ class ContactList;
 class ListHistory;
 class StatusBarControl;
 class TextBox;
-enum class FindDirection;
 
 // Clears the session-end approval at the first key or mouse press after it:
 // the session went on, so the next close asks again.
@@ -80,6 +78,8 @@ public:
     // or the rows is one of its steps, or starts a fresh history).
     std::unique_ptr<ContactList> contacts;
     ListHistory *history = nullptr;
+    // Find: its bar in the status bar and the commands at the end of the Edit menu.
+    FindController *finder = nullptr;
 
     // Window-level state shared between the handlers.
     bool ShiftDown = false;     // the last key-down had Shift alone: Tab goes left
@@ -158,18 +158,6 @@ public:
     void mnPaste_Click();
     void mnClear_Click();
 
-    // src/editing: find. mnFind (Ctrl+F) opens the find bar; F3 and Shift+F3
-    // find the next and the previous match of its text from the current cell.
-    QAction *mnFind = nullptr;
-    QAction *mnFindNext = nullptr;
-    QAction *mnFindPrevious = nullptr;
-    FindBar *findBar = nullptr;
-    FindSession *findSession = nullptr;
-    void mnFind_Click();
-    void FindNext();
-    void FindPrevious();
-    void CloseFind();
-
     // src/files: the file commands and the grid's readers and writers.
     void StartupOpen();
     void mnOpen_Click();
@@ -215,9 +203,6 @@ private:
     void createMenus();
     void connectEvents();
     void connectButton(CommandButton *button);
-    void createFind();
-    void StartFind(FindDirection direction, bool includeCurrent);
-    void ShowFound(int row, int col);
 
     bool m_shown = false;
     bool m_gridRefilled = false;   // the running Open has replaced the list

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "editing/FindBar.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
     void initTestCase() { m_fx.start(); }
     void init()
     {
-        m_fx.form().CloseFind();
+        m_fx.form().finder->closeFind();
         bar().lineEdit()->clear();
         m_fx.setContacts({{QStringLiteral("张伟"), QStringLiteral("13800")},
                           {QStringLiteral("李明"), QStringLiteral("王芳")},
@@ -118,7 +119,7 @@ private Q_SLOTS:
 
     void findActionIsNamed()
     {
-        QAction *find = m_fx.form().mnFind;
+        QAction *find = m_fx.form().finder->findAction();
         QVERIFY(find);
         QCOMPARE(find->text(), QStringLiteral("查找...(&F)"));
         QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -189,7 +190,7 @@ private Q_SLOTS:
     }
 
 private:
-    FindBar &bar() { return *m_fx.form().findBar; }
+    FindBar &bar() { return m_fx.form().finder->bar(); }
 
     MainWindowFixture m_fx;
 };
