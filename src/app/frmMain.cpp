@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "files/TransferCommands.h"
 #include "find/FindController.h"
 #include "rows/ContactList.h"
 
@@ -63,6 +64,12 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
                                      if (SortPending == 1)
                                          PreSort();
                                  }});
+    transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
+                                     [this] { SettleBeforeRowsMove(); });
+    connect(mnImport, &QAction::triggered, transfers,
+            [this] { guardEvent(m_runtime, [this] { transfers->importContacts(); }); });
+    connect(mnExport, &QAction::triggered, transfers,
+            [this] { guardEvent(m_runtime, [this] { transfers->exportContacts(); }); });
     // The find commands end the Edit menu, after its separator.
     mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
 }
@@ -112,7 +119,8 @@ void frmMain::createMenus()
         action->setObjectName(name);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
+        if (handler) // otherwise connected to the feature that owns the command
+            connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
         return action;
     };
 
@@ -122,8 +130,8 @@ void frmMain::createMenus()
     mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
     mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
-    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, &frmMain::mnImport_Click);
-    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
+    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, nullptr);
+    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, nullptr);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
     mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));

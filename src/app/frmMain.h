@@ -12,9 +12,9 @@
 
 class CommandButton;
 class FindController;
+class TransferCommands;
 class FlexGrid;
 class PackedRow;
-struct HeaderTable;
 class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -80,6 +80,8 @@ public:
     ListHistory *history = nullptr;
     // Find: its bar in the status bar and the commands at the end of the Edit menu.
     FindController *finder = nullptr;
+    // Import and export of vCards and CSV files with a header row.
+    TransferCommands *transfers = nullptr;
 
     // Window-level state shared between the handlers.
     bool ShiftDown = false;     // the last key-down had Shift alone: Tab goes left
@@ -172,20 +174,6 @@ public:
     // Cells a TAB file would not give back as they are (Tab, CR, or a
     // leading LF in the first column after the first record).
     int tabUnsafeCellCount() const;
-
-    // src/files: import and export of vCards and CSV files with a header row.
-    void mnImport_Click();
-    void mnExport_Click();
-    // Appends imported contacts (21 cells each) after the last row as one
-    // step of the history, the cursor on the first of them.
-    void AppendImportedRows(std::vector<PackedRow> rows);
-    // Asks how the columns of a CSV file with a header row are imported:
-    // `mapping` holds one HeaderTarget or field per file column, as guessed,
-    // and is changed in place; false cancels the import. Unset, the mapping
-    // dialog asks; tests answer it themselves.
-    std::function<bool(const HeaderTable &table, std::vector<int> &mapping)> chooseHeaderMapping;
-    QString ImportFileName; // the name the Import dialog starts with: the last one imported
-    QString ExportFileName; // the name the Export dialog starts with: the last one exported
 
 protected:
     void showEvent(QShowEvent *event) override;
