@@ -68,11 +68,10 @@ void frmMain::CopyLine()
     }
     auto change = history->beginRowsChange(QStringLiteral("复制行"));
     GridStatusSave();
-    grid->setCol(1);
-    grid->setColSel(grid->Cols() - 1);
-    grid->setRowSel(grid->Row());
-    // The cells are copied as they are, so a cell holding a Tab or a line
-    // break survives; the copy is numbered with the index it gets.
+    // The cells are copied as they are, straight from the cursor row (never
+    // through the selection, so several rows selected still copy one), and a
+    // cell holding a Tab or a line break survives; the copy is numbered with
+    // the index it gets.
     grid->appendCopyOfRow(grid->Row(), {QString::number(grid->Rows())});
     GridStatusRestore();
     grid->setRow(grid->Rows() - 1);
