@@ -13,13 +13,13 @@
 void frmMain::Command1_Click(int index)
 {
     switch (index) {
-    case 0: AddGridLine(); break;
-    case 1: DeleteGridLine(); break;
-    case 2: mnOpen_Click(); break;
-    case 3: mnSave_Click(); break;
-    case 4: CopyLine(); break;
-    case 5: mnExit_Click(); break;
-    case 6: PreSort(); break;
+    case AddButton: AddGridLine(); break;
+    case DeleteButton: DeleteGridLine(); break;
+    case OpenButton: mnOpen_Click(); break;
+    case SaveButton: mnSave_Click(); break;
+    case CopyButton: CopyLine(); break;
+    case ExitButton: mnExit_Click(); break;
+    case SortButton: PreSort(); break;
     default: break;
     }
     if (isVisible())

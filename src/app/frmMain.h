@@ -48,10 +48,21 @@ public:
     explicit frmMain(Runtime &runtime, QWidget *parent = nullptr);
     ~frmMain() override;
 
+    // The indexes of Command1's seven buttons, left to right.
+    enum Command1Index : int {
+        AddButton = 0,  // 添加: AddGridLine
+        DeleteButton,   // 删除: DeleteGridLine
+        OpenButton,     // 打开: mnOpen_Click
+        SaveButton,     // 保存: mnSave_Click
+        CopyButton,     // 复制: CopyLine
+        ExitButton,     // 退出: mnExit_Click
+        SortButton,     // 排序: PreSort
+    };
+
     // Controls, named as the window's design names them (also objectName).
     FlexGrid *MSFlexGrid1 = nullptr;
     TextBox *Text1 = nullptr;
-    std::vector<CommandButton *> Command1;
+    std::vector<CommandButton *> Command1; // by Command1Index
     StatusBarControl *StatusBar = nullptr;
     CommonDialog dlg1;
 

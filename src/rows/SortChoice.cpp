@@ -13,11 +13,11 @@ void frmMain::PreSort()
     if (SortPending == 1) {
         SortPending = 0;
         setCaption(SavedCaption);
-        Command1[6]->setCaption(QStringLiteral("排序"));
+        Command1[SortButton]->setCaption(QStringLiteral("排序"));
     } else {
         SavedCaption = Caption();
         setCaption(QStringLiteral("请选择列:"));
-        Command1[6]->setCaption(QStringLiteral("取消"));
+        Command1[SortButton]->setCaption(QStringLiteral("取消"));
         SortPending = 1;
     }
 }

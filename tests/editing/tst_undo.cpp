@@ -238,16 +238,16 @@ private:
             } else if (token == QLatin1String("Delete")) {
                 command([&] { QTest::keyClick(&m_fx.grid(), Qt::Key_Delete); });
             } else if (token == QLatin1String("add")) {
-                command([&] { form.Command1[0]->click(); });
+                command([&] { form.Command1[frmMain::AddButton]->click(); });
             } else if (token == QLatin1String("copyRow")) {
-                command([&] { form.Command1[4]->click(); });
+                command([&] { form.Command1[frmMain::CopyButton]->click(); });
             } else if (token == QLatin1String("deleteRow")) {
                 command([&] {
                     m_fx.runtime().answers = {MsgBoxResult::Yes};
-                    form.Command1[1]->click();
+                    form.Command1[frmMain::DeleteButton]->click();
                 });
             } else if (token == QLatin1String("sort")) {
-                command([&] { form.Command1[6]->click(); });
+                command([&] { form.Command1[frmMain::SortButton]->click(); });
             } else {
                 keys += token + QLatin1Char(' ');
             }

@@ -132,12 +132,12 @@ private Q_SLOTS:
         frmMain &form = m_fx.form();
         const QRect grid = form.MSFlexGrid1->geometry();
         const QRect status = form.StatusBar->geometry();
-        const QRect button = form.Command1[3]->geometry();
+        const QRect button = form.Command1[frmMain::SaveButton]->geometry();
         QVERIFY(playFindKeys(QStringLiteral("C-F \"zw")).isEmpty());
         QVERIFY(bar().isVisible());
         QCOMPARE(form.MSFlexGrid1->geometry(), grid);
         QCOMPARE(form.StatusBar->geometry(), status);
-        QCOMPARE(form.Command1[3]->geometry(), button);
+        QCOMPARE(form.Command1[frmMain::SaveButton]->geometry(), button);
         QVERIFY(form.StatusBar->rect().contains(bar().geometry()));
         // The text box is drawn whole inside the strip, tall enough for its
         // text and its frame.

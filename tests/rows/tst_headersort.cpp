@@ -121,11 +121,11 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(grid, 1), original);
         QCOMPARE(m_fx.form().history->stepCount(), 0);
 
-        m_fx.form().Command1[6]->click();
+        m_fx.form().Command1[frmMain::SortButton]->click();
         QCOMPARE(m_fx.form().SortPending, 1);
         QVERIFY(playKeyScript(grid, QStringLiteral("click(0,1)")).isEmpty());
         QCOMPARE(m_fx.form().SortPending, 0);
-        QCOMPARE(m_fx.form().Command1[6]->Caption(), QStringLiteral("排序"));
+        QCOMPARE(m_fx.form().Command1[frmMain::SortButton]->Caption(), QStringLiteral("排序"));
         QCOMPARE(columnTexts(grid, 1), QStringList({"陈静", "李娜", "王芳", "张伟"}));
         QCOMPARE(m_fx.form().history->stepCount(), 1);
     }
