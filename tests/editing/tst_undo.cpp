@@ -1,19 +1,21 @@
 #include "KeyScript.h"
 #include "MainWindowFixture.h"
 
-#include "platform/controls/CommandButton.h"
+#include "editing/ListHistory.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include "editing/ListHistory.h"
 
 namespace {
+
+// Five rows of two fields, to paste (C-V) with the cursor anywhere.
+const QString kPaste = QStringLiteral("clipboard(p1\\tq1\\np2\\tq2\\np3\\tq3\\np4\\tq4\\np5\\tq5) C-V");
 
 // Every cell of the grid, the row numbers included.
 QList<QStringList> cellsOf(FlexGrid &grid)
@@ -59,14 +61,14 @@ private Q_SLOTS:
         QTest::newRow("an edit committed by Enter") << "Down Right \"n Enter" << QPoint(2, 2) << "编辑" << QPoint(2, 2);
         QTest::newRow("an edit committed by a click") << "Right \"n click(3,3)" << QPoint(2, 1) << "编辑" << QPoint(2, 1);
         QTest::newRow("an edit committed by Tab") << "Down \"n Tab" << QPoint(1, 2) << "编辑" << QPoint(1, 2);
-        QTest::newRow("a paste adding rows") << "Right Right paste" << QPoint(3, 1) << "粘贴" << QPoint();
-        QTest::newRow("a cut") << "Down Right cut" << QPoint(2, 2) << "剪切" << QPoint();
-        QTest::newRow("Delete on a cell") << "Down Down Delete" << QPoint(1, 3) << "删除内容" << QPoint();
-        QTest::newRow("Add") << "Right add" << QPoint(2, 1) << "添加" << QPoint();
-        QTest::newRow("Copy") << "Down copyRow" << QPoint(1, 2) << "复制行" << QPoint();
-        QTest::newRow("Delete of the middle row") << "Down Right deleteRow" << QPoint(1, 2) << "删除行" << QPoint();
-        QTest::newRow("Delete of the last row") << "Down Down deleteRow" << QPoint(1, 3) << "删除行" << QPoint();
-        QTest::newRow("the sort button") << "Down sort click(2,3)" << QPoint(3, 2) << "排序" << QPoint();
+        QTest::newRow("a paste adding rows") << "Right Right " + kPaste << QPoint(3, 1) << "粘贴" << QPoint();
+        QTest::newRow("a cut") << "Down Right C-X" << QPoint(2, 2) << "剪切" << QPoint();
+        QTest::newRow("Delete on a cell") << "Down Down Del" << QPoint(1, 3) << "删除内容" << QPoint();
+        QTest::newRow("Add") << "Right press(添加)" << QPoint(2, 1) << "添加" << QPoint();
+        QTest::newRow("Copy") << "Down press(复制)" << QPoint(1, 2) << "复制行" << QPoint();
+        QTest::newRow("Delete of the middle row") << "Down Right press(删除)" << QPoint(1, 2) << "删除行" << QPoint();
+        QTest::newRow("Delete of the last row") << "Down Down press(删除)" << QPoint(1, 3) << "删除行" << QPoint();
+        QTest::newRow("the sort button") << "Down press(排序) click(2,3)" << QPoint(3, 2) << "排序" << QPoint();
         QTest::newRow("a header click") << "Down click(0,3)" << QPoint(1, 2) << "排序" << QPoint();
     }
 
@@ -106,9 +108,10 @@ private Q_SLOTS:
     void twentyMixedChanges()
     {
         const QStringList changes = {
-            "\"a Enter", "Right \"b Tab", "add", "\"c Down", "copyRow", "click(0,1)", "paste", "Up cut",
-            "\"f Enter", "click(0,1)", "Down deleteRow", "sort click(1,2)", "\"d Enter", "add", "click(0,3)",
-            "Home paste", "copyRow", "Down Delete", "\"e Enter", "Up Up deleteRow"};
+            "\"a Enter", "Right \"b Tab", "press(添加)", "\"c Down", "press(复制)", "click(0,1)", kPaste,
+            "Up C-X", "\"f Enter", "click(0,1)", "Down press(删除)", "press(排序) click(1,2)", "\"d Enter",
+            "press(添加)", "click(0,3)", "Home " + kPaste, "press(复制)", "Down Del", "\"e Enter",
+            "Up Up press(删除)"};
         FlexGrid &grid = m_fx.grid();
         QList<QList<QStringList>> states{cellsOf(grid)};
         for (const QString &change : changes) {
@@ -162,6 +165,24 @@ private Q_SLOTS:
         QCOMPARE(m_fx.contact(5), QStringList({"钱七"}));
     }
 
+    // Those who follow the list (a filter, a recovery store) hear of every
+    // change: a step made, undone or redone, and a fresh history; an edit
+    // that changed nothing is no change.
+    void listChangedOnEveryChange()
+    {
+        QSignalSpy changed(m_fx.form().history, &ListHistory::listChanged);
+        play(QStringLiteral("\"a Enter"));
+        QCOMPARE(changed.size(), 1);
+        m_fx.form().mnUndo->trigger();
+        QCOMPARE(changed.size(), 2);
+        m_fx.form().mnRedo->trigger();
+        QCOMPARE(changed.size(), 3);
+        play(QStringLiteral("Enter Enter"));
+        QCOMPARE(changed.size(), 3);
+        m_fx.form().history->reset();
+        QCOMPARE(changed.size(), 4);
+    }
+
     // Undo chosen from the menu while the editor is open undoes its typing,
     // not the list.
     void undoInTheOpenEditor()
@@ -210,49 +231,13 @@ private Q_SLOTS:
     }
 
 private:
-    // Keystroke-script tokens, plus the commands: paste (five rows, two
-    // fields each), cut, Delete, add, copyRow, deleteRow (answered Yes),
-    // sort (the sort button).
+    // Plays a keystroke script; the questions of the 删除 button are
+    // answered Yes.
     void play(const QString &script)
     {
-        QString keys;
-        auto flush = [&] {
-            if (!keys.isEmpty())
-                QVERIFY2(playKeyScript(m_fx.grid(), keys).isEmpty(), qPrintable(keys));
-            keys.clear();
-        };
-        frmMain &form = m_fx.form();
-        for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            auto command = [&](auto action) {
-                flush();
-                action();
-                m_fx.settle();
-            };
-            if (token == QLatin1String("paste")) {
-                command([&] {
-                    QGuiApplication::clipboard()->setText(QStringLiteral("p1\tq1\np2\tq2\np3\tq3\np4\tq4\np5\tq5"));
-                    QTest::keyClick(&m_fx.grid(), Qt::Key_V, Qt::ControlModifier);
-                });
-            } else if (token == QLatin1String("cut")) {
-                command([&] { QTest::keyClick(&m_fx.grid(), Qt::Key_X, Qt::ControlModifier); });
-            } else if (token == QLatin1String("Delete")) {
-                command([&] { QTest::keyClick(&m_fx.grid(), Qt::Key_Delete); });
-            } else if (token == QLatin1String("add")) {
-                command([&] { form.Command1[frmMain::AddButton]->click(); });
-            } else if (token == QLatin1String("copyRow")) {
-                command([&] { form.Command1[frmMain::CopyButton]->click(); });
-            } else if (token == QLatin1String("deleteRow")) {
-                command([&] {
-                    m_fx.runtime().answers = {MsgBoxResult::Yes};
-                    form.Command1[frmMain::DeleteButton]->click();
-                });
-            } else if (token == QLatin1String("sort")) {
-                command([&] { form.Command1[frmMain::SortButton]->click(); });
-            } else {
-                keys += token + QLatin1Char(' ');
-            }
-        }
-        flush();
+        m_fx.runtime().answers = QList<int>(script.count(QStringLiteral("press(删除)")), MsgBoxResult::Yes);
+        const QString failed = playKeyScript(m_fx.grid(), script);
+        QVERIFY2(failed.isEmpty(), qPrintable(script + QLatin1String(": ") + failed));
     }
 
     void verifyStatus()
