@@ -147,6 +147,7 @@ void frmMain::mnSave_Click()
     FlexGrid *grid = MSFlexGrid1;
     std::optional<WaitCursor> waitCursor;
     bool declined = false;
+    bool positionSaved = false;
     const bool written = trapFailures(
         [&] {
             // The TAB format has no way to hold a Tab or a line end inside a
@@ -169,9 +170,11 @@ void frmMain::mnSave_Click()
             waitCursor.emplace(m_runtime);
             grid->setHighLight(0);
             GridStatusSave();
+            positionSaved = true;
             UnSelect();
-            // The cursor goes to the first contact cell: there it stays when
-            // writing fails.
+            // The writers read the rows, not the selection: the cursor goes
+            // to the first contact cell (the position display follows it)
+            // without selecting the block.
             if (grid->Rows() > grid->FixedRows()) {
                 grid->setRow(1);
                 grid->setCol(1);
@@ -182,6 +185,10 @@ void frmMain::mnSave_Click()
                 WriteCsvRows(fileName);
         },
         [&](const QString &) {
+            // The cursor and the view go back to where they were, as after a
+            // save that completed.
+            if (positionSaved)
+                GridStatusRestore();
             m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical);
             waitCursor.reset();
             grid->setHighLight(1);
