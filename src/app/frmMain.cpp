@@ -1,16 +1,13 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
-#include "files/TransferCommands.h"
-#include "find/FindController.h"
 #include "rows/ContactList.h"
 
 #include "platform/controls/CommandButton.h"
-#include "platform/controls/KeyCodes.h"
-#include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/runtime/EventGuard.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -46,32 +43,8 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     createMenus();
     setClientSize(10080, 6450);
     createControls();
-    contacts = std::make_unique<ContactList>(*MSFlexGrid1, [this] { ShowPosition(); });
-    history = new ListHistory(*contacts, this);
-    connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
-    connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
     connectEvents();
-    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
-    finder = new FindController(*this, *MSFlexGrid1, *StatusBar, m_runtime,
-                                {.commitOpenEdit =
-                                     [this] {
-                                         if (Text1->Visible()) {
-                                             int keyAscii = CharCode::Return;
-                                             Text1_KeyPress(keyAscii);
-                                         }
-                                     },
-                                 .endColumnChoice = [this] {
-                                     if (SortPending == 1)
-                                         PreSort();
-                                 }});
-    transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
-                                     [this] { SettleBeforeRowsMove(); });
-    connect(mnImport, &QAction::triggered, transfers,
-            [this] { guardEvent(m_runtime, [this] { transfers->importContacts(); }); });
-    connect(mnExport, &QAction::triggered, transfers,
-            [this] { guardEvent(m_runtime, [this] { transfers->exportContacts(); }); });
-    // The find commands end the Edit menu, after its separator.
-    mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
+    createFeatures();
 }
 
 frmMain::~frmMain()

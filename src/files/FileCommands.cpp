@@ -3,6 +3,7 @@
 #include "editing/ListHistory.h"
 #include "files/CommandFailure.h"
 #include "files/FileFaults.h"
+#include "files/TabUnsafeCells.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
 #include "platform/controls/WaitCursor.h"
@@ -63,12 +64,12 @@ void frmMain::StartupOpen()
 void frmMain::mnOpen_Click()
 {
     const auto clearName = qScopeGuard([this] { OpenFileName.clear(); });
-    if (hasBeenShown() && !AskToSave())
+    if (m_shown && !AskToSave())
         return;
     if (OpenFileName.isEmpty()) {
         dlg1.setFilter(kOpenFilter);
         if (dlg1.FileName().isEmpty())
-            dlg1.setInitDir(listFileName.isEmpty() ? documentsFolder() : QFileInfo(listFileName).absolutePath());
+            dlg1.setInitDir(listFile.folder(documentsFolder()));
         dlg1.ShowOpen();
         OpenFileName = dlg1.FileName();
         if (OpenFileName.isEmpty())
@@ -76,7 +77,7 @@ void frmMain::mnOpen_Click()
     }
     FlexGrid *grid = MSFlexGrid1;
     WaitCursor waitCursor(m_runtime);
-    m_gridRefilled = false;
+    listFile.gridRefilled = false;
     trapFailures(
         [&] {
             SettleBeforeRowsMove();
@@ -101,7 +102,7 @@ void frmMain::mnOpen_Click()
             if (isVisible())
                 grid->SetFocus();
             setCaption(kTitlePrefix + OpenFileName);
-            listFileName = QFileInfo(OpenFileName).absoluteFilePath();
+            listFile.setFileName(OpenFileName);
         },
         [&](const QString &) {
             waitCursor.restore();
@@ -110,9 +111,9 @@ void frmMain::mnOpen_Click()
             // What is in the grid now came from this file, but not all of it:
             // the title says where it came from, and Save has no file to
             // replace by a mere Enter.
-            if (m_gridRefilled) {
+            if (listFile.gridRefilled) {
                 setCaption(kTitlePrefix + OpenFileName);
-                listFileName.clear();
+                listFile.clear();
             }
         });
 }
@@ -128,9 +129,9 @@ void frmMain::mnSave_Click()
     dlg1.setFilter(kSaveFilter);
     // Starts at the list's own file, so Enter saves it in place; a list of no
     // file of its own starts with no name.
-    dlg1.setFileName(listFileName);
+    dlg1.setFileName(listFile.fileName());
     dlg1.setInitDir(documentsFolder());
-    dlg1.setReplaceWithoutAsking(listFileName);
+    dlg1.setReplaceWithoutAsking(listFile.fileName());
     dlg1.ShowSave();
     QString fileName = dlg1.FileName();
     if (fileName.isEmpty()) {
@@ -153,7 +154,7 @@ void frmMain::mnSave_Click()
             // The TAB format has no way to hold a Tab or a line end inside a
             // cell: the user decides whether such a list is written all the same.
             if (tab) {
-                const int unsafe = tabUnsafeCellCount();
+                const int unsafe = tabUnsafeCellCount(*grid);
                 if (unsafe > 0) {
                     // No is the default: a hasty Enter must not write a file
                     // that reads back shifted.
@@ -201,7 +202,7 @@ void frmMain::mnSave_Click()
     if (!written)
         return;
     setCaption(kTitlePrefix + fileName);
-    listFileName = QFileInfo(fileName).absoluteFilePath();
+    listFile.setFileName(fileName);
     GridStatusRestore();
     waitCursor.reset();
     grid->setHighLight(1);

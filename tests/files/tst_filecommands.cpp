@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "TestFiles.h"
 
+#include "app/SessionEnd.h"
 #include "files/FileFaults.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
@@ -774,7 +775,7 @@ private Q_SLOTS:
         ScriptedRuntime &rt = m_fx.runtime();
         rt.answers = answers;
         rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs), 1};
-        const bool mayEnd = m_fx.form().querySessionEnd(interaction);
+        const bool mayEnd = m_fx.form().sessionEnd->querySessionEnd(interaction);
         QTEST(mayEnd, "mayEnd");
         QTEST(int(rt.boxes.size()), "questions");
         if (!rt.boxes.isEmpty())
@@ -794,7 +795,7 @@ private Q_SLOTS:
         QApplication::setQuitOnLastWindowClosed(false);
         ScriptedRuntime &rt = m_fx.runtime();
         rt.answers << MsgBoxResult::No;
-        QVERIFY(m_fx.form().querySessionEnd(true));
+        QVERIFY(m_fx.form().sessionEnd->querySessionEnd(true));
         QTest::keyClick(&m_fx.grid(), Qt::Key_Down);
         rt.answers << MsgBoxResult::Cancel;
         m_fx.form().close();
