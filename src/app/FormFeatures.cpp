@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 
 #include "app/SessionEnd.h"
+#include "editing/EditCommands.h"
 #include "editing/ListHistory.h"
 #include "files/FileDrop.h"
 #include "files/TransferCommands.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <utility>
+
 void frmMain::createFeatures()
 {
     contacts = std::make_unique<ContactList>(*MSFlexGrid1, [this] { ShowPosition(); });
@@ -23,6 +26,23 @@ void frmMain::createFeatures()
     history = new ListHistory(*contacts, this);
     connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
     connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
+
+    editCommands = new EditCommands(*contacts, *Text1, *history, *StatusBar,
+                                    {.settle = [this] { SettleBeforeRowsMove(); },
+                                     .endColumnChoice =
+                                         [this] {
+                                             if (SortPending == 1)
+                                                 PreSort();
+                                         }},
+                                    this);
+    const std::pair<QAction *, void (EditCommands::*)()> editMenu[] = {
+        {mnUndo, &EditCommands::undo}, {mnRedo, &EditCommands::redo},   {mnCut, &EditCommands::cut},
+        {mnCopy, &EditCommands::copy}, {mnPaste, &EditCommands::paste}, {mnClear, &EditCommands::clear},
+    };
+    for (const auto &[action, command] : editMenu) {
+        connect(action, &QAction::triggered, editCommands,
+                [this, command] { guardEvent(m_runtime, [&] { (editCommands->*command)(); }); });
+    }
 
     finder = new FindController(*this, *MSFlexGrid1, *StatusBar, m_runtime,
                                 {.commitOpenEdit =

@@ -11,6 +11,7 @@
 
 class CommandButton;
 class ContactList;
+class EditCommands;
 class FileDrop;
 class FindController;
 class FlexGrid;
@@ -25,8 +26,8 @@ class TransferCommands;
 // The main window: the contact grid edited in place, seven command buttons,
 // the menus and the status bar. Each subsystem's folder defines its share of
 // the members below; what goes beyond the window's design is an object of
-// its own that the window owns and wires (the list's history, find, import
-// and export, drops, the session's end).
+// its own that the window owns and wires (the list's history, the Edit
+// menu's commands, find, import and export, drops, the session's end).
 class frmMain : public Form
 {
     Q_OBJECT
@@ -128,16 +129,6 @@ public:
     void MSFlexGrid1_CompositionStart();
     void Text1_CompositionCancelled();
 
-    // ---- src/editing: the Edit menu. Each command acts on the open editor's
-    // text when the editor has the focus, otherwise on the list through its
-    // history.
-    void mnUndo_Click();
-    void mnRedo_Click();
-    void mnCut_Click();
-    void mnCopy_Click();
-    void mnPaste_Click();
-    void mnClear_Click();
-
     // ---- src/files: the file commands and the grid's readers and writers
     void StartupOpen();
     void mnOpen_Click();
@@ -154,6 +145,8 @@ public:
     // The list's history of changes for Undo and Redo: every change to the
     // cells or the rows is one of its steps, or starts a fresh history.
     ListHistory *history = nullptr;
+    // The Edit menu's undo, redo and clipboard commands.
+    EditCommands *editCommands = nullptr;
     // Find: its bar in the status bar, its commands at the end of the Edit menu.
     FindController *finder = nullptr;
     // Import and export of vCards and CSV files with a header row.
