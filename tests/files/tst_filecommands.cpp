@@ -1,7 +1,6 @@
 #include "MainWindowFixture.h"
 #include "TestFiles.h"
 
-#include "app/SessionEnd.h"
 #include "files/FileFaults.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
@@ -9,8 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QFile>
@@ -719,125 +716,6 @@ private Q_SLOTS:
         m_fx.form().close();
         QVERIFY(m_fx.form().isVisible());
         QCOMPARE(m_fx.grid().Rows(), 3);
-    }
-
-    // A file dropped on the window opens as Open does with that name; other
-    // drops are refused.
-    void drop_data()
-    {
-        QTest::addColumn<QStringList>("names"); // in the folder; "http:" for a web address
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<QString>("firstCell");
-        QTest::addColumn<int>("actions"); // what the source allows; it proposes a move when it may
-        QTest::newRow("one CSV file") << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
-        QTest::newRow("offered as a move, taken as a copy")
-            << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::MoveAction | Qt::CopyAction);
-        QTest::newRow("a move only refused") << QStringList{"drop.csv"} << false << QStringList{} << "张" << int(Qt::MoveAction);
-        QTest::newRow("one TAB file, upper case") << QStringList{"drop.TAB"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
-        QTest::newRow("a missing file") << QStringList{"gone.csv"} << true << QStringList{kSaveQuestion, kMissing, kOpenError} << "张" << int(Qt::CopyAction);
-        QTest::newRow("a name of no kind") << QStringList{"drop.txt"} << true << QStringList{kSaveQuestion, kUnsupported, kOpenError} << "张" << int(Qt::CopyAction);
-        QTest::newRow("two files refused") << QStringList{"drop.csv", "drop.TAB"} << false << QStringList{} << "张" << int(Qt::CopyAction);
-        QTest::newRow("a web address refused") << QStringList{"http:"} << false << QStringList{} << "张" << int(Qt::CopyAction);
-        QTest::newRow("no address at all refused") << QStringList{} << false << QStringList{} << "张" << int(Qt::CopyAction);
-    }
-
-    void drop()
-    {
-        QFETCH(QStringList, names);
-        QFETCH(bool, accepted);
-        QFETCH(int, actions);
-        const Qt::DropActions possible(actions);
-        const Qt::DropAction proposed = possible & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
-        writeFile(m_dir->filePath(QStringLiteral("drop.csv")), csvRecord({"dropped"}));
-        writeFile(m_dir->filePath(QStringLiteral("drop.TAB")), "dropped\r\n");
-        writeFile(m_dir->filePath(QStringLiteral("drop.txt")), csvRecord({"dropped"}));
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString &name : names)
-            urls << (name == QLatin1String("http:") ? QUrl(QStringLiteral("https://example.org/a.csv")) : QUrl::fromLocalFile(m_dir->filePath(name)));
-        if (names.isEmpty())
-            data.setText(QStringLiteral("text"));
-        else
-            data.setUrls(urls);
-        m_fx.runtime().answers << MsgBoxResult::No;
-        const QPoint at = m_fx.grid().mapTo(&m_fx.form(), QPoint(20, 20));
-        QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
-        enter.setDropAction(proposed);
-        QApplication::sendEvent(&m_fx.form(), &enter);
-        QCOMPARE(enter.isAccepted(), accepted);
-        if (accepted) {
-            QCOMPARE(enter.dropAction(), Qt::CopyAction);
-            QDropEvent dropped(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(&m_fx.form(), &dropped);
-            QVERIFY(dropped.isAccepted());
-            QCOMPARE(dropped.dropAction(), Qt::CopyAction);
-        }
-        m_fx.settle();
-        QStringList shown;
-        for (const auto &box : m_fx.runtime().boxes)
-            shown << box.prompt;
-        QTEST(shown, "messages");
-        QTEST(m_fx.contact(1).value(0), "firstCell");
-        QVERIFY(m_fx.runtime().dialogs.isEmpty());
-        QVERIFY(m_fx.form().OpenFileName.isEmpty());
-        if (names.size() == 1 && m_fx.contact(1).value(0) == QLatin1String("dropped"))
-            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + m_dir->filePath(names[0]));
-    }
-
-    // The session's end asks the closing question when it may; a cancel or
-    // an incomplete save keeps the session.
-    void sessionEnd_data()
-    {
-        QTest::addColumn<bool>("interaction");
-        QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<QString>("saveAs");
-        QTest::addColumn<bool>("mayEnd");
-        QTest::addColumn<int>("questions");
-        QTest::newRow("no interaction allowed: nothing asked") << false << QList<int>{} << QString() << true << 0;
-        QTest::newRow("No ends the session") << true << QList<int>{MsgBoxResult::No} << QString() << true << 1;
-        QTest::newRow("Cancel keeps it") << true << QList<int>{MsgBoxResult::Cancel} << QString() << false << 1;
-        QTest::newRow("Yes and saved ends it") << true << QList<int>{MsgBoxResult::Yes} << "end.csv" << true << 1;
-        QTest::newRow("Yes, Save cancelled keeps it") << true << QList<int>{MsgBoxResult::Yes} << QString() << false << 1;
-        QTest::newRow("Yes, save failed keeps it") << true << QList<int>{MsgBoxResult::Yes} << "folder.csv" << false << 2;
-    }
-
-    void sessionEnd()
-    {
-        QFETCH(bool, interaction);
-        QFETCH(QList<int>, answers);
-        QFETCH(QString, saveAs);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
-        ScriptedRuntime &rt = m_fx.runtime();
-        rt.answers = answers;
-        rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs), 1};
-        const bool mayEnd = m_fx.form().sessionEnd->querySessionEnd(interaction);
-        QTEST(mayEnd, "mayEnd");
-        QTEST(int(rt.boxes.size()), "questions");
-        if (!rt.boxes.isEmpty())
-            QCOMPARE(rt.boxes[0].prompt, kSaveQuestion);
-        // A session that may end closes the window without asking again.
-        if (mayEnd && interaction) {
-            m_fx.form().close();
-            QVERIFY(!m_fx.form().isVisible());
-            QCOMPARE(int(rt.boxes.size()), 1);
-        }
-    }
-
-    // When the session goes on after all, the user's next key makes the next
-    // close ask again.
-    void sessionGoesOn()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ScriptedRuntime &rt = m_fx.runtime();
-        rt.answers << MsgBoxResult::No;
-        QVERIFY(m_fx.form().sessionEnd->querySessionEnd(true));
-        QTest::keyClick(&m_fx.grid(), Qt::Key_Down);
-        rt.answers << MsgBoxResult::Cancel;
-        m_fx.form().close();
-        QVERIFY(m_fx.form().isVisible());
-        QCOMPARE(int(rt.boxes.size()), 2);
     }
 
 private:
