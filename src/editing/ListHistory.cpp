@@ -102,22 +102,36 @@ void RowsChange::apply()
     }
 }
 
-// ---- a row taken out -------------------------------------------------------
+// ---- rows taken out or put in ---------------------------------------------
 
-RowRemoval::RowRemoval(ContactList &list, RemovedRow removed)
-    : ListStep(list, QStringLiteral("删除行"))
-    , m_removed(std::move(removed))
+RowShift::RowShift(ContactList &list, const QString &text, Kind kind, std::vector<ShiftedRow> rows)
+    : ListStep(list, text)
+    , m_kind(kind)
+    , m_rows(std::move(rows))
 {
 }
 
-void RowRemoval::revert()
+void RowShift::remove(const ShiftedRow &row)
 {
-    m_list.grid().insertRowKeepingFixedCols(m_removed.row, m_removed.body, m_removed.lastNumber);
+    m_list.grid().removeRowKeepingFixedCols(row.row);
 }
 
-void RowRemoval::apply()
+void RowShift::insert(const ShiftedRow &row)
 {
-    m_list.grid().removeRowKeepingFixedCols(m_removed.row);
+    m_list.grid().insertRowKeepingFixedCols(row.row, row.body, row.lastNumber);
+}
+
+// Each move is undone by its opposite, the last one first.
+void RowShift::revert()
+{
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
+        m_kind == Removal ? insert(*it) : remove(*it);
+}
+
+void RowShift::apply()
+{
+    for (const ShiftedRow &row : m_rows)
+        m_kind == Removal ? remove(row) : insert(row);
 }
 
 // ---- rows reordered --------------------------------------------------------
@@ -208,9 +222,17 @@ void ListHistory::appendRowsUndoable(std::vector<PackedRow> rows, const QString 
     m_stack->push(change.release());
 }
 
-void ListHistory::recordRowRemoval(RemovedRow removed, const GridSpot &before, const GridSpot &after)
+void ListHistory::recordRowRemoval(ShiftedRow removed, const GridSpot &before, const GridSpot &after)
 {
-    auto step = std::make_unique<RowRemoval>(m_list, std::move(removed));
+    std::vector<ShiftedRow> rows;
+    rows.push_back(std::move(removed));
+    recordRowShift(QStringLiteral("删除行"), RowShift::Removal, std::move(rows), before, after);
+}
+
+void ListHistory::recordRowShift(const QString &text, RowShift::Kind kind, std::vector<ShiftedRow> rows,
+                                 const GridSpot &before, const GridSpot &after)
+{
+    auto step = std::make_unique<RowShift>(m_list, text, kind, std::move(rows));
     step->spotBefore = before;
     step->spotAfter = after;
     m_stack->push(step.release());

@@ -71,26 +71,35 @@ private:
     std::vector<std::pair<QString, PackedRow>> m_appended;
 };
 
-// One contact row taken out: its handle, and the number of the position that
-// went with it (the numbers of the positions stay, the contents move up).
-struct RemovedRow
+// One contact row taken out of the list or put into it by the grid's
+// row-keeping moves (the numbers of the positions stay, the contents move):
+// its position, its handle, and the number of the last position, the one
+// that went with a removal or came with an insertion.
+struct ShiftedRow
 {
     int row = 0;
     PackedRow body;
     QString lastNumber;
 };
 
-class RowRemoval : public ListStep
+// Rows taken out (removeRowKeepingFixedCols) or put in
+// (insertRowKeepingFixedCols), one after the other in the order given.
+class RowShift : public ListStep
 {
 public:
-    RowRemoval(ContactList &list, RemovedRow removed);
+    enum Kind { Removal, Insertion };
+    RowShift(ContactList &list, const QString &text, Kind kind, std::vector<ShiftedRow> rows);
 
 protected:
     void revert() override;
     void apply() override;
 
 private:
-    RemovedRow m_removed;
+    void remove(const ShiftedRow &row);
+    void insert(const ShiftedRow &row);
+
+    Kind m_kind;
+    std::vector<ShiftedRow> m_rows;
 };
 
 // The column a header shows the order of (-1: none), and which way.
@@ -126,7 +135,8 @@ private:
 // A command that changes the list makes its step in one of these ways:
 // - cells or appended rows: beginRowsChange, touch each row before changing
 //   it, change the grid, finishRowsChange;
-// - a row taken out: recordRowRemoval after the removal;
+// - rows taken out or put in by the grid's row-keeping moves:
+//   recordRowRemoval or recordRowShift after them;
 // - rows reordered: sortRows, or recordPermutation after a reordering of
 //   its own;
 // - any other step (a ListStep of its own): push, after the change.
@@ -151,8 +161,11 @@ public:
     // names the step ("导入"). The caller has settled any open edit and
     // pending column choice first.
     void appendRowsUndoable(std::vector<PackedRow> rows, const QString &text);
-    // `removed` was taken out of the list just now.
-    void recordRowRemoval(RemovedRow removed, const GridSpot &before, const GridSpot &after);
+    // `removed` was taken out of the list just now (the step "删除行").
+    void recordRowRemoval(ShiftedRow removed, const GridSpot &before, const GridSpot &after);
+    // `rows` were taken out or put in just now, in this order.
+    void recordRowShift(const QString &text, RowShift::Kind kind, std::vector<ShiftedRow> rows,
+                        const GridSpot &before, const GridSpot &after);
     // Sorts rows firstRow..lastRow by columns firstKey..lastKey as one step;
     // the header of a single key column over all contacts shows the order.
     void sortRows(int firstRow, int lastRow, int firstKey, int lastKey, bool descending, const QString &text);

@@ -99,7 +99,7 @@ void frmMain::DeleteGridLine()
     grid->setColSel(grid->Cols() - 1);
     // The contacts below move up one position; the numbers in column 0 stay
     // where they are and the last one goes. The history keeps the one row.
-    RemovedRow removed{row, grid->bodyRow(row), grid->TextMatrix(grid->Rows() - 1, 0)};
+    ShiftedRow removed{row, grid->bodyRow(row), grid->TextMatrix(grid->Rows() - 1, 0)};
     grid->removeRowKeepingFixedCols(row);
     grid->setRow(grid->Rows() - 1);
     history->recordRowRemoval(std::move(removed), GridSpot::cell(row, 1), GridSpot::cell(grid->Row(), 1));

@@ -116,10 +116,31 @@ private Q_SLOTS:
         }) << "导入" << QPoint(1, 1);
         QTest::newRow("a row taken out") << Change([](ContactList &list, ListHistory &h) {
             FlexGrid &grid = list.grid();
-            RemovedRow removed{2, grid.bodyRow(2), grid.TextMatrix(3, 0)};
+            ShiftedRow removed{2, grid.bodyRow(2), grid.TextMatrix(3, 0)};
             grid.removeRowKeepingFixedCols(2);
             h.recordRowRemoval(std::move(removed), GridSpot::cell(2, 1), GridSpot::cell(2, 1));
         }) << "删除行" << QPoint(1, 2);
+        QTest::newRow("two rows taken out") << Change([](ContactList &list, ListHistory &h) {
+            FlexGrid &grid = list.grid();
+            std::vector<ShiftedRow> removed;
+            for (int row : {3, 1}) {
+                removed.push_back({row, grid.bodyRow(row), grid.TextMatrix(grid.Rows() - 1, 0)});
+                grid.removeRowKeepingFixedCols(row);
+            }
+            h.recordRowShift(QStringLiteral("删除行"), RowShift::Removal, std::move(removed), GridSpot::cell(1, 1),
+                             GridSpot::cell(1, 1));
+        }) << "删除行" << QPoint(1, 1);
+        QTest::newRow("rows put in") << Change([](ContactList &list, ListHistory &h) {
+            FlexGrid &grid = list.grid();
+            std::vector<ShiftedRow> inserted;
+            for (int row : {2, 4}) {
+                const QString number = QString::number(grid.Rows());
+                grid.insertRowKeepingFixedCols(row, contactRow({QStringLiteral("new %1").arg(row)}), number);
+                inserted.push_back({row, grid.bodyRow(row), number});
+            }
+            h.recordRowShift(QStringLiteral("插入行"), RowShift::Insertion, std::move(inserted), GridSpot::cell(2, 1),
+                             GridSpot::cell(2, 1));
+        }) << "插入行" << QPoint(1, 2);
         QTest::newRow("a sort") << Change([](ContactList &, ListHistory &h) {
             h.sortRows(1, 3, 1, 1, true, QStringLiteral("排序"));
         }) << "排序" << QPoint(1, 1);
