@@ -169,8 +169,11 @@ public:
     // Sorts rows firstRow..lastRow by columns firstKey..lastKey as one step;
     // the header of a single key column over all contacts shows the order.
     void sortRows(int firstRow, int lastRow, int firstKey, int lastKey, bool descending, const QString &text);
+    // Rows were reordered just now: rows firstRow + i took the old rows
+    // firstRow + order[i]; the header showed `before` and shows `after`.
     void recordPermutation(const QString &text, int firstRow, std::vector<int> order, SortIndicator before,
                            SortIndicator after);
+    // A step of the caller's own kind, its change made just now.
     void push(std::unique_ptr<ListStep> step);
 
     void undo();
