@@ -9,6 +9,7 @@
 #include "files/TransferCommands.h"
 #include "find/FindController.h"
 #include "platform/controls/KeyCodes.h"
+#include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
@@ -26,6 +27,12 @@ void frmMain::createFeatures()
     history = new ListHistory(*contacts, this);
     connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
     connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
+    // The history keeps a tenth of the memory at most: the user hears when
+    // the oldest steps could no longer be kept.
+    connect(history, &ListHistory::stepsForgotten, StatusBar, [this](int count) {
+        StatusBar->setSimpleText(StatusBar->SimpleText()
+                                 + QStringLiteral("  撤销记录占用内存过多，最早的 %1 步已无法撤销").arg(count));
+    });
 
     editCommands = new EditCommands(*contacts, *Text1, *history, *StatusBar,
                                     {.settle = [this] { SettleBeforeRowsMove(); },
