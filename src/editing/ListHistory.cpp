@@ -244,6 +244,16 @@ void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change)
     }
 }
 
+void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change, const GridSpot &spotAfter)
+{
+    change->finish();
+    change->spotAfter = spotAfter;
+    if (!change->changesNothing()) {
+        m_stack->push(change.release());
+        keepWithinLimit();
+    }
+}
+
 void ListHistory::commitCellText(int row, int col, const QString &text)
 {
     FlexGrid &grid = m_list.grid();

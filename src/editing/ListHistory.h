@@ -170,6 +170,8 @@ public:
     std::unique_ptr<RowsChange> beginRowsChange(const QString &text);
     // Finishes the step and keeps it unless it changed nothing.
     void finishRowsChange(std::unique_ptr<RowsChange> change);
+    // The same, with the cursor that redo puts back given.
+    void finishRowsChange(std::unique_ptr<RowsChange> change, const GridSpot &spotAfter);
     // Writes a committed edit into its cell as one step (none when the text
     // is the cell's already); undo and redo put the cursor on that cell.
     void commitCellText(int row, int col, const QString &text);
@@ -202,6 +204,23 @@ public:
     // True when the list differs from the one last opened, created or saved.
     bool isModified() const;
 
+    // A command that changes the list runs inside one of these. Another
+    // command that arrives meanwhile (from the events a question, a dialog or
+    // DoEvents process) is refused: it would change the list under the first
+    // one's step.
+    class CommandScope
+    {
+    public:
+        explicit CommandScope(ListHistory &history) : m_history(history) { ++m_history.m_commandsRunning; }
+        ~CommandScope() { --m_history.m_commandsRunning; }
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        ListHistory &m_history;
+    };
+    bool isCommandRunning() const { return m_commandsRunning > 0; }
+
     int stepCount() const;
     // What the steps may hold at most: past it the oldest steps are
     // forgotten (the latest always stays). A tenth of the memory, 512 MiB
@@ -232,4 +251,5 @@ private:
     bool m_resetting = false;
     qsizetype m_byteLimit;
     bool m_couldUndo = false;
+    int m_commandsRunning = 0;
 };
