@@ -47,7 +47,14 @@ SyncCommands::SyncCommands(Runtime &runtime, SyncListAccess list, QWidget *windo
 {
     m_action = new QAction(QStringLiteral("同步...(&Y)"), this);
     m_action->setObjectName(QStringLiteral("mnSync"));
-    connect(m_action, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { sync(); }); });
+    connect(m_action, &QAction::triggered, this, [this] {
+        guardEvent(m_runtime, [this] {
+            if (m_list.runCommand)
+                m_list.runCommand([this] { sync(); });
+            else
+                sync();
+        });
+    });
 }
 
 SyncCommands::~SyncCommands() = default;

@@ -28,6 +28,9 @@ struct SyncListAccess
     // Writes the list into its file; false when that failed (the window has
     // said why).
     std::function<bool()> save;
+    // Runs the command as one of those that change the list: refused while
+    // another runs (the sync's dialogs and network turn the event loop).
+    std::function<void(const std::function<void()> &command)> runCommand;
 };
 
 // 文件 → 同步...: two-way sync of the open list with a CardDAV address book.

@@ -1,15 +1,13 @@
 #include "sync/SyncListStep.h"
 
-#include "app/frmMain.h"
 #include "platform/grid/FlexGrid.h"
+#include "rows/ContactList.h"
 #include "sync/model/SyncEngine.h"
 
-#include <QUndoStack>
-
-SyncListStep::SyncListStep(frmMain &form, const SyncOutcome &outcome) : ListCommand(form, QStringLiteral("同步"))
+SyncListStep::SyncListStep(ContactList &list, const SyncOutcome &outcome) : ListStep(list, QStringLiteral("同步"))
 {
-    const FlexGrid &grid = *form.MSFlexGrid1;
-    spotBefore = {grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()};
+    const FlexGrid &grid = list.grid();
+    spotBefore = list.spot();
     // The outcome counts contact rows from 0; the grid's first contact is row 1.
     for (const auto &[row, cells] : outcome.setRows)
         m_replaced.push_back({row + 1, grid.bodyRow(row + 1), rowOfCells(cells)});
@@ -22,13 +20,14 @@ SyncListStep::SyncListStep(frmMain &form, const SyncOutcome &outcome) : ListComm
 void SyncListStep::make()
 {
     apply();
-    const FlexGrid &grid = *m_form.MSFlexGrid1;
+    const FlexGrid &grid = m_list.grid();
     spotAfter = m_appended.empty() ? spotBefore : GridSpot::cell(grid.Rows() - int(m_appended.size()), 1);
+    m_list.placeCursor(spotAfter);
 }
 
 void SyncListStep::apply()
 {
-    FlexGrid &grid = *m_form.MSFlexGrid1;
+    FlexGrid &grid = m_list.grid();
     for (const Replaced &r : m_replaced)
         grid.setBodyRow(r.row, r.after);
     for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it) {
@@ -37,9 +36,8 @@ void SyncListStep::apply()
     }
     if (!m_appended.empty()) {
         const int first = grid.Rows();
-        const QString last = grid.TextMatrix(first - 1, 0);
         bool numbered = false;
-        const int lastNumber = last.toInt(&numbered);
+        const int lastNumber = grid.TextMatrix(first - 1, 0).toInt(&numbered);
         std::vector<PackedRow> rows = m_appended;
         grid.appendPackedRows(std::move(rows), numbered ? lastNumber + 1 : first);
     }
@@ -47,7 +45,7 @@ void SyncListStep::apply()
 
 void SyncListStep::revert()
 {
-    FlexGrid &grid = *m_form.MSFlexGrid1;
+    FlexGrid &grid = m_list.grid();
     if (!m_appended.empty())
         grid.setRows(grid.Rows() - int(m_appended.size()));
     for (const Removed &r : m_removed)
@@ -56,11 +54,9 @@ void SyncListStep::revert()
         grid.setBodyRow(r.row, r.before);
 }
 
-void applySyncToList(frmMain &form, const SyncOutcome &outcome)
+void applySyncToList(ContactList &list, ListHistory &history, const SyncOutcome &outcome)
 {
-    form.SettleBeforeRowsMove();
-    auto step = std::make_unique<SyncListStep>(form, outcome);
+    auto step = std::make_unique<SyncListStep>(list, outcome);
     step->make();
-    form.UndoStack->push(step.release());
-    form.ShowPosition();
+    history.push(std::move(step));
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "editing/ListCommands.h"
+#include "editing/ListHistory.h"
 #include "platform/core/PackedRow.h"
 
 #include <QString>
 
 #include <vector>
 
+class ContactList;
+class ListHistory;
 struct SyncOutcome;
 
 // What one sync does to the list, as one step of its history: contact rows
@@ -14,10 +16,10 @@ struct SyncOutcome;
 // last). It keeps only the rows it changed, as row handles. Made before the
 // change; make() then changes the grid and the step is pushed, so its first
 // redo does nothing.
-class SyncListStep : public ListCommand
+class SyncListStep : public ListStep
 {
 public:
-    SyncListStep(frmMain &form, const SyncOutcome &outcome);
+    SyncListStep(ContactList &list, const SyncOutcome &outcome);
     // Changes the list (once, before the step is pushed).
     void make();
 
@@ -41,8 +43,8 @@ private:
     std::vector<Replaced> m_replaced;
     std::vector<Removed> m_removed; // ascending rows
     std::vector<PackedRow> m_appended;
-    std::vector<QString> m_appendedNumbers;
 };
 
-// Applies `outcome` to the window's list as one step of its history.
-void applySyncToList(frmMain &form, const SyncOutcome &outcome);
+// Applies `outcome` to the list as one step of its history. This is the one
+// place where the sync meets the history.
+void applySyncToList(ContactList &list, ListHistory &history, const SyncOutcome &outcome);

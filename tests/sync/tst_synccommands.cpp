@@ -3,6 +3,7 @@
 #include "SyncRig.h"
 
 #include "platform/controls/StatusBarControl.h"
+#include "editing/ListHistory.h"
 #include "platform/grid/FlexGrid.h"
 #include "sync/SecretStore.h"
 #include "sync/SyncCommands.h"
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 
 using namespace ContactField;
 
@@ -106,13 +106,13 @@ void tst_SyncCommands::syncsTheWindowsList()
 
     startWindow({{u"马"_qs, u"力"_qs, {}, {}, {}, {}, u"0155"_qs}, {u"高"_qs, u"山"_qs}});
     frmMain &form = m_fx.form();
-    form.listFileName = m_dir.filePath(u"list.csv"_qs);
+    form.listFile.setFileName(m_dir.filePath(u"list.csv"_qs));
     QAction *action = nullptr;
     for (QAction *a : form.mnFile->actions())
         if (a->objectName() == u"mnSync")
             action = a;
     QVERIFY(action);
-    const int stepsBefore = form.UndoStack->count();
+    const int stepsBefore = form.history->stepCount();
     action->trigger();
 
     QCOMPARE(m_accountQuestions, 1);
@@ -122,10 +122,10 @@ void tst_SyncCommands::syncsTheWindowsList()
     QCOMPARE(m_fx.numbers(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs}));
     QCOMPARE(int(phone.cards().size()), 3);
     // The list went into its file, which then is the list as it stands.
-    QFile file(form.listFileName);
+    QFile file(form.listFile.fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("0188"));
-    QVERIFY(!form.ListModified());
+    QVERIFY(!form.history->isModified());
     // The password was kept in the keyring (here a store of the test's own).
     QCOMPARE(m_secrets.size(), 1);
     QCOMPARE(m_secrets.begin().value(), m_server->password());
@@ -135,15 +135,15 @@ void tst_SyncCommands::syncsTheWindowsList()
     QVERIFY2(summary->text().endsWith(u", 收到 1, 发出 2, 冲突 0"_qs), qPrintable(summary->text()));
 
     // The sync's change is one step of the history.
-    QCOMPARE(form.UndoStack->count(), stepsBefore + 1);
-    form.UndoStack->undo();
+    QCOMPARE(form.history->stepCount(), stepsBefore + 1);
+    form.history->undo();
     QCOMPARE(form.MSFlexGrid1->Rows(), 3);
-    form.UndoStack->redo();
+    form.history->redo();
     QCOMPARE(form.MSFlexGrid1->Rows(), 4);
 
     // An edit here and one there, the password now from the keyring.
     m_password.clear();
-    form.CommitCellText(1, 7, u"0156"_qs);
+    form.history->commitCellText(1, 7, u"0156"_qs);
     PhoneSide::Card he = phone.cardWith(u"0188"_qs);
     QVERIFY(phone.put(he.href, QByteArray(he.data).replace("0188", "0199"), he.etag));
     action->trigger();
@@ -154,7 +154,7 @@ void tst_SyncCommands::syncsTheWindowsList()
 
     // Both sides edit one contact: the conflict list is asked, and its
     // answer holds.
-    form.CommitCellText(2, 7, u"0001"_qs);
+    form.history->commitCellText(2, 7, u"0001"_qs);
     PhoneSide::Card gao = phone.cardWith(u"高"_qs);
     CardProperties card;
     QVERIFY(CardProperties::parse(gao.data, card));
@@ -177,23 +177,23 @@ void tst_SyncCommands::syncsTheWindowsList()
     // A card deleted on the server takes its row out; the numbers stay
     // those of the positions, and Undo puts the row back where it was.
     QVERIFY(phone.remove(phone.cardWith(u"马"_qs)));
-    const int steps = form.UndoStack->count();
+    const int steps = form.history->stepCount();
     action->trigger();
     QCOMPARE(form.MSFlexGrid1->Rows(), 3);
     QCOMPARE(m_fx.numbers(), (QStringList{u"1"_qs, u"2"_qs}));
     QCOMPARE(m_fx.contact(1).value(0), u"高"_qs);
-    QCOMPARE(form.UndoStack->count(), steps + 1);
-    form.UndoStack->undo();
+    QCOMPARE(form.history->stepCount(), steps + 1);
+    form.history->undo();
     QCOMPARE(m_fx.numbers(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs}));
     QCOMPARE(m_fx.contact(1).value(0), u"马"_qs);
-    form.UndoStack->redo();
+    form.history->redo();
     QCOMPARE(m_fx.contact(1).value(0), u"高"_qs);
 }
 
 void tst_SyncCommands::needsAFile()
 {
     startWindow({{u"马"_qs, u"力"_qs}});
-    m_fx.form().listFileName.clear();
+    m_fx.form().listFile.clear();
     m_fx.form().syncCommands->sync();
     QCOMPARE(m_accountQuestions, 0);
     QCOMPARE(m_fx.runtime().boxes.size(), 1);
@@ -208,7 +208,7 @@ void tst_SyncCommands::newListTakesCardsInItsBlankRow()
     QVERIFY(phone.put(u"a.vcf"_qs, newCard(u"a"_qs, person(u"甲"_qs, u"一"_qs)).toBytes()));
     QVERIFY(phone.put(u"b.vcf"_qs, newCard(u"b"_qs, person(u"乙"_qs, u"二"_qs)).toBytes()));
     startWindow({{}});
-    m_fx.form().listFileName = m_dir.filePath(u"new.csv"_qs);
+    m_fx.form().listFile.setFileName(m_dir.filePath(u"new.csv"_qs));
     m_fx.form().syncCommands->sync();
     QCOMPARE(m_fx.runtime().boxes.size(), 0);
     QCOMPARE(m_fx.form().MSFlexGrid1->Rows(), 3);
@@ -227,15 +227,15 @@ void tst_SyncCommands::wrongPasswordChangesNothing()
     if (const QString why = m_server->start(); !why.isEmpty())
         QSKIP(qPrintable(why));
     startWindow({{u"马"_qs, u"力"_qs}});
-    m_fx.form().listFileName = m_dir.filePath(u"other.csv"_qs);
+    m_fx.form().listFile.setFileName(m_dir.filePath(u"other.csv"_qs));
     m_password = u"wrong"_qs;
     m_secrets.clear();
-    const int steps = m_fx.form().UndoStack->count();
+    const int steps = m_fx.form().history->stepCount();
     m_fx.form().syncCommands->sync();
     QCOMPARE(m_fx.runtime().boxes.size(), 1);
     QVERIFY(m_fx.runtime().boxes[0].prompt.startsWith(u"同步失败: 服务器不接受这个用户名和密码"_qs));
-    QCOMPARE(m_fx.form().UndoStack->count(), steps);
-    QVERIFY(!QFile::exists(m_fx.form().listFileName));
+    QCOMPARE(m_fx.form().history->stepCount(), steps);
+    QVERIFY(!QFile::exists(m_fx.form().listFile.fileName()));
 }
 
 void tst_SyncCommands::manyDeletionsAskThroughTheRuntime()
@@ -247,7 +247,7 @@ void tst_SyncCommands::manyDeletionsAskThroughTheRuntime()
         contacts.append({u"曹"_qs, QString::number(i)});
     startWindow(contacts);
     frmMain &form = m_fx.form();
-    form.listFileName = m_dir.filePath(u"seven.csv"_qs);
+    form.listFile.setFileName(m_dir.filePath(u"seven.csv"_qs));
     form.syncCommands->sync();
     QCOMPARE(m_fx.runtime().boxes.size(), 0);
     PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
