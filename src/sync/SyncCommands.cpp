@@ -201,24 +201,41 @@ void SyncCommands::run()
         m_runtime.MsgBox(error, MsgBoxStyle::Critical);
         return;
     }
-    showSummary(*outcome);
+    m_shownFor = file;
+    showSummary(outcome->state);
 }
 
-void SyncCommands::showSummary(const SyncOutcome &outcome)
+void SyncCommands::showSummary(const SyncState &state)
 {
     if (!m_summary && m_statusBar) {
         m_summary = new QLabel(m_statusBar);
         m_summary->setObjectName(QStringLiteral("SyncSummary"));
         m_statusBar->addPermanentWidget(m_summary);
     }
-    const QString when = outcome.state.lastSync.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString text = QStringLiteral("上次同步 %1, 收到 %2, 发出 %3, 冲突 %4")
-                             .arg(when)
-                             .arg(outcome.received)
-                             .arg(outcome.sent)
-                             .arg(outcome.conflicts);
-    if (m_summary) {
-        m_summary->setText(text);
-        m_summary->show();
+    if (!m_summary)
+        return;
+    if (!state.lastSync.isValid()) {
+        m_summary->clear();
+        m_summary->hide();
+        return;
     }
+    const QString when = state.lastSync.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    m_summary->setText(QStringLiteral("上次同步 %1, 收到 %2, 发出 %3, 冲突 %4")
+                           .arg(when)
+                           .arg(state.lastCounts.received)
+                           .arg(state.lastCounts.sent)
+                           .arg(state.lastCounts.conflicts));
+    m_summary->show();
+}
+
+void SyncCommands::showStateOf(const QString &listFile)
+{
+    if (listFile == m_shownFor || m_running)
+        return;
+    m_shownFor = listFile;
+    SyncState state;
+    QString error;
+    if (listFile.isEmpty() || !state.loadSummary(listFile, &error))
+        state = SyncState();
+    showSummary(state);
 }

@@ -62,13 +62,16 @@ public:
 
     // "上次同步 …, 收到 N, 发出 N, 冲突 N", or empty before the first sync.
     QString summary() const;
+    // Shows the last sync of `listFile` (nothing for a list never synced),
+    // when the list's file is another than the one shown.
+    void showStateOf(const QString &listFile);
 
 private:
     class Questions;
     void run();
     bool askAccount(SyncAccount &account, QString &password);
     bool askConflicts(std::vector<SyncConflict> &conflicts);
-    void showSummary(const SyncOutcome &outcome);
+    void showSummary(const SyncState &state);
 
     Runtime &m_runtime;
     SyncListAccess m_list;
@@ -80,4 +83,5 @@ private:
     std::unique_ptr<SecretStore> m_secrets;
     bool m_running = false;
     bool m_keyringFailureShown = false;
+    QString m_shownFor; // the list file whose last sync the status bar shows
 };

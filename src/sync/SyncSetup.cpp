@@ -11,6 +11,7 @@
 #include "sync/SyncListStep.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <new>
 
@@ -60,5 +61,10 @@ SyncCommands *installSyncCommands(frmMain &form, Runtime &runtime)
     };
     auto *commands = new SyncCommands(runtime, std::move(list), &form, form.StatusBar, &form);
     commands->addTo(form.mnFile, form.mnExit);
+    // Another list in the window: the status bar tells when it was synced.
+    // Looked at once the command that brought it has ended and named its file.
+    QObject::connect(form.history, &ListHistory::listChanged, commands, [&form, commands] {
+        QTimer::singleShot(0, commands, [&form, commands] { commands->showStateOf(form.listFile.fileName()); });
+    });
     return commands;
 }

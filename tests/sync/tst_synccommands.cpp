@@ -50,6 +50,7 @@ private Q_SLOTS:
     void syncsTheWindowsList();
     void needsAFile();
     void newListTakesCardsInItsBlankRow();
+    void openedListShowsItsLastSync();
     void wrongPasswordChangesNothing();
     void manyDeletionsAskThroughTheRuntime();
     void conflictDialogOffersChoices_data();
@@ -220,6 +221,35 @@ void tst_SyncCommands::newListTakesCardsInItsBlankRow()
     m_fx.form().syncCommands->sync();
     QCOMPARE(m_fx.form().MSFlexGrid1->Rows(), 3);
     QCOMPARE(int(phone.cards().size()), 2);
+}
+
+void tst_SyncCommands::openedListShowsItsLastSync()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    startWindow({{u"邓"_qs, u"超"_qs}, {u"周"_qs, u"到"_qs}});
+    const QString file = m_dir.filePath(u"opened.csv"_qs);
+    m_fx.form().listFile.setFileName(file);
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+
+    // The same list opened in a new window says when it was synced.
+    startWindow({});
+    frmMain &form = m_fx.form();
+    form.OpenFileName = file;
+    m_fx.runtime().answers.append(MsgBoxResult::No); // the fixture's list is not saved
+    form.mnOpen_Click();
+    m_fx.settle();
+    QCOMPARE(form.listFile.fileName(), file);
+    auto *summary = form.StatusBar->findChild<QLabel *>(u"SyncSummary"_qs);
+    QVERIFY(summary);
+    QVERIFY(summary->isVisibleTo(form.StatusBar));
+    QVERIFY2(summary->text().startsWith(u"上次同步 "_qs), qPrintable(summary->text()));
+    QVERIFY2(summary->text().endsWith(u", 收到 0, 发出 2, 冲突 0"_qs), qPrintable(summary->text()));
+
+    // A list never synced shows nothing.
+    form.syncCommands->showStateOf(m_dir.filePath(u"never.csv"_qs));
+    QVERIFY(!summary->isVisibleTo(form.StatusBar));
 }
 
 void tst_SyncCommands::wrongPasswordChangesNothing()

@@ -310,6 +310,7 @@ void SyncEngine::finish()
         state.entries.push_back(std::move(entry));
     }
     std::sort(outcome.removeRows.begin(), outcome.removeRows.end());
+    state.lastCounts = {outcome.received, outcome.sent, outcome.conflicts};
     auto done = std::move(m_done);
     if (done)
         done(std::move(outcome));

@@ -68,6 +68,16 @@ QString SyncState::pathFor(const QString &listFile)
 
 bool SyncState::load(const QString &listFile, QString *error)
 {
+    return read(listFile, true, error);
+}
+
+bool SyncState::loadSummary(const QString &listFile, QString *error)
+{
+    return read(listFile, false, error);
+}
+
+bool SyncState::read(const QString &listFile, bool withEntries, QString *error)
+{
     *this = SyncState();
     QFile file(pathFor(listFile));
     if (!file.exists())
@@ -86,7 +96,12 @@ bool SyncState::load(const QString &listFile, QString *error)
     }
     QString listPath;
     quint32 count = 0;
-    in >> listPath >> account.server >> account.user >> account.book >> account.syncCollection >> token >> lastSync >> count;
+    qint32 received = 0, sent = 0, conflicts = 0;
+    in >> listPath >> account.server >> account.user >> account.book >> account.syncCollection >> token >> lastSync >> received
+        >> sent >> conflicts >> count;
+    lastCounts = {received, sent, conflicts};
+    if (!withEntries)
+        count = 0;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         SyncEntry e;
         in >> e.href >> e.etag >> e.uid;
@@ -112,7 +127,8 @@ bool SyncState::save(const QString &listFile, QString *error) const
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << kMagic << kVersion << QFileInfo(listFile).absoluteFilePath() << account.server << account.user << account.book
-        << account.syncCollection << token << lastSync << quint32(entries.size());
+        << account.syncCollection << token << lastSync << qint32(lastCounts.received) << qint32(lastCounts.sent)
+        << qint32(lastCounts.conflicts) << quint32(entries.size());
     for (const SyncEntry &e : entries) {
         out << e.href << e.etag << e.uid;
         for (const QString &cell : e.cells)

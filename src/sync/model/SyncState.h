@@ -45,11 +45,22 @@ public:
     SyncAccount account;
     QString token;
     QDateTime lastSync; // UTC; invalid before the first sync
+    // What the last sync did: contacts changed in the list, cards written or
+    // deleted on the server, conflicts.
+    struct Counts
+    {
+        int received = 0;
+        int sent = 0;
+        int conflicts = 0;
+    } lastCounts;
     std::vector<SyncEntry> entries;
 
     // Loads the state of `listFile`; a list never synced gives an empty state
     // and true. False with `error` when the file is there but unreadable.
     bool load(const QString &listFile, QString *error);
+    // The same without the entries: the account, the token and the last
+    // sync's time and counts, for the status bar.
+    bool loadSummary(const QString &listFile, QString *error);
     bool save(const QString &listFile, QString *error) const;
 
     static QString folder();
@@ -59,6 +70,9 @@ public:
     // do not verify.
     static QSet<QString> acceptedFingerprints();
     static bool acceptFingerprint(const QString &fingerprint, QString *error);
+
+private:
+    bool read(const QString &listFile, bool withEntries, QString *error);
 };
 
 // A hash of the 21 cells that tells one contact's texts from another's.
