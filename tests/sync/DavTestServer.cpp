@@ -34,6 +34,23 @@ DavTestServer::~DavTestServer()
 
 QString DavTestServer::start()
 {
+    // Tests run side by side: a free port may be taken again before the
+    // server binds it, so a server that does not come up gets another.
+    QString why;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        why = startOnce();
+        if (why.isEmpty() || why.contains(u"not installed"))
+            return why;
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    return why;
+}
+
+QString DavTestServer::startOnce()
+{
     const QString program = QStandardPaths::findExecutable(name());
     if (program.isEmpty())
         return name() + QStringLiteral(" is not installed (scripts/setup installs it)");

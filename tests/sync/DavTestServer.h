@@ -34,6 +34,8 @@ public:
     bool makeBook(const QString &path);
 
 private:
+    QString startOnce();
+
     Kind m_kind;
     QTemporaryDir m_dir;
     QProcess m_process;
