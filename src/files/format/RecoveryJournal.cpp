@@ -288,9 +288,23 @@ std::vector<JournalOp> JournalRecorder::take()
     return ops;
 }
 
-void JournalRecorder::add(JournalOp op, qsizetype units)
+void JournalRecorder::countChange()
 {
     ++m_changes;
+    if (m_onChange)
+        m_onChange();
+}
+
+void JournalRecorder::overflow()
+{
+    m_ops.clear();
+    m_overflowed = true;
+    countChange();
+}
+
+void JournalRecorder::add(JournalOp op, qsizetype units)
+{
+    countChange();
     if (m_overflowed)
         return;
     m_used += units + 16;
@@ -320,7 +334,7 @@ void JournalRecorder::rowsResized(const RowStore &, int rows)
 void JournalRecorder::rowWritten(const RowStore &store, int row)
 {
     if (m_overflowed) {
-        ++m_changes;
+        countChange();
         return;
     }
     JournalOp op;
@@ -334,9 +348,7 @@ void JournalRecorder::rowWritten(const RowStore &store, int row)
 void JournalRecorder::rowsAppended(const RowStore &store, int first, int count)
 {
     if (m_overflowed || qsizetype(count) * 16 > m_budget) {
-        m_ops.clear();
-        m_overflowed = true;
-        ++m_changes;
+        overflow();
         return;
     }
     JournalOp op;
@@ -390,9 +402,7 @@ void JournalRecorder::bodiesTruncated(const RowStore &, int bodyCells)
 void JournalRecorder::rowsPermuted(const RowStore &, int first, const std::vector<int> &order)
 {
     if (m_overflowed || qsizetype(order.size()) * 2 > m_budget) {
-        m_ops.clear();
-        m_overflowed = true;
-        ++m_changes;
+        overflow();
         return;
     }
     JournalOp op;

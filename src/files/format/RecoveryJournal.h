@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -69,6 +70,8 @@ public:
     bool isEmpty() const { return m_ops.empty() && !m_overflowed; }
     // Changes seen since the last take(), overflowed ones included.
     int changeCount() const { return m_changes; }
+    // Called at every change, after it was recorded.
+    void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
     void rowsResized(const RowStore &store, int rows) override;
     void rowWritten(const RowStore &store, int row) override;
@@ -81,7 +84,10 @@ public:
 
 private:
     void add(JournalOp op, qsizetype units);
+    void countChange();
+    void overflow();
 
+    std::function<void()> m_onChange;
     std::vector<JournalOp> m_ops;
     qsizetype m_budget;
     qsizetype m_used = 0;
