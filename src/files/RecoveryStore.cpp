@@ -592,3 +592,11 @@ void AbandonedRecovery::discard()
         ::close(m_lockFd);
     m_lockFd = -1;
 }
+
+void AbandonedRecovery::release()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+    m_folder.clear();
+}

@@ -91,6 +91,8 @@ public:
     // changes, the latest first.
     static std::vector<AbandonedRecovery> find(const QString &folder);
 
+    // The store's folder.
+    QString path() const { return m_folder; }
     QString listFile() const { return m_listFile; }
     int changeCount() const { return m_changes; }
     QDateTime lastChange() const { return m_lastChange; }
@@ -102,6 +104,8 @@ public:
     RowStore load() const;
     // Removes the store.
     void discard();
+    // Lets go of the store, leaving it for another window to take.
+    void release();
 
 private:
     AbandonedRecovery() = default;
