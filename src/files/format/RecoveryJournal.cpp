@@ -461,18 +461,50 @@ bool decodeJournal(QByteArrayView bytes, std::vector<JournalOp> &ops)
 
 bool writeSnapshot(QIODevice &out, const RowStore &store)
 {
+    // Rows are laid out straight into one buffer per megabyte, the layout
+    // Writer gives them, without an append per field: a million rows are a
+    // few hundred megabytes to format.
+    constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece;
-    piece.reserve(1 << 20);
-    Writer w(piece);
+    piece.reserve(kPiece + 4096);
     piece.append(kSnapshotMagic, 8);
-    w.i32(store.rowCount());
+    Writer(piece).i32(store.rowCount());
+    std::vector<QStringView> cells;
+    auto put32 = [](char *&at, quint32 v) {
+        const quint32 le = qToLittleEndian(v);
+        std::memcpy(at, &le, 4);
+        at += 4;
+    };
     for (int r = 0; r < store.rowCount(); ++r) {
-        w.text(store.head(r));
-        w.row(store.body(r));
-        if (piece.size() >= (1 << 20)) {
+        const QStringView head = store.head(r);
+        const PackedRow &body = store.body(r);
+        const int n = body.isNull() ? 0 : body.cellCount();
+        cells.resize(size_t(n));
+        if (n > 0)
+            body.cells(cells.data(), n);
+        qsizetype bytes = 8 + head.size() * 2 + qsizetype(n) * 4;
+        for (QStringView cell : cells)
+            bytes += cell.size() * 2;
+        const qsizetype at = piece.size();
+        piece.resize(at + bytes);
+        char *p = piece.data() + at;
+        put32(p, head.isNull() ? kNullText : quint32(head.size()));
+        if (!head.isEmpty()) {
+            std::memcpy(p, head.utf16(), size_t(head.size()) * 2);
+            p += head.size() * 2;
+        }
+        put32(p, body.isNull() ? quint32(-1) : quint32(n));
+        for (QStringView cell : cells) {
+            put32(p, quint32(cell.size()));
+            if (!cell.isEmpty()) {
+                std::memcpy(p, cell.utf16(), size_t(cell.size()) * 2);
+                p += cell.size() * 2;
+            }
+        }
+        if (piece.size() >= kPiece) {
             if (out.write(piece) != piece.size())
                 return false;
-            piece.clear();
+            piece.resize(0);
         }
     }
     piece.append(kSnapshotEnd, 8);
