@@ -14,7 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QUndoStack>
+#include "editing/ListHistory.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void pasteAll(State &state, BenchSession &session, int rows)
     session.form().mnCopy_Click();
     for (auto _ : state) {
         state.PauseTiming();
-        session.form().UndoStack->clear(); // the old rows go, as after many steps
+        session.form().history->reset(); // the old rows go, as after many steps
         session.grid().setRow(1);
         session.grid().setCol(1);
         returnFreedMemory();
@@ -80,7 +80,7 @@ void pasteAll(State &state, BenchSession &session, int rows)
     }
     if (session.grid().Rows() != rows + 1)
         state.SkipWithError("the paste added rows");
-    session.form().UndoStack->clear();
+    session.form().history->reset();
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -105,13 +105,13 @@ void undoRedoSort(State &state, BenchSession &session, int rows)
 {
     session.loadGrid(rows);
     frmMain &form = session.form();
-    form.ResetHistory();
-    form.SortRowsUndoable(1, rows, kNameCol, kNameCol, false, QStringLiteral("排序"));
+    form.history->reset();
+    form.history->sortRows(1, rows, kNameCol, kNameCol, false, QStringLiteral("排序"));
     for (auto _ : state) {
         form.mnUndo_Click();
         form.mnRedo_Click();
     }
-    form.ResetHistory();
+    form.history->reset();
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -134,14 +134,14 @@ void undoRedoDelete(State &state, BenchSession &session, int rows)
 {
     session.loadGrid(rows);
     frmMain &form = session.form();
-    form.ResetHistory();
+    form.history->reset();
     form.DeleteGridLine(); // the cursor's row 1; the runtime answers Yes
     session.settle();
     for (auto _ : state) {
         form.mnUndo_Click();
         form.mnRedo_Click();
     }
-    form.ResetHistory();
+    form.history->reset();
     state.SetItemsProcessed(state.iterations());
 }
 

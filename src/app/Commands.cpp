@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "about/frmAbout.h"
 
 #include <QApplication>
@@ -12,13 +13,13 @@
 void frmMain::Command1_Click(int index)
 {
     switch (index) {
-    case 0: AddGridLine(); break;
-    case 1: DeleteGridLine(); break;
-    case 2: mnOpen_Click(); break;
-    case 3: mnSave_Click(); break;
-    case 4: CopyLine(); break;
-    case 5: mnExit_Click(); break;
-    case 6: PreSort(); break;
+    case AddButton: AddGridLine(); break;
+    case DeleteButton: DeleteGridLine(); break;
+    case OpenButton: mnOpen_Click(); break;
+    case SaveButton: mnSave_Click(); break;
+    case CopyButton: CopyLine(); break;
+    case ExitButton: mnExit_Click(); break;
+    case SortButton: PreSort(); break;
     default: break;
     }
     if (isVisible())
@@ -44,7 +45,7 @@ void frmMain::mnNew_Click()
     grid->setCol(1);
     setCaption(m_runtime.AppTitle());
     listFileName.clear(); // a new list has no file: Save must not offer the old one
-    ResetHistory();
+    history->reset();
 }
 
 void frmMain::mnExit_Click()
@@ -59,7 +60,7 @@ void frmMain::mnAbout_Click()
 }
 
 // Asked before every close, whatever its cause. The question comes every
-// time, also when ListModified() says nothing changed since the last save:
+// time, also when the history says nothing changed since the last save:
 // a list edited elsewhere or a file moved away is the user's to judge.
 void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
 {

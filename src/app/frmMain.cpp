@@ -1,6 +1,12 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
+#include "files/TransferCommands.h"
+#include "find/FindController.h"
+#include "rows/ContactList.h"
+
 #include "platform/controls/CommandButton.h"
+#include "platform/controls/KeyCodes.h"
 #include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -11,7 +17,6 @@
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QTimer>
-#include <QUndoStack>
 
 namespace {
 
@@ -38,21 +43,42 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    UndoStack = new QUndoStack(this);
-    // Each step holds row handles or a permutation, never the list; the
-    // limit keeps a long session of million-row sorts bounded too.
-    UndoStack->setUndoLimit(200);
     createMenus();
     setClientSize(10080, 6450);
     createControls();
+    contacts = std::make_unique<ContactList>(*MSFlexGrid1, [this] { ShowPosition(); });
+    history = new ListHistory(*contacts, this);
+    connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
+    connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
     connectEvents();
     setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
-    createFind();
+    finder = new FindController(*this, *MSFlexGrid1, *StatusBar, m_runtime,
+                                {.commitOpenEdit =
+                                     [this] {
+                                         if (Text1->Visible()) {
+                                             int keyAscii = CharCode::Return;
+                                             Text1_KeyPress(keyAscii);
+                                         }
+                                     },
+                                 .endColumnChoice = [this] {
+                                     if (SortPending == 1)
+                                         PreSort();
+                                 }});
+    transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
+                                     [this] { SettleBeforeRowsMove(); });
+    connect(mnImport, &QAction::triggered, transfers,
+            [this] { guardEvent(m_runtime, [this] { transfers->importContacts(); }); });
+    connect(mnExport, &QAction::triggered, transfers,
+            [this] { guardEvent(m_runtime, [this] { transfers->exportContacts(); }); });
     // The find commands end the Edit menu, after its separator.
-    mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
+    mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The history's steps refer to the contact list: they go first.
+    delete history;
+}
 
 void frmMain::createControls()
 {
@@ -93,7 +119,8 @@ void frmMain::createMenus()
         action->setObjectName(name);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
+        if (handler) // otherwise connected to the feature that owns the command
+            connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
         return action;
     };
 
@@ -103,8 +130,8 @@ void frmMain::createMenus()
     mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
     mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
-    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, &frmMain::mnImport_Click);
-    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
+    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, nullptr);
+    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, nullptr);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
     mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
@@ -120,8 +147,6 @@ void frmMain::createMenus()
     mnEdit->addSeparator();
     mnUndo->setEnabled(false);
     mnRedo->setEnabled(false);
-    connect(UndoStack, &QUndoStack::canUndoChanged, mnUndo, &QAction::setEnabled);
-    connect(UndoStack, &QUndoStack::canRedoChanged, mnRedo, &QAction::setEnabled);
 
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));

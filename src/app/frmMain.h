@@ -7,23 +7,23 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CommandButton;
-class FindBar;
-class FindSession;
+class FindController;
+class TransferCommands;
 class FlexGrid;
 class PackedRow;
-struct HeaderTable;
 class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
-class QUndoStack;
+class ContactList;
+class ListHistory;
 class StatusBarControl;
 class TextBox;
-enum class FindDirection;
 
 // Clears the session-end approval at the first key or mouse press after it:
 // the session went on, so the next close asks again.
@@ -48,10 +48,21 @@ public:
     explicit frmMain(Runtime &runtime, QWidget *parent = nullptr);
     ~frmMain() override;
 
+    // The indexes of Command1's seven buttons, left to right.
+    enum Command1Index : int {
+        AddButton = 0,  // 添加: AddGridLine
+        DeleteButton,   // 删除: DeleteGridLine
+        OpenButton,     // 打开: mnOpen_Click
+        SaveButton,     // 保存: mnSave_Click
+        CopyButton,     // 复制: CopyLine
+        ExitButton,     // 退出: mnExit_Click
+        SortButton,     // 排序: PreSort
+    };
+
     // Controls, named as the window's design names them (also objectName).
     FlexGrid *MSFlexGrid1 = nullptr;
     TextBox *Text1 = nullptr;
-    std::vector<CommandButton *> Command1;
+    std::vector<CommandButton *> Command1; // by Command1Index
     StatusBarControl *StatusBar = nullptr;
     CommonDialog dlg1;
 
@@ -73,12 +84,15 @@ public:
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
 
-    // The list's history of changes for Undo and Redo; its clean state is the
-    // list as last opened, created or saved. Its steps address rows by
-    // position: every change to the cells or the rows is one of its steps, or
-    // starts a fresh history (ResetHistory), or an undo would write old rows
-    // over newer ones.
-    QUndoStack *UndoStack = nullptr;
+    // The grid's rows and cursor as the list's features see them, and the
+    // list's history of changes for Undo and Redo (every change to the cells
+    // or the rows is one of its steps, or starts a fresh history).
+    std::unique_ptr<ContactList> contacts;
+    ListHistory *history = nullptr;
+    // Find: its bar in the status bar and the commands at the end of the Edit menu.
+    FindController *finder = nullptr;
+    // Import and export of vCards and CSV files with a header row.
+    TransferCommands *transfers = nullptr;
 
     // Window-level state shared between the handlers.
     bool ShiftDown = false;     // the last key-down had Shift alone: Tab goes left
@@ -130,11 +144,6 @@ public:
     // A click on a contact column's header: all contacts by that column,
     // ascending, or descending when that header shows ascending already.
     void MSFlexGrid1_HeaderClick(int col);
-    // Sorts rows firstRow..lastRow by columns firstKey..lastKey as one step
-    // of the history; the header of a single key column over all contacts
-    // shows the order.
-    void SortRowsUndoable(int firstRow, int lastRow, int firstKey, int lastKey, bool descending,
-                          const QString &text);
     // Before rows move or go: ends a pending sort-column choice and commits an
     // open edit to its own cell, so nothing lands in another contact.
     void SettleBeforeRowsMove();
@@ -161,30 +170,6 @@ public:
     void mnCopy_Click();
     void mnPaste_Click();
     void mnClear_Click();
-    // Writes a committed edit into its cell as one step of the history.
-    void CommitCellText(int row, int col, const QString &text);
-    // Appends `rows` at the end of the list as ONE step that Undo takes back
-    // whole. Each row holds contact cells, column 1 first (cells past the last
-    // column are dropped); the rows are numbered on from the last one, and the
-    // cursor goes to column 1 of the first new row. `text` names the step
-    // ("导入"). For commands that bring contacts in from elsewhere.
-    void appendRowsUndoable(std::vector<PackedRow> rows, const QString &text);
-    // Starts a fresh history: a new list, or one read from a file.
-    void ResetHistory();
-    // True when the list differs from the one last opened, created or saved.
-    bool ListModified() const;
-
-    // src/editing: find. mnFind (Ctrl+F) opens the find bar; F3 and Shift+F3
-    // find the next and the previous match of its text from the current cell.
-    QAction *mnFind = nullptr;
-    QAction *mnFindNext = nullptr;
-    QAction *mnFindPrevious = nullptr;
-    FindBar *findBar = nullptr;
-    FindSession *findSession = nullptr;
-    void mnFind_Click();
-    void FindNext();
-    void FindPrevious();
-    void CloseFind();
 
     // src/files: the file commands and the grid's readers and writers.
     void StartupOpen();
@@ -200,20 +185,6 @@ public:
     // Cells a TAB file would not give back as they are (Tab, CR, or a
     // leading LF in the first column after the first record).
     int tabUnsafeCellCount() const;
-
-    // src/files: import and export of vCards and CSV files with a header row.
-    void mnImport_Click();
-    void mnExport_Click();
-    // Appends imported contacts (21 cells each) after the last row as one
-    // step of the history, the cursor on the first of them.
-    void AppendImportedRows(std::vector<PackedRow> rows);
-    // Asks how the columns of a CSV file with a header row are imported:
-    // `mapping` holds one HeaderTarget or field per file column, as guessed,
-    // and is changed in place; false cancels the import. Unset, the mapping
-    // dialog asks; tests answer it themselves.
-    std::function<bool(const HeaderTable &table, std::vector<int> &mapping)> chooseHeaderMapping;
-    QString ImportFileName; // the name the Import dialog starts with: the last one imported
-    QString ExportFileName; // the name the Export dialog starts with: the last one exported
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -231,9 +202,6 @@ private:
     void createMenus();
     void connectEvents();
     void connectButton(CommandButton *button);
-    void createFind();
-    void StartFind(FindDirection direction, bool includeCurrent);
-    void ShowFound(int row, int col);
 
     bool m_shown = false;
     bool m_gridRefilled = false;   // the running Open has replaced the list

@@ -1,8 +1,7 @@
-// The Edit menu: undo and redo, the clipboard, clearing cells; and the
-// history steps of edits and imports.
+// The Edit menu: undo and redo, the clipboard, clearing cells.
 #include "app/frmMain.h"
 
-#include "editing/ListCommands.h"
+#include "editing/ListHistory.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -10,10 +9,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QUndoStack>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -72,7 +69,7 @@ void clearSelectedCells(frmMain &form, const QString &text)
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
-    auto change = std::make_unique<RowsChangeCommand>(form, text);
+    auto change = form.history->beginRowsChange(text);
     const std::vector<QStringView> empties(size_t(b.cols()));
     PackedRowBuilder builder;
     for (int r = b.top; r <= b.bottom; ++r) {
@@ -84,25 +81,12 @@ void clearSelectedCells(frmMain &form, const QString &text)
         change->touch(r);
         grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, empties, builder));
     }
-    change->finish();
-    if (!change->changesNothing())
-        form.UndoStack->push(change.release());
+    form.history->finishRowsChange(std::move(change));
 }
 
 } // namespace
 
 // ---- history ---------------------------------------------------------------
-
-void frmMain::ResetHistory()
-{
-    UndoStack->clear();
-    MSFlexGrid1->setSortIndicator(-1, false);
-}
-
-bool frmMain::ListModified() const
-{
-    return !UndoStack->isClean();
-}
 
 void frmMain::mnUndo_Click()
 {
@@ -115,7 +99,7 @@ void frmMain::mnUndo_Click()
     Text1->setVisible(false);
     if (SortPending == 1)
         PreSort();
-    UndoStack->undo();
+    history->undo();
 }
 
 void frmMain::mnRedo_Click()
@@ -127,37 +111,7 @@ void frmMain::mnRedo_Click()
     Text1->setVisible(false);
     if (SortPending == 1)
         PreSort();
-    UndoStack->redo();
-}
-
-void frmMain::CommitCellText(int row, int col, const QString &text)
-{
-    FlexGrid *grid = MSFlexGrid1;
-    if (grid->TextMatrix(row, col) == text)
-        return; // the same text back changes nothing worth a step
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("编辑"));
-    change->touch(row);
-    grid->setTextMatrix(row, col, text);
-    change->finish();
-    change->spotBefore = change->spotAfter = GridSpot::cell(row, col);
-    UndoStack->push(change.release());
-}
-
-void frmMain::appendRowsUndoable(std::vector<PackedRow> rows, const QString &text)
-{
-    if (rows.empty())
-        return;
-    SettleBeforeRowsMove();
-    FlexGrid *grid = MSFlexGrid1;
-    auto change = std::make_unique<RowsChangeCommand>(*this, text);
-    const int first = grid->Rows();
-    grid->appendPackedRows(std::move(rows), first);
-    grid->setRow(first);
-    grid->setCol(1);
-    grid->scrollCurrentCellIntoView();
-    ShowPosition();
-    change->finish();
-    UndoStack->push(change.release());
+    history->redo();
 }
 
 // ---- clipboard -------------------------------------------------------------
@@ -208,7 +162,7 @@ void frmMain::mnPaste_Click()
     FlexGrid *grid = MSFlexGrid1;
     const int lastCol = grid->Cols() - 1;
     Block b = selectedBlock(*grid);
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("粘贴"));
+    auto change = history->beginRowsChange(QStringLiteral("粘贴"));
     PackedRowBuilder builder;
     int dropped = 0;
 
@@ -253,9 +207,7 @@ void frmMain::mnPaste_Click()
     grid->setColSel(b.right);
     grid->scrollCurrentCellIntoView();
     ShowPosition();
-    change->finish();
-    if (!change->changesNothing())
-        UndoStack->push(change.release());
+    history->finishRowsChange(std::move(change));
     if (dropped > 0)
         StatusBar->setSimpleText(StatusBar->SimpleText()
                                  + QStringLiteral("  有 %1 个字段超出第 %2 列，未粘贴").arg(dropped).arg(lastCol));

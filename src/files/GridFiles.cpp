@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "files/FileFaults.h"
 #include "files/format/ContactFile.h"
 #include "files/format/ParallelRead.h"
@@ -102,7 +103,7 @@ void frmMain::ReadTabRows(const QString &path)
     // history applies to it.
     const auto freshHistory = qScopeGuard([this] {
         if (m_gridRefilled)
-            ResetHistory();
+            history->reset();
     });
     fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }
@@ -113,7 +114,7 @@ void frmMain::ReadCsvRows(const QString &path)
     passFileStep(FileStep::Read);
     const auto freshHistory = qScopeGuard([this] {
         if (m_gridRefilled)
-            ResetHistory();
+            history->reset();
     });
     fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1), m_gridRefilled);
 }

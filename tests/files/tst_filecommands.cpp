@@ -113,7 +113,7 @@ private Q_SLOTS:
         writeFile(path, "a\rb\rc\r\n");
         m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().Command1[2]->click();
+        m_fx.form().Command1[frmMain::OpenButton]->click();
         m_fx.settle();
         QCOMPARE(m_fx.grid().Rows(), 4);
         QCOMPARE(m_fx.grid().Row(), 1);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         QFETCH(QString, via);
         m_fx.runtime().answers << MsgBoxResult::Cancel;
         if (via == QLatin1String("button"))
-            m_fx.form().Command1[2]->click();
+            m_fx.form().Command1[frmMain::OpenButton]->click();
         else if (via == QLatin1String("menu"))
             m_fx.form().mnOpen->trigger();
         else
