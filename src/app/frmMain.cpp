@@ -70,6 +70,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
             [this] { guardEvent(m_runtime, [this] { transfers->importContacts(); }); });
     connect(mnExport, &QAction::triggered, transfers,
             [this] { guardEvent(m_runtime, [this] { transfers->exportContacts(); }); });
+    createRecovery();
     // The find commands end the Edit menu, after its separator.
     mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
 }

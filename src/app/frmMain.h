@@ -22,6 +22,8 @@ class QDropEvent;
 class QMenu;
 class ContactList;
 class ListHistory;
+class RecentFiles;
+class RecoveryCommands;
 class StatusBarControl;
 class TextBox;
 
@@ -93,6 +95,11 @@ public:
     FindController *finder = nullptr;
     // Import and export of vCards and CSV files with a header row.
     TransferCommands *transfers = nullptr;
+    // Unsaved changes kept on disk against a crash, offered at the next
+    // start; the lists opened or saved last (文件 → 最近打开的文件).
+    RecoveryCommands *recovery = nullptr;
+    RecentFiles *recentFiles = nullptr;
+    QMenu *recentMenu = nullptr;
 
     // Window-level state shared between the handlers.
     bool ShiftDown = false;     // the last key-down had Shift alone: Tab goes left
@@ -202,6 +209,8 @@ private:
     void createMenus();
     void connectEvents();
     void connectButton(CommandButton *button);
+    // src/files: the recovery store and the recent files, wired to the file commands.
+    void createRecovery();
 
     bool m_shown = false;
     bool m_gridRefilled = false;   // the running Open has replaced the list
