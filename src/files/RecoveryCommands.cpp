@@ -127,9 +127,9 @@ bool RecoveryCommands::takeInto(AbandonedRecovery &found)
         m_grid.setCol(1);
     }
     const QString listFile = found.listFile();
-    m_store->setListFile(listFile);
     // The list is safe in this window's own store before the old one goes.
-    m_store->flush();
+    listFileChanged(listFile);
+    flush();
     found.discard();
     Q_EMIT recovered(listFile);
     return true;
@@ -137,17 +137,25 @@ bool RecoveryCommands::takeInto(AbandonedRecovery &found)
 
 void RecoveryCommands::listMatchesFile(const QString &listFile)
 {
-    m_store->markClean(listFile);
+    if (m_store)
+        m_store->markClean(listFile);
 }
 
 void RecoveryCommands::listFileChanged(const QString &listFile)
 {
-    m_store->setListFile(listFile);
+    if (m_store)
+        m_store->setListFile(listFile);
 }
 
 void RecoveryCommands::flush()
 {
-    m_store->flush();
+    if (m_store)
+        m_store->flush();
+}
+
+void RecoveryCommands::stopKeeping()
+{
+    m_store.reset();
 }
 
 void RecoveryCommands::flushOnTermination()

@@ -40,6 +40,9 @@ public:
     void flush();
 
     RecoveryStore &store() { return *m_store; }
+    // Keeps nothing any more, for a window whose changes need no keeping (a
+    // benchmark's); the store goes.
+    void stopKeeping();
 
     // Makes SIGTERM and SIGHUP write every store out before the process
     // ends with that signal. Once per process.

@@ -58,7 +58,11 @@ def write_start_list(path):
 
 
 def run(fonaro, start, keys, delay_ms, saved):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
+    # Each run keeps its settings and recovery store apart: the run is
+    # killed at the end, and the next one must not be asked about it.
+    home = saved + ".home"
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8",
+               XDG_STATE_HOME=os.path.join(home, "state"), XDG_CONFIG_HOME=os.path.join(home, "config"))
     # The program takes its command line with the first and last character
     # removed (the quotes around a path).
     program = subprocess.Popen([fonaro, f'"{start}"'], env=env,
