@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "RecoveryTestSupport.h"
 
 #include "editing/ListHistory.h"
 #include "files/RecoveryCommands.h"
@@ -124,14 +125,7 @@ public:
         }
         // Half a second to hand the changes over, then the write and sync.
         QTest::qWait(1500);
-        QJsonArray lines;
-        for (const QString &line : gridTexts(fx.grid()))
-            lines.append(line);
-        QFile out;
-        out.open(stdout, QIODevice::WriteOnly);
-        out.write(QJsonDocument(lines).toJson(QJsonDocument::Compact));
-        out.flush();
-        std::_Exit(0);
+        printAndDie(gridTexts(fx.grid()));
     }
 
 private Q_SLOTS:
@@ -273,14 +267,7 @@ private:
 
     QStringList runDyingWindow(const QString &scenario)
     {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--die-after"), scenario, m_dir->path()});
-        if (!child.waitForFinished(60000))
-            return {};
-        QStringList lines;
-        for (const QJsonValue &line : QJsonDocument::fromJson(child.readAllStandardOutput()).array())
-            lines << line.toString();
-        return lines;
+        return linesOfDyingChild({QStringLiteral("--die-after"), scenario, m_dir->path()});
     }
 
     MainWindowFixture m_fx;

@@ -1,3 +1,6 @@
+#include "RecoveryTestSupport.h"
+#include "RowsTestSupport.h"
+
 #include "files/format/RecoveryJournal.h"
 
 #include <QBuffer>
@@ -5,27 +8,6 @@
 #include <QTest>
 
 namespace {
-
-PackedRow pack(const QStringList &cells)
-{
-    PackedRowBuilder builder;
-    for (const QString &cell : cells)
-        builder.append(cell);
-    return builder.take();
-}
-
-// Every text of the store, a row per line, for a readable comparison.
-QStringList dump(const RowStore &store)
-{
-    QStringList lines;
-    for (int r = 0; r < store.rowCount(); ++r) {
-        QStringList cells{store.head(r).toString()};
-        for (int k = 0; k < store.body(r).cellCount(); ++k)
-            cells << store.body(r).cell(k).toString();
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
 
 RowStore viaSnapshot(const RowStore &store)
 {
@@ -72,18 +54,18 @@ void randomChange(RowStore &store, QRandomGenerator &random)
         QStringList cells;
         for (int k = 0; k < 21; ++k)
             cells << randomText(random);
-        store.appendRow(QString::number(rows), pack(cells));
+        store.appendRow(QString::number(rows), packedRow(cells));
         break;
     }
     case 3:
-        store.appendNumberedRows({pack({randomText(random)}), pack({})}, rows);
+        store.appendNumberedRows({packedRow({randomText(random)}), packedRow({})}, rows);
         break;
     case 4:
         if (rows > 2)
             store.removeBodyKeepingHeads(row, int(random.bounded(2)));
         break;
     case 5:
-        store.insertBodyKeepingHeads(row, pack({randomText(random), randomText(random)}), QString::number(rows));
+        store.insertBodyKeepingHeads(row, packedRow({randomText(random), randomText(random)}), QString::number(rows));
         break;
     case 6:
         if (rows > 2)
@@ -104,7 +86,7 @@ void randomChange(RowStore &store, QRandomGenerator &random)
         if (random.bounded(8) == 0)
             store.resize(std::max(1, rows + int(random.bounded(5)) - 2));
         else
-            store.setBody(row, pack({randomText(random)}));
+            store.setBody(row, packedRow({randomText(random)}));
         break;
     }
 }
@@ -135,9 +117,9 @@ private Q_SLOTS:
         QFETCH(qsizetype, budget);
         QRandomGenerator random(seed);
         RowStore live;
-        live.appendRow(u"", pack({"姓(名)", "名(英文名)", "职位"}));
+        live.appendRow(u"", packedRow({"姓(名)", "名(英文名)", "职位"}));
         for (int r = 1; r <= 5; ++r)
-            live.appendRow(QString::number(r), pack({"张三", "", "经理"}));
+            live.appendRow(QString::number(r), packedRow({"张三", "", "经理"}));
         RowStore recovered = viaSnapshot(live);
         JournalRecorder recorder(budget == 1 ? 1 << 24 : budget);
         live.setObserver(&recorder);
@@ -154,7 +136,7 @@ private Q_SLOTS:
             } else {
                 replay(recovered, ops);
             }
-            QCOMPARE(dump(recovered), dump(live));
+            QCOMPARE(storeTexts(recovered), storeTexts(live));
         }
         QCOMPARE(snapshots > 0, budget != 1);
     }
@@ -168,7 +150,7 @@ private Q_SLOTS:
             ops[size_t(i)].kind = JournalOp::WriteRow;
             ops[size_t(i)].row = i;
             ops[size_t(i)].head = QString::number(i);
-            ops[size_t(i)].body = pack({"联系人", QString::number(i)});
+            ops[size_t(i)].body = packedRow({"联系人", QString::number(i)});
         }
         const QByteArray whole = journalHeader() + encodeJournalRecords(ops);
         std::vector<JournalOp> read;
@@ -200,8 +182,8 @@ private Q_SLOTS:
         QFETCH(int, cut);
         QFETCH(int, flip);
         RowStore store;
-        store.appendRow(u"", pack({"姓(名)"}));
-        store.appendRow(u"1", pack({"张三", "13800138000"}));
+        store.appendRow(u"", packedRow({"姓(名)"}));
+        store.appendRow(u"1", packedRow({"张三", "13800138000"}));
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(writeSnapshot(buffer, store));
@@ -217,7 +199,7 @@ private Q_SLOTS:
     void foreignJournalIsRefused()
     {
         RowStore store;
-        store.appendRow(u"", pack({}));
+        store.appendRow(u"", packedRow({}));
         JournalOp op;
         op.kind = JournalOp::RemoveRow;
         op.row = 5;

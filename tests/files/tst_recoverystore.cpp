@@ -1,3 +1,5 @@
+#include "RecoveryTestSupport.h"
+
 #include "files/RecoveryStore.h"
 
 #include "platform/core/PackedRow.h"
@@ -16,18 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QStringList dump(const RowStore &store)
-{
-    QStringList lines;
-    for (int r = 0; r < store.rowCount(); ++r) {
-        QStringList cells{store.head(r).toString()};
-        for (int k = 0; k < store.body(r).cellCount(); ++k)
-            cells << store.body(r).cell(k).toString();
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
 
 void startList(GridModel &grid)
 {
@@ -97,14 +87,7 @@ public:
         makeChanges(grid, store, scenario, listFile);
         // Not flush(): the store must get there by itself within its delay.
         QTest::qWait(RecoveryStore::kFlushDelayMs * 3);
-        QJsonArray lines;
-        for (const QString &line : dump(grid.cellStore()))
-            lines.append(line);
-        QFile out;
-        out.open(stdout, QIODevice::WriteOnly);
-        out.write(QJsonDocument(lines).toJson(QJsonDocument::Compact));
-        out.flush();
-        std::_Exit(0);
+        printAndDie(storeTexts(grid.cellStore()));
     }
 
 private Q_SLOTS:
@@ -142,7 +125,7 @@ private Q_SLOTS:
             QCOMPARE(QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
             return;
         }
-        QCOMPARE(dump(found[0].load()), expected);
+        QCOMPARE(storeTexts(found[0].load()), expected);
         QTEST(found[0].changeCount(), "changes");
         QVERIFY(found[0].lastChange().secsTo(QDateTime::currentDateTime()) < 60);
         QCOMPARE(found[0].listFile(), scenario == QLatin1String("edits over a file") ? m_list : QString());
@@ -234,14 +217,7 @@ private Q_SLOTS:
 private:
     QStringList runDyingWindow(const QString &scenario)
     {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--die-after"), m_folder, scenario, m_list});
-        if (!child.waitForFinished(60000))
-            return {};
-        QStringList lines;
-        for (const QJsonValue &line : QJsonDocument::fromJson(child.readAllStandardOutput()).array())
-            lines << line.toString();
-        return lines;
+        return linesOfDyingChild({QStringLiteral("--die-after"), m_folder, scenario, m_list});
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
