@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from keyboard_storm import storm_keys, visible_windows, wait_for, write_start_list, xdotool  # noqa: E402
+from keyboard_storm import save_as, storm_keys, visible_windows, wait_for, write_start_list, xdotool  # noqa: E402
 
 
 def start(fonaro, list_path, home):
@@ -34,22 +34,6 @@ def type_keys(window, keys, delay_ms=8):
     time.sleep(0.8)
     for i in range(0, len(keys), 100):
         xdotool("key", "--clearmodifiers", "--delay", str(delay_ms), *keys[i:i + 100])
-
-
-def save_as(program, main, path):
-    xdotool("windowfocus", "--sync", main)
-    xdotool("key", "ctrl+s")
-    dialog = wait_for(lambda: [w for w in visible_windows(program.pid) if w != main], "the Save dialog")[0]
-    xdotool("windowfocus", "--sync", dialog)
-    time.sleep(0.5)
-    xdotool("key", "ctrl+a")
-    xdotool("type", "--delay", "10", path)
-    xdotool("key", "Return")
-    wait_for(lambda: os.path.exists(path) and not [w for w in visible_windows(program.pid) if w != main],
-             "the saved file")
-    time.sleep(0.3)
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def recover_and_save(fonaro, list_path, home, saved):
