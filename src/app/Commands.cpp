@@ -1,10 +1,8 @@
 #include "app/frmMain.h"
 
-#include "editing/ListHistory.h"
 #include "about/frmAbout.h"
-
-#include <QApplication>
-#include <QEvent>
+#include "app/SessionEnd.h"
+#include "editing/ListHistory.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -44,7 +42,7 @@ void frmMain::mnNew_Click()
     grid->setRow(1);
     grid->setCol(1);
     setCaption(m_runtime.AppTitle());
-    listFileName.clear(); // a new list has no file: Save must not offer the old one
+    listFile.clear(); // a new list has no file: Save must not offer the old one
     history->reset();
 }
 
@@ -67,46 +65,13 @@ void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
     Q_UNUSED(unloadMode)
     // The session's end already asked; the close that follows it must not
     // ask a second time.
-    if (m_sessionApproved)
+    if (sessionEnd->isApproved())
         return;
     // Set until the question is answered: an error nothing trapped on the
     // way keeps the window, and with it the list, open.
     const bool cancelledBefore = cancel;
     cancel = true;
     cancel = cancelledBefore || !AskToSave();
-}
-
-// The desktop session is ending (logout, shutdown): the same question as
-// closing, when the session manager lets the program ask.
-bool frmMain::querySessionEnd(bool allowsInteraction)
-{
-    if (!allowsInteraction)
-        return true;
-    bool cancel = false;
-    Form_QueryUnload(cancel, 0);
-    if (!cancel) {
-        m_sessionApproved = true;
-        // Another program may still stop the logout; once the user works on
-        // here, the next close asks again.
-        qApp->installEventFilter(m_sessionWatch);
-    }
-    return !cancel;
-}
-
-SessionEndWatch::SessionEndWatch(bool &approved, QObject *parent) : QObject(parent), m_approved(approved) {}
-
-bool SessionEndWatch::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-        m_approved = false;
-        qApp->removeEventFilter(this);
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 // "Save the changes?" Yes saves; false when the user cancelled, or when the

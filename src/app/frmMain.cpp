@@ -2,18 +2,16 @@
 
 #include "editing/ListHistory.h"
 #include "files/RecoveryCommands.h"
-#include "files/TransferCommands.h"
-#include "find/FindController.h"
 #include "rows/ContactList.h"
 
 #include "platform/controls/CommandButton.h"
-#include "platform/controls/KeyCodes.h"
-#include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/runtime/EventGuard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -33,6 +31,21 @@ auto guarded(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
     };
 }
 
+// The same for a command that changes the list: refused while another such
+// command runs (its question, dialog or DoEvents is processing events).
+template<typename... Args>
+auto guardedCommand(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
+{
+    return [form, &runtime, handler](Args... args) {
+        if (form->history->isCommandRunning()) {
+            QApplication::beep();
+            return;
+        }
+        const ListHistory::CommandScope running(*form->history);
+        guardEvent(runtime, [&] { (form->*handler)(args...); });
+    };
+}
+
 } // namespace
 
 frmMain::frmMain(Runtime &runtime, QWidget *parent)
@@ -47,33 +60,8 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     createMenus();
     setClientSize(10080, 6450);
     createControls();
-    contacts = std::make_unique<ContactList>(*MSFlexGrid1, [this] { ShowPosition(); });
-    history = new ListHistory(*contacts, this);
-    connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
-    connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
     connectEvents();
-    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
-    finder = new FindController(*this, *MSFlexGrid1, *StatusBar, m_runtime,
-                                {.commitOpenEdit =
-                                     [this] {
-                                         if (Text1->Visible()) {
-                                             int keyAscii = CharCode::Return;
-                                             Text1_KeyPress(keyAscii);
-                                         }
-                                     },
-                                 .endColumnChoice = [this] {
-                                     if (SortPending == 1)
-                                         PreSort();
-                                 }});
-    transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
-                                     [this] { SettleBeforeRowsMove(); });
-    connect(mnImport, &QAction::triggered, transfers,
-            [this] { guardEvent(m_runtime, [this] { transfers->importContacts(); }); });
-    connect(mnExport, &QAction::triggered, transfers,
-            [this] { guardEvent(m_runtime, [this] { transfers->exportContacts(); }); });
-    createRecovery();
-    // The find commands end the Edit menu, after its separator.
-    mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
+    createFeatures();
 }
 
 frmMain::~frmMain()
@@ -124,7 +112,7 @@ void frmMain::createMenus()
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         if (handler) // otherwise connected to the feature that owns the command
-            connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
+            connect(action, &QAction::triggered, this, guardedCommand(this, m_runtime, handler));
         return action;
     };
 
@@ -140,14 +128,14 @@ void frmMain::createMenus()
 
     mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     mnEdit->setObjectName(QStringLiteral("mnEdit"));
-    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), &frmMain::mnUndo_Click);
-    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), &frmMain::mnRedo_Click);
+    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr);
+    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), nullptr);
     mnRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnEdit->addSeparator();
-    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), &frmMain::mnCut_Click);
-    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnCopy_Click);
-    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), &frmMain::mnPaste_Click);
-    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), &frmMain::mnClear_Click);
+    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), nullptr);
+    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr);
+    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), nullptr);
     mnEdit->addSeparator();
     mnUndo->setEnabled(false);
     mnRedo->setEnabled(false);
@@ -166,13 +154,13 @@ void frmMain::connectEvents()
     connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
     connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
     connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_CompositionStart));
-    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
+    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guardedCommand(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
     connect(Text1, &TextBox::CompositionCancelled, this, guarded(this, m_runtime, &frmMain::Text1_CompositionCancelled));
 }
 
 void frmMain::connectButton(CommandButton *button)
 {
-    connect(button, &CommandButton::Click, this, guarded(this, m_runtime, &frmMain::Command1_Click));
+    connect(button, &CommandButton::Click, this, guardedCommand(this, m_runtime, &frmMain::Command1_Click));
 }
 
 void frmMain::showEvent(QShowEvent *event)

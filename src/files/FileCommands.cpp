@@ -2,19 +2,20 @@
 
 #include "editing/ListHistory.h"
 #include "files/CommandFailure.h"
-#include "editing/ListHistory.h"
 #include "files/FileFaults.h"
 #include "files/RecentFiles.h"
 #include "files/RecoveryCommands.h"
 #include "files/RecoveryStore.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/runtime/EventGuard.h"
+#include "files/TabUnsafeCells.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QFileInfo>
+#include <QApplication>
 #include <QMenu>
 #include <QSettings>
 #include <QTimer>
@@ -67,17 +68,20 @@ void frmMain::createRecovery()
     static QSettings settings(QStringLiteral("Kontavo"), QStringLiteral("Fonaro"));
     recentFiles = new RecentFiles(settings, m_runtime, this);
     connect(history, &ListHistory::matchesFile, recovery, [this] {
-        recovery->listMatchesFile(listFileName);
+        recovery->listMatchesFile(listFile.fileName());
         // The command that made the list clean names its file once it ends.
         QTimer::singleShot(0, recovery, [this] {
-            recovery->listFileChanged(listFileName);
-            if (!listFileName.isEmpty())
-                recentFiles->add(listFileName);
+            recovery->listFileChanged(listFile.fileName());
+            if (!listFile.fileName().isEmpty())
+                recentFiles->add(listFile.fileName());
         });
     });
-    connect(recovery, &RecoveryCommands::recovered, this, [this](const QString &listFile) {
-        listFileName = listFile;
-        setCaption(listFile.isEmpty() ? m_runtime.AppTitle() : kTitlePrefix + listFile);
+    connect(recovery, &RecoveryCommands::recovered, this, [this](const QString &file) {
+        if (file.isEmpty())
+            listFile.clear();
+        else
+            listFile.setFileName(file);
+        setCaption(file.isEmpty() ? m_runtime.AppTitle() : kTitlePrefix + file);
         history->setModified();
         ShowPosition();
     });
@@ -90,7 +94,15 @@ void frmMain::createRecovery()
     recentFiles->fillMenu(recentMenu);
     connect(recentMenu, &QMenu::aboutToShow, recentFiles, [this] { recentFiles->fillMenu(recentMenu); });
     connect(recentFiles, &RecentFiles::openRequested, this,
-            [this](const QString &path) { guardEvent(m_runtime, [&] { openDroppedFile(path); }); });
+            [this](const QString &path) {
+                if (history->isCommandRunning())
+                    return QApplication::beep();
+                const ListHistory::CommandScope running(*history);
+                guardEvent(m_runtime, [&] {
+                    OpenFileName = path;
+                    mnOpen_Click();
+                });
+            });
 }
 
 // Last step of Form_Load: offers what a window that died left, then opens the
@@ -120,15 +132,13 @@ void frmMain::StartupOpen()
 void frmMain::mnOpen_Click()
 {
     const auto clearName = qScopeGuard([this] { OpenFileName.clear(); });
-    if (hasBeenShown() && !AskToSave())
+    if (m_shown && !AskToSave())
         return;
     if (OpenFileName.isEmpty()) {
         dlg1.setFilter(kOpenFilter);
         if (dlg1.FileName().isEmpty()) {
             const QString lastFolder = recentFiles->lastFolder();
-            dlg1.setInitDir(!listFileName.isEmpty()      ? QFileInfo(listFileName).absolutePath()
-                            : lastFolder.isEmpty()        ? documentsFolder()
-                                                          : lastFolder);
+            dlg1.setInitDir(listFile.folder(lastFolder.isEmpty() ? documentsFolder() : lastFolder));
         }
         dlg1.ShowOpen();
         OpenFileName = dlg1.FileName();
@@ -137,7 +147,7 @@ void frmMain::mnOpen_Click()
     }
     FlexGrid *grid = MSFlexGrid1;
     WaitCursor waitCursor(m_runtime);
-    m_gridRefilled = false;
+    listFile.gridRefilled = false;
     trapFailures(
         [&] {
             SettleBeforeRowsMove();
@@ -162,7 +172,7 @@ void frmMain::mnOpen_Click()
             if (isVisible())
                 grid->SetFocus();
             setCaption(kTitlePrefix + OpenFileName);
-            listFileName = QFileInfo(OpenFileName).absoluteFilePath();
+            listFile.setFileName(OpenFileName);
         },
         [&](const QString &) {
             waitCursor.restore();
@@ -171,9 +181,9 @@ void frmMain::mnOpen_Click()
             // What is in the grid now came from this file, but not all of it:
             // the title says where it came from, and Save has no file to
             // replace by a mere Enter.
-            if (m_gridRefilled) {
+            if (listFile.gridRefilled) {
                 setCaption(kTitlePrefix + OpenFileName);
-                listFileName.clear();
+                listFile.clear();
             }
         });
 }
@@ -189,9 +199,9 @@ void frmMain::mnSave_Click()
     dlg1.setFilter(kSaveFilter);
     // Starts at the list's own file, so Enter saves it in place; a list of no
     // file of its own starts with no name.
-    dlg1.setFileName(listFileName);
+    dlg1.setFileName(listFile.fileName());
     dlg1.setInitDir(documentsFolder());
-    dlg1.setReplaceWithoutAsking(listFileName);
+    dlg1.setReplaceWithoutAsking(listFile.fileName());
     dlg1.ShowSave();
     QString fileName = dlg1.FileName();
     if (fileName.isEmpty()) {
@@ -214,7 +224,7 @@ void frmMain::mnSave_Click()
             // The TAB format has no way to hold a Tab or a line end inside a
             // cell: the user decides whether such a list is written all the same.
             if (tab) {
-                const int unsafe = tabUnsafeCellCount();
+                const int unsafe = tabUnsafeCellCount(*grid);
                 if (unsafe > 0) {
                     // No is the default: a hasty Enter must not write a file
                     // that reads back shifted.
@@ -262,7 +272,7 @@ void frmMain::mnSave_Click()
     if (!written)
         return;
     setCaption(kTitlePrefix + fileName);
-    listFileName = QFileInfo(fileName).absoluteFilePath();
+    listFile.setFileName(fileName);
     GridStatusRestore();
     waitCursor.reset();
     grid->setHighLight(1);

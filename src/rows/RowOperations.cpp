@@ -50,10 +50,12 @@ void frmMain::AddGridLine()
     } catch (const ProgramError &) {
         // The view is already as far down as it goes.
     }
+    // The step is made before DoEvents: whatever the events do then (a
+    // sort, an Open) comes after the new row in the history, never inside it.
+    history->finishRowsChange(std::move(change), GridSpot::cell(grid->Row(), 1));
     m_runtime.DoEvents();
     UnSelect();
     grid->setCol(1);
-    history->finishRowsChange(std::move(change));
 }
 
 void frmMain::CopyLine()
@@ -99,7 +101,7 @@ void frmMain::DeleteGridLine()
     grid->setColSel(grid->Cols() - 1);
     // The contacts below move up one position; the numbers in column 0 stay
     // where they are and the last one goes. The history keeps the one row.
-    RemovedRow removed{row, grid->bodyRow(row), grid->TextMatrix(grid->Rows() - 1, 0)};
+    ShiftedRow removed{row, grid->bodyRow(row), grid->TextMatrix(grid->Rows() - 1, 0)};
     grid->removeRowKeepingFixedCols(row);
     grid->setRow(grid->Rows() - 1);
     history->recordRowRemoval(std::move(removed), GridSpot::cell(row, 1), GridSpot::cell(grid->Row(), 1));

@@ -7,6 +7,7 @@
 #include "files/TransferCommands.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -81,14 +82,14 @@ void everyCommand(MainWindowFixture &fx, const QString &folder)
     fx.settle();
     QGuiApplication::clipboard()->setText(QStringLiteral("p\tq\r\nr\ts"));
     select(grid, 2, 2, 2, 2);
-    form.mnPaste_Click();
+    form.mnPaste->trigger();
     select(grid, 3, 1, 3, 2);
-    form.mnCut_Click();
+    form.mnCut->trigger();
     select(grid, 1, 3, 2, 3);
-    form.mnClear_Click();
-    form.mnUndo_Click();
-    form.mnUndo_Click();
-    form.mnRedo_Click();
+    form.mnClear->trigger();
+    form.mnUndo->trigger();
+    form.mnUndo->trigger();
+    form.mnRedo->trigger();
     fx.runtime().dialogAnswers << FileDialogAnswer{
         writeFile(folder + QStringLiteral("/in.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:钱七\r\nN:钱;七;;;\r\n"
                                                        "TEL;TYPE=CELL:13900000002\r\nEND:VCARD\r\n"),
@@ -168,7 +169,7 @@ private Q_SLOTS:
         if (answer == 0) {
             QCOMPARE(gridTexts(m_fx.grid()), died);
             QVERIFY(m_fx.form().history->isModified());
-            QCOMPARE(m_fx.form().listFileName, overFile ? list() : QString());
+            QCOMPARE(m_fx.form().listFile.fileName(), overFile ? list() : QString());
             QCOMPARE(m_fx.form().Caption(), overFile ? QStringLiteral("通讯录---") + list() : QStringLiteral("Fonaro"));
             QCOMPARE(storesLeft, 1); // this window's own, the old one gone
         } else {
@@ -258,7 +259,7 @@ private Q_SLOTS:
         form.recentMenu->actions().at(1)->trigger();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
         QCOMPARE(m_fx.runtime().boxes[0].prompt, QStringLiteral("是否保存所做的修改？"));
-        QCOMPARE(form.listFileName, list());
+        QCOMPARE(form.listFile.fileName(), list());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("甲"));
     }
 

@@ -51,6 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(int, before);
         QFETCH(Steps, steps);
+        QFETCH(QList<int>, history);
         ScriptedRuntime runtime;
         runtime.setMousePointer(before);
         runtime.mousePointerHistory.clear();
@@ -59,7 +60,12 @@ private Q_SLOTS:
             QCOMPARE(runtime.MousePointer(), int(MousePointerShape::Hourglass));
             steps(cursor);
         }
-        QTEST(runtime.mousePointerHistory, "history");
+        // Qt 6.4 compares an emptied list with an empty one through memcmp
+        // of a null pointer, which the sanitized build rejects.
+        if (history.isEmpty())
+            QVERIFY(runtime.mousePointerHistory.isEmpty());
+        else
+            QCOMPARE(runtime.mousePointerHistory, history);
         QTEST(runtime.MousePointer(), "after");
     }
 
