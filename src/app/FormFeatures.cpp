@@ -113,6 +113,8 @@ void frmMain::createFeatures()
     };
     fileDrop = new FileDrop(*this, m_runtime, [openDropped](const QString &path) { (*openDropped)(path); });
 
+    createRecovery();
+
     // 文件 → 同步...: two-way sync with a CardDAV address book.
     syncCommands = installSyncCommands(*this, m_runtime);
 
