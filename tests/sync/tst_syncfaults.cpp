@@ -31,6 +31,7 @@ private Q_SLOTS:
     void untrustedCertificate();
     void busyServerIsRetried();
     void silentServerTimesOut();
+    void cancelledMidway();
 };
 
 void tst_SyncFaults::init()
@@ -281,6 +282,37 @@ void tst_SyncFaults::silentServerTimesOut()
     QVERIFY2(outcome.ok, qPrintable(outcome.failure.text));
     QCOMPARE(outcome.sent, 1);
     QCOMPARE(proxy.stallCount, 0);
+}
+
+// Cancel while the cards go out: the sync ends as cancelled with nothing
+// for the list, and the next one finishes without duplicates.
+void tst_SyncFaults::cancelledMidway()
+{
+    DavTestServer server{DavTestServer::Xandikos};
+    if (const QString why = server.start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    DavProxy proxy(server.port());
+    QVERIFY(proxy.start());
+    ListSide list(proxy.url(server.addressBook()), server.user(), server.password());
+    for (int i = 0; i < 6; ++i)
+        list.rows.push_back(person(u"韩"_qs, QString::number(i)));
+    SyncEngine engine(list.client);
+    proxy.beforeRelay = [&](const QByteArray &verb, const QByteArray &) {
+        if (verb == "PUT" && proxy.puts == 2)
+            engine.cancel();
+    };
+    const SyncOutcome cancelled = waitFor<SyncOutcome>([&](auto done) { engine.start(list.rows, list.state, list.questions, done); });
+    QVERIFY(!cancelled.ok);
+    QVERIFY(cancelled.cancelled);
+    QVERIFY(cancelled.setRows.empty() && cancelled.addRows.empty() && cancelled.removeRows.empty());
+
+    proxy.beforeRelay = nullptr;
+    const SyncOutcome next = list.sync();
+    QVERIFY2(next.ok, qPrintable(next.failure.text));
+    PhoneSide phone(server.addressBook(), server.user(), server.password());
+    QCOMPARE(int(phone.cards().size()), 6);
+    QCOMPARE(int(list.rows.size()), 6);
+    QCOMPARE(int(list.state.entries.size()), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_SyncFaults)
