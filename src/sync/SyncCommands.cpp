@@ -193,8 +193,10 @@ void SyncCommands::run()
     }
     if (outcome->received > 0)
         m_list.apply(*outcome);
-    if (!m_list.save()) {
-        m_runtime.MsgBox(QStringLiteral("同步的结果已在列表中，但无法写入文件，同步记录没有保存。"), MsgBoxStyle::Critical);
+    if (const QString why = m_list.save(); !why.isEmpty()) {
+        // Without the file the state would run ahead of it: it stays as it
+        // was, and the next sync recognises what this one did.
+        m_runtime.MsgBox(QStringLiteral("同步的结果已在列表中，但无法写入文件，同步记录没有保存。\n") + why, MsgBoxStyle::Critical);
         return;
     }
     if (!outcome->state.save(file, &error)) {

@@ -25,9 +25,8 @@ struct SyncListAccess
     std::function<std::vector<PackedRow>()> rows; // the contact rows, first to last
     // Makes the outcome's row changes in the list as ONE step of its history.
     std::function<void(const SyncOutcome &)> apply;
-    // Writes the list into its file; false when that failed (the window has
-    // said why).
-    std::function<bool()> save;
+    // Writes the list into its file; empty on success, else why not.
+    std::function<QString()> save;
     // Runs the command as one of those that change the list: refused while
     // another runs (the sync's dialogs and network turn the event loop).
     std::function<void(const std::function<void()> &command)> runCommand;

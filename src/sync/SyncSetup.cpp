@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "editing/ListHistory.h"
+#include "files/TabUnsafeCells.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
@@ -33,23 +34,29 @@ SyncCommands *installSyncCommands(frmMain &form, Runtime &runtime)
     };
     // The list goes back into its own file, as Save writes it, so the file
     // and the sync state agree.
-    list.save = [&form, &runtime] {
+    list.save = [&form]() -> QString {
         form.SettleBeforeRowsMove();
         const QString file = form.listFile.fileName();
+        const bool tab = fileKindOf(file) == FileKind::Tab;
         try {
-            if (fileKindOf(file) == FileKind::Tab)
+            // A TAB file cannot hold a Tab or a line break in a cell (a
+            // card's note often has one): such a list is not written, so
+            // the file never reads back shifted.
+            if (tab) {
+                if (const int unsafe = tabUnsafeCellCount(*form.MSFlexGrid1); unsafe > 0)
+                    return QStringLiteral("有 %1 个单元格含有制表符或换行，制表符分隔格式无法原样保存。请把通讯录另存为 CSV 文件再同步。")
+                        .arg(unsafe);
                 form.WriteTabRows(file);
-            else
+            } else {
                 form.WriteCsvRows(file);
+            }
         } catch (const ProgramError &) {
-            runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical);
-            return false;
+            return QStringLiteral("保存文件错误！");
         } catch (const std::bad_alloc &) {
-            runtime.MsgBox(QStringLiteral("内存不足"), MsgBoxStyle::Critical);
-            return false;
+            return QStringLiteral("内存不足");
         }
         form.history->setClean();
-        return true;
+        return {};
     };
     list.runCommand = [&form](const std::function<void()> &command) {
         if (form.history->isCommandRunning()) {

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void needsAFile();
     void newListTakesCardsInItsBlankRow();
     void openedListShowsItsLastSync();
+    void tabListKeepsItsFileWhole();
     void wrongPasswordChangesNothing();
     void manyDeletionsAskThroughTheRuntime();
     void conflictDialogOffersChoices_data();
@@ -250,6 +251,27 @@ void tst_SyncCommands::openedListShowsItsLastSync()
     // A list never synced shows nothing.
     form.syncCommands->showStateOf(m_dir.filePath(u"never.csv"_qs));
     QVERIFY(!summary->isVisibleTo(form.StatusBar));
+}
+
+// A card's note with a Tab in it cannot go into a TAB file as it is: the
+// file is not written (it would read back shifted) and the state not saved.
+void tst_SyncCommands::tabListKeepsItsFileWhole()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    ContactCells noted = person(u"罗"_qs, u"兰"_qs);
+    noted[Notes] = u"价格\t单位"_qs;
+    QVERIFY(phone.put(u"noted.vcf"_qs, newCard(u"noted"_qs, noted).toBytes()));
+    startWindow({{u"钱"_qs, u"进"_qs}});
+    const QString file = m_dir.filePath(u"list.tab"_qs);
+    m_fx.form().listFile.setFileName(file);
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 1);
+    QVERIFY2(m_fx.runtime().boxes[0].prompt.contains(u"制表符分隔格式无法原样保存"_qs), qPrintable(m_fx.runtime().boxes[0].prompt));
+    QCOMPARE(m_fx.form().MSFlexGrid1->Rows(), 3); // the list has the card
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QFile::exists(SyncState::pathFor(file)));
 }
 
 void tst_SyncCommands::wrongPasswordChangesNothing()
