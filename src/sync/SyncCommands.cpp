@@ -144,8 +144,10 @@ void SyncCommands::run()
         m_runtime.MsgBox(QStringLiteral("密码无法存入钥匙环，下次同步时需要再次输入。\n") + error, MsgBoxStyle::Exclamation);
     }
 
+    const std::vector<PackedRow> rowsAtStart = m_list.rows();
     std::vector<ContactCells> rows;
-    for (const PackedRow &row : m_list.rows())
+    rows.reserve(rowsAtStart.size());
+    for (const PackedRow &row : rowsAtStart)
         rows.push_back(cellsOfRow(row));
 
     m_client->transport().setCredentials(account.user, password);
@@ -183,6 +185,16 @@ void SyncCommands::run()
         if (outcome->failure.fault == DavFault::Certificate)
             text += QStringLiteral("\n请在同步设置中查找通讯录，确认证书的指纹。");
         m_runtime.MsgBox(text, MsgBoxStyle::Critical);
+        return;
+    }
+    // The outcome addresses the rows as they were when the sync began; a
+    // list that changed meanwhile (an edit typed before the progress window
+    // came up) does not take it: the state keeps what was done on the
+    // server and nothing of the list's side.
+    if (m_list.rows() != rowsAtStart) {
+        if (!outcome->stateWithoutRowChanges.save(file, &error))
+            m_runtime.MsgBox(error, MsgBoxStyle::Critical);
+        m_runtime.MsgBox(QStringLiteral("同步期间列表有了改动，这次同步的结果没有放入列表。请再同步一次。"), MsgBoxStyle::Exclamation);
         return;
     }
     // Into a new list, whose only row is empty, the cards come in that

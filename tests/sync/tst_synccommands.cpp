@@ -1,3 +1,4 @@
+#include "DavProxy.h"
 #include "DavTestServer.h"
 #include "MainWindowFixture.h"
 #include "SyncRig.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void newListTakesCardsInItsBlankRow();
     void openedListShowsItsLastSync();
     void tabListKeepsItsFileWhole();
+    void listEditedDuringTheSync();
     void wrongPasswordChangesNothing();
     void manyDeletionsAskThroughTheRuntime();
     void conflictDialogOffersChoices_data();
@@ -272,6 +274,49 @@ void tst_SyncCommands::tabListKeepsItsFileWhole()
     QCOMPARE(m_fx.form().MSFlexGrid1->Rows(), 3); // the list has the card
     QVERIFY(!QFile::exists(file));
     QVERIFY(!QFile::exists(SyncState::pathFor(file)));
+}
+
+// An edit that reaches the list while the sync runs is not overwritten: the
+// outcome is not applied, and the next sync takes the edit.
+void tst_SyncCommands::listEditedDuringTheSync()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    DavProxy proxy(m_server->port());
+    QVERIFY(proxy.start());
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    QVERIFY(phone.put(u"x.vcf"_qs, newCard(u"x"_qs, person(u"许"_qs, u"多"_qs)).toBytes()));
+    startWindow({{u"江"_qs, u"河"_qs, {}, {}, {}, {}, u"01"_qs}});
+    frmMain &form = m_fx.form();
+    form.listFile.setFileName(m_dir.filePath(u"during.csv"_qs));
+    form.syncCommands->chooseAccount = [&](SyncAccount &account, QString &password) {
+        account.user = m_server->user();
+        account.book = proxy.url(m_server->addressBook());
+        account.syncCollection = true;
+        password = m_server->password();
+        return true;
+    };
+    proxy.beforeRelay = [&](const QByteArray &verb, const QByteArray &) {
+        if (verb == "PUT")
+            form.history->commitCellText(1, 7, u"02"_qs);
+    };
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 1);
+    QCOMPARE(m_fx.runtime().boxes[0].prompt, u"同步期间列表有了改动，这次同步的结果没有放入列表。请再同步一次。"_qs);
+    QCOMPARE(form.MSFlexGrid1->Rows(), 2);
+    QCOMPARE(m_fx.contact(1).value(6), u"02"_qs);
+
+    proxy.beforeRelay = nullptr;
+    form.syncCommands->settleConflicts = [](std::vector<SyncConflict> &conflicts) {
+        for (SyncConflict &c : conflicts)
+            c.choice = SyncChoice::KeepLocal;
+        return true;
+    };
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 1);
+    QCOMPARE(form.MSFlexGrid1->Rows(), 3);
+    QCOMPARE(int(phone.cards().size()), 2);
+    QVERIFY(phone.cardWith(u"江"_qs).data.contains("TEL;TYPE=CELL:02"));
 }
 
 void tst_SyncCommands::wrongPasswordChangesNothing()

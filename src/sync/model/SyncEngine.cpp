@@ -278,15 +278,26 @@ void SyncEngine::finish()
     state.account = m_state.account;
     state.token = m_token;
     state.lastSync = QDateTime::currentDateTimeUtc();
+    SyncState &unapplied = outcome.stateWithoutRowChanges;
+    unapplied = m_state;
+    unapplied.entries.clear();
+    bool rowsDropped = false;
     for (size_t i = 0; i < m_plan.contacts.size(); ++i) {
         const PlannedContact &c = m_plan.contacts[i];
         if (m_refused[i]) {
             // The server's card changed after we looked: keep what the last
             // sync knew, so the next one shows the conflict.
             ++outcome.conflicts;
-            if (c.entry >= 0)
+            if (c.entry >= 0) {
                 state.entries.push_back(m_state.entries[c.entry]);
+                unapplied.entries.push_back(m_state.entries[c.entry]);
+            }
             continue;
+        }
+        if (c.local != PlannedContact::NoChange) {
+            rowsDropped = true;
+            if (c.entry >= 0)
+                unapplied.entries.push_back(m_state.entries[c.entry]);
         }
         if (c.remote != PlannedContact::NoUpload)
             ++outcome.sent;
@@ -307,8 +318,12 @@ void SyncEngine::finish()
         entry.cells = c.cells;
         entry.hash = cellsHash(c.cells);
         entry.card = c.card;
+        if (c.local == PlannedContact::NoChange)
+            unapplied.entries.push_back(entry);
         state.entries.push_back(std::move(entry));
     }
+    if (!rowsDropped)
+        unapplied.token = m_token;
     std::sort(outcome.removeRows.begin(), outcome.removeRows.end());
     state.lastCounts = {outcome.received, outcome.sent, outcome.conflicts};
     auto done = std::move(m_done);

@@ -37,6 +37,11 @@ struct SyncOutcome
     std::vector<int> removeRows;                       // ascending
     std::vector<ContactCells> addRows;                 // appended in this order
     SyncState state;
+    // The state to save instead when the list cannot take the row changes
+    // (it changed while the sync ran): what was done on the server is
+    // remembered, the list's side stays as the last sync left it, and the
+    // token stays too, so the next sync brings the server's changes again.
+    SyncState stateWithoutRowChanges;
     int received = 0;  // rows set, added or removed in the list
     int sent = 0;      // cards written or deleted on the server
     int conflicts = 0; // asked, or refused by the server (412) and left for the next sync
