@@ -137,12 +137,6 @@ void SyncCommands::run()
         state = SyncState();
     }
     state.account = account;
-    // A server without a password has nothing to keep; a keyring that
-    // cannot be reached is said once per session, not at every sync.
-    if (!password.isEmpty() && !m_secrets->write(secretName(account), password, &error) && !m_keyringFailureShown) {
-        m_keyringFailureShown = true;
-        m_runtime.MsgBox(QStringLiteral("密码无法存入钥匙环，下次同步时需要再次输入。\n") + error, MsgBoxStyle::Exclamation);
-    }
 
     const std::vector<PackedRow> rowsAtStart = m_list.rows();
     std::vector<ContactCells> rows;
@@ -186,6 +180,13 @@ void SyncCommands::run()
             text += QStringLiteral("\n请在同步设置中查找通讯录，确认证书的指纹。");
         m_runtime.MsgBox(text, MsgBoxStyle::Critical);
         return;
+    }
+    // The server took the password: the keyring keeps it for the next sync.
+    // A server without a password has nothing to keep; a keyring that
+    // cannot be reached is said once per session, not at every sync.
+    if (!password.isEmpty() && !m_secrets->write(secretName(account), password, &error) && !m_keyringFailureShown) {
+        m_keyringFailureShown = true;
+        m_runtime.MsgBox(QStringLiteral("密码无法存入钥匙环，下次同步时需要再次输入。\n") + error, MsgBoxStyle::Exclamation);
     }
     // The outcome addresses the rows as they were when the sync began; a
     // list that changed meanwhile (an edit typed before the progress window

@@ -331,6 +331,7 @@ void tst_SyncCommands::wrongPasswordChangesNothing()
     m_fx.form().syncCommands->sync();
     QCOMPARE(m_fx.runtime().boxes.size(), 1);
     QVERIFY(m_fx.runtime().boxes[0].prompt.startsWith(u"同步失败: 服务器不接受这个用户名和密码"_qs));
+    QVERIFY(m_secrets.isEmpty()); // a password the server refused is not kept
     QCOMPARE(m_fx.form().history->stepCount(), steps);
     QVERIFY(!QFile::exists(m_fx.form().listFile.fileName()));
 }
