@@ -32,11 +32,11 @@ void TextBox::setSelStart(int position)
 
 void TextBox::SetFocus()
 {
-    // Qt commits the input method's composition on a focus change for any
-    // reason but a popup's or the menu bar's.
-    const Qt::FocusReason reason = m_keepComposition ? Qt::PopupFocusReason : Qt::OtherFocusReason;
-    m_keepComposition = false;
-    setFocus(reason);
+    if (m_deferFocus) {
+        m_deferFocus = false;
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool TextBox::event(QEvent *event)

@@ -1,5 +1,6 @@
 #include "platform/grid/FlexGrid.h"
 
+#include "platform/controls/CompositionHandOver.h"
 #include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/GridAccessible.h"
 #include "platform/grid/GridPainter.h"
@@ -52,6 +53,7 @@ FlexGrid::FlexGrid(QWidget *parent, TwipScale scale)
     setFont(gridFont());
     applyFontMetrics();
     updateGeometries();
+    d->handOver = new CompositionHandOver(this);
 }
 
 FlexGrid::~FlexGrid() = default;
@@ -167,6 +169,9 @@ std::optional<QRect> FlexGrid::cellRect(int row, int col) const
 
 bool FlexGrid::event(QEvent *event)
 {
+    // While a composition begun here goes to the editor, so do the keys.
+    if (d->handOver && d->handOver->forward(event))
+        return true;
     // Tab and Shift+Tab are keys of the grid, not focus moves.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
