@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/KeyboardRoute.h"
+
 #include "platform/controls/CommandButton.h"
 #include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
@@ -50,6 +52,7 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     createFind();
     // The find commands end the Edit menu, after its separator.
     mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
+    addKeyboardRoute(*this, m_runtime);
 }
 
 frmMain::~frmMain() = default;
