@@ -8,6 +8,7 @@
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/GridAccessible.h"
 #include "platform/runtime/EventGuard.h"
 
 #include <QAction>
@@ -125,6 +126,9 @@ void frmMain::ShowFound(int row, int col)
     QPointer<QWidget> focus = QApplication::focusWidget();
     MSFlexGrid1->setCurrentCell(row, col, false);
     MSFlexGrid1->scrollCurrentCellIntoView();
+    // A reader hears the cell found, though the typing goes on in the bar.
+    if (!MSFlexGrid1->hasFocus())
+        GridAccessible::pointAtCell(MSFlexGrid1, row, col);
     if (focus == findBar->lineEdit() && QApplication::focusWidget() != focus)
         focus->setFocus(Qt::OtherFocusReason);
 }

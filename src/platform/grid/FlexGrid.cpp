@@ -92,6 +92,7 @@ void FlexGrid::currentCellChanged()
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     GridAccessible::currentCellMoved(this);
+    GridAccessible::selectionMayHaveChanged(this);
     Q_EMIT RowColChange();
 }
 
@@ -99,6 +100,12 @@ void FlexGrid::contentsChanged()
 {
     viewport()->update();
     GridAccessible::contentsChanged(this);
+    GridAccessible::selectionMayHaveChanged(this);
+}
+
+void FlexGrid::cellTextChanged(int row, int col)
+{
+    GridAccessible::cellTextChanged(this, row, col);
 }
 
 std::optional<QPoint> FlexGrid::cellAtViewportPoint(QPoint point) const
@@ -263,8 +270,10 @@ void FlexGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    // A reader follows the current cell, not the grid as a whole.
+    // A reader follows the current cell, not the grid as a whole: told of
+    // the cell now and again once Qt has announced the grid itself.
     GridAccessible::currentCellMoved(this);
+    GridAccessible::focusArrived(this);
 }
 
 void FlexGrid::focusOutEvent(QFocusEvent *event)

@@ -88,6 +88,7 @@ Q_SIGNALS:
 protected:
     void currentCellChanged() override;
     void contentsChanged() override;
+    void cellTextChanged(int row, int col) override;
     void geometryChanged() override;
     void placementChanged() override;
 
