@@ -32,6 +32,13 @@ QString answer(const TextBoundaries::Piece &piece, int *startOffset, int *endOff
 void useClampedTextAccessibility(QLineEdit *edit)
 {
     edit->setProperty(kMarker, true);
+    // While a reader listens, building the line edit already made Qt's own
+    // interface for it; that one goes, so the next question makes ours.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+        if (iface && !dynamic_cast<LineEditAccessible *>(iface))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
 }
 
 bool usesClampedTextAccessibility(const QObject *object)

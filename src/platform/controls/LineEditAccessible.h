@@ -55,8 +55,8 @@ private:
     QString shownText() const;
 };
 
-// Marks `edit` for LineEditAccessible; call before anything asks for its
-// accessible interface.
+// Marks `edit` for LineEditAccessible (an interface Qt made for it already
+// is dropped).
 void useClampedTextAccessibility(QLineEdit *edit);
 // True for a line edit so marked.
 bool usesClampedTextAccessibility(const QObject *object);

@@ -31,8 +31,11 @@ QList<int> boundariesOf(const QString &text, Unit unit)
             break;
         // A word is cut where one starts or ends, not at every chance to
         // break (between two blanks, say).
+        // Han characters make no items of their own: there a blank between
+        // two runs is the cut.
         const bool edge = unit == Unit::Character
-            || (finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem));
+            || (finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem))
+            || (next < length && text.at(next - 1).isSpace() != text.at(next).isSpace());
         if (edge || next == length)
             positions << int(next);
         if (next == length)
