@@ -209,6 +209,48 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
     }
 
+    // Each of the seven buttons from the keyboard alone: F6, arrows, Space.
+    void everyButtonFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("rows");     // Rows afterwards
+        QTest::addColumn<int>("boxes");    // message boxes asked
+        QTest::addColumn<int>("dialogs");  // file dialogs shown
+        QTest::addColumn<int>("sortPending");
+        QTest::newRow("添加") << 0 << QList<int>{} << 5 << 0 << 0 << 0;
+        QTest::newRow("删除, answered No") << 1 << QList<int>{7} << 4 << 1 << 0 << 0;
+        QTest::newRow("打开, the question cancelled") << 2 << QList<int>{2} << 4 << 1 << 0 << 0;
+        QTest::newRow("保存, the dialog cancelled") << 3 << QList<int>{} << 4 << 0 << 1 << 0;
+        QTest::newRow("复制") << 4 << QList<int>{} << 5 << 0 << 0 << 0;
+        QTest::newRow("退出, the question cancelled") << 5 << QList<int>{2} << 4 << 1 << 0 << 0;
+        QTest::newRow("排序") << 6 << QList<int>{} << 4 << 0 << 0 << 1;
+    }
+
+    void everyButtonFromTheKeyboard()
+    {
+        QFETCH(int, index);
+        QFETCH(QList<int>, answers);
+        frmMain &form = m_fx.form();
+        m_fx.runtime().answers = answers;
+        m_fx.runtime().dialogs.clear();
+        press({Qt::Key_F6, Qt::NoModifier});
+        QVERIFY(qobject_cast<CommandButton *>(QApplication::focusWidget()));
+        for (int guard = 0; QApplication::focusWidget() != form.Command1[index] && guard < 7; ++guard)
+            press({Qt::Key_Right, Qt::NoModifier});
+        QCOMPARE(QApplication::focusWidget(), form.Command1[index]);
+        press({Qt::Key_Space, Qt::NoModifier});
+        m_fx.settle();
+        QTEST(m_fx.grid().Rows(), "rows");
+        QTEST(int(m_fx.runtime().boxes.size()), "boxes");
+        QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
+        QTEST(form.SortPending, "sortPending");
+        QVERIFY(form.isVisible());
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
+        if (form.SortPending == 1)
+            form.Command1[6]->click(); // 取消 ends the column choice
+    }
+
     // With the editor open, the grid's pane is entered at the editor again.
     void f6ReturnsToTheOpenEditor()
     {
