@@ -105,7 +105,13 @@ session() {
   main="$(await_window "通讯录---$list")"
   # Without a window manager nobody gives the window the focus.
   xdotool windowfocus --sync "$main"
-  sleep 1
+  sleep 0.5
+  # fcitx5 says 2 once the focused window has pinyin switched on.
+  if [ "$name" = fcitx5 ]; then
+    for _ in $(seq 50); do [ "$(fcitx5-remote 2>/dev/null)" = 2 ] && break; sleep 0.1; done
+    [ "$(fcitx5-remote 2>/dev/null)" = 2 ] || { echo "fcitx5 is not active in the window" >&2; return 1; }
+  fi
+  sleep 0.5
 
   mark "$name: zhongwen Space Enter on a cell not being edited"
   type_slowly zhongwen; key space; key Return
