@@ -1,7 +1,9 @@
 #include "app/KeyboardRoute.h"
 
 #include "app/frmMain.h"
-#include "editing/FindBar.h"
+#include "editing/ListHistory.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/PaneCycle.h"
 #include "platform/controls/TextBox.h"
@@ -42,7 +44,7 @@ void addKeyboardRoute(frmMain &window, Runtime &runtime)
             if (col < grid->FixedCols() || col >= grid->Cols())
                 return;
             w->SettleBeforeRowsMove();
-            w->SortRowsUndoable(grid->FixedRows(), grid->Rows() - 1, col, col, descending, QStringLiteral("排序"));
+            w->history->sortRows(grid->FixedRows(), grid->Rows() - 1, col, col, descending, QStringLiteral("排序"));
             grid->SetFocus();
         });
     };
@@ -56,5 +58,5 @@ void addKeyboardRoute(frmMain &window, Runtime &runtime)
             buttons.append(b);
         return buttons;
     });
-    panes->addPane([w] { return w->findBar ? QList<QWidget *>{w->findBar->lineEdit()} : QList<QWidget *>{}; });
+    panes->addPane([w] { return w->finder ? QList<QWidget *>{w->finder->bar().lineEdit()} : QList<QWidget *>{}; });
 }

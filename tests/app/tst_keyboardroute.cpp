@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "editing/FindBar.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
@@ -46,7 +47,7 @@ private Q_SLOTS:
     {
         m_fx.setContacts({{QStringLiteral("b")}, {QStringLiteral("a")}, {QStringLiteral("c")}});
         m_fx.editor().setVisible(false);
-        m_fx.form().findBar->hide();
+        m_fx.form().finder->bar().hide();
         m_fx.grid().setRow(2);
         m_fx.grid().setCol(1);
         m_fx.grid().SetFocus();
@@ -187,15 +188,15 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form.Command1[1]);
 
         press({Qt::Key_F, Qt::ControlModifier});
-        QCOMPARE(QApplication::focusWidget(), form.findBar->lineEdit());
+        QCOMPARE(QApplication::focusWidget(), form.finder->bar().lineEdit());
         press({Qt::Key_F6, Qt::ShiftModifier});
         QCOMPARE(QApplication::focusWidget(), form.Command1[1]);
         press({Qt::Key_F6, Qt::NoModifier});
-        QCOMPARE(QApplication::focusWidget(), form.findBar->lineEdit());
+        QCOMPARE(QApplication::focusWidget(), form.finder->bar().lineEdit());
         press({Qt::Key_F6, Qt::NoModifier});
         QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
         press({Qt::Key_F6, Qt::ShiftModifier});
-        QCOMPARE(QApplication::focusWidget(), form.findBar->lineEdit());
+        QCOMPARE(QApplication::focusWidget(), form.finder->bar().lineEdit());
         press({Qt::Key_Escape, Qt::NoModifier});
 
         // 复制 pressed with Space: the current row is copied.

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "editing/FindBar.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/ControlAccessible.h"
 #include "platform/controls/TextBox.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("13900000001")},
                           {QStringLiteral("李"), QStringLiteral("13900000002")}});
         m_fx.editor().setVisible(false);
-        m_fx.form().findBar->hide();
+        m_fx.form().finder->bar().hide();
         m_fx.grid().setRow(1);
         m_fx.grid().setCol(1);
         m_fx.grid().SetFocus();
@@ -128,7 +129,7 @@ private Q_SLOTS:
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
         } else {
             press(Qt::Key_F, Qt::ControlModifier);
-            QTest::keyClicks(m_fx.form().findBar->lineEdit(), QStringLiteral("li")); // 李 by its pinyin
+            QTest::keyClicks(m_fx.form().finder->bar().lineEdit(), QStringLiteral("li")); // 李 by its pinyin
             QTRY_COMPARE(grid.Row(), 2);
             heard.clear();
             press(Qt::Key_Escape);
@@ -146,12 +147,12 @@ private Q_SLOTS:
     void findTellsWhatItFound()
     {
         press(Qt::Key_F, Qt::ControlModifier);
-        QLineEdit *field = m_fx.form().findBar->lineEdit();
+        QLineEdit *field = m_fx.form().finder->bar().lineEdit();
         QTest::keyClicks(field, QStringLiteral("13900000002"));
         QTRY_VERIFY(wasHeard(QAccessible::Focus, QAccessible::Cell, QStringLiteral("13900000002")));
         QCOMPARE(QApplication::focusWidget(), field);
 
-        auto *status = m_fx.form().findBar->findChild<QLabel *>(QStringLiteral("findStatus"));
+        auto *status = m_fx.form().finder->bar().findChild<QLabel *>(QStringLiteral("findStatus"));
         QVERIFY(status);
         QVERIFY(status->isHidden());
         heard.clear();
@@ -191,7 +192,7 @@ private Q_SLOTS:
             lineEdit = &m_fx.editor();
         } else {
             press(Qt::Key_F, Qt::ControlModifier);
-            lineEdit = m_fx.form().findBar->lineEdit();
+            lineEdit = m_fx.form().finder->bar().lineEdit();
         }
         lineEdit->setText(QStringLiteral("hello world"));
         lineEdit->setCursorPosition(11);

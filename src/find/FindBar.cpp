@@ -1,4 +1,4 @@
-#include "editing/FindBar.h"
+#include "find/FindBar.h"
 
 #include "platform/controls/ControlAccessible.h"
 #include "platform/controls/LineEditAccessible.h"
