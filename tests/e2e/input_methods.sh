@@ -56,7 +56,9 @@ finish() {
   fi
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   if [ -n "$helper" ]; then kill "$helper" 2>/dev/null || true; wait "$helper" 2>/dev/null || true; fi
-  rm -rf "$scratch"
+  # An engine the daemon started may still be writing its user data.
+  rm -rf "$scratch" 2>/dev/null || { sleep 0.5; rm -rf "$scratch" 2>/dev/null; } || true
+  exit "$status"
 }
 trap finish EXIT
 
@@ -218,7 +220,8 @@ done
 [ "$(ibus engine)" = libpinyin ] || { echo "ibus did not take libpinyin" >&2; exit 1; }
 export QT_IM_MODULE=ibus
 session ibus
-kill "$helper"; wait "$helper" 2>/dev/null || true
+ibus exit 2>/dev/null || true
+kill "$helper" 2>/dev/null || true; wait "$helper" 2>/dev/null || true
 helper=""
 mark "done"
 echo "e2e input methods ok"
