@@ -57,6 +57,6 @@ void addKeyboardRoute(frmMain &window, Runtime &runtime)
         for (CommandButton *b : w->Command1)
             buttons.append(b);
         return buttons;
-    });
+    }, PaneCycle::Arrows::WalkTheRow);
     panes->addPane([w] { return w->finder ? QList<QWidget *>{w->finder->bar().lineEdit()} : QList<QWidget *>{}; });
 }

@@ -182,7 +182,14 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form.Command1[1]);
         press({Qt::Key_F6, Qt::NoModifier});
         QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
-        press({Qt::Key_Backtab, Qt::ShiftModifier}); // Tab keeps its meaning on the grid
+        // Tab and the arrows keep their meaning on the grid.
+        press({Qt::Key_Tab, Qt::NoModifier});
+        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
+        QCOMPARE(m_fx.grid().Col(), 2);
+        press({Qt::Key_Left, Qt::NoModifier});
+        QCOMPARE(m_fx.grid().Col(), 1);
+        press({Qt::Key_Right, Qt::NoModifier});
+        QCOMPARE(m_fx.grid().Col(), 2);
         QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
         press({Qt::Key_F6, Qt::ShiftModifier});
         QCOMPARE(QApplication::focusWidget(), form.Command1[1]);
@@ -263,6 +270,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &m_fx.editor());
         QCOMPARE(m_fx.editor().Text(), QStringLiteral("x"));
         QCOMPARE(m_fx.editor().SelStart(), 1);
+        // The arrows move the caret in the editor, as ever.
+        press({Qt::Key_Left, Qt::NoModifier});
+        QCOMPARE(QApplication::focusWidget(), &m_fx.editor());
+        QCOMPARE(m_fx.editor().SelStart(), 0);
     }
 
 private:

@@ -38,9 +38,9 @@ PaneCycle::PaneCycle(QWidget *window) : QObject(window), m_window(window)
     window->addAction(m_previous);
 }
 
-void PaneCycle::addPane(std::function<QList<QWidget *>()> widgets)
+void PaneCycle::addPane(std::function<QList<QWidget *>()> widgets, Arrows arrows)
 {
-    m_panes.append(Pane{std::move(widgets), {}});
+    m_panes.append(Pane{std::move(widgets), arrows, {}});
 }
 
 int PaneCycle::paneOf(const QWidget *widget) const
@@ -85,7 +85,7 @@ void PaneCycle::step(int direction)
         if (QWidget *entry = entryOf(m_panes[index])) {
             // Left and Right walk a row of several widgets.
             const QList<QWidget *> row = m_panes[index].widgets();
-            if (row.size() > 1) {
+            if (m_panes[index].arrows == Arrows::WalkTheRow) {
                 for (QWidget *member : row)
                     member->installEventFilter(this);
             }
@@ -103,7 +103,7 @@ bool PaneCycle::eventFilter(QObject *watched, QEvent *event)
     if (key->modifiers() != Qt::NoModifier || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right))
         return QObject::eventFilter(watched, event);
     const int pane = paneOf(qobject_cast<QWidget *>(watched));
-    if (pane < 0)
+    if (pane < 0 || m_panes[pane].arrows != Arrows::WalkTheRow)
         return QObject::eventFilter(watched, event);
     const QList<QWidget *> row = m_panes[pane].widgets();
     const int step = key->key() == Qt::Key_Right ? 1 : -1;
