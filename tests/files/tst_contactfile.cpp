@@ -1,4 +1,6 @@
+#include "files/format/ContactTextWriters.h"
 #include "files/format/ContactFile.h"
+#include "files/format/ParallelRead.h"
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/ProgramError.h"
@@ -12,12 +14,18 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <new>
 
-// The file layer on disk: large lists saved in pieces, and every way a save or
-// an open can fail (a converter, memory, the disk, permissions, links) ends in
-// FileError with the old file as it was and no temporary file left behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The file layer on disk: lists saved in many pieces on several threads, and
+// every way a save or an open can fail (a converter, memory, the disk's sync
+// or close, permissions, links) ends in FileError with the old file as it was
+// and no temporary file left behind. Small pieces make a few hundred rows
+// behave as a large list does.
 
 namespace {
 
@@ -35,7 +43,15 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Enough rows for several pieces of a save.
+// Pieces of a few rows each, made on four threads.
+ContactWriteOptions smallPieces()
+{
+    ContactWriteOptions options;
+    options.pieceUnits = 256;
+    options.threads = 4;
+    return options;
+}
+
 std::vector<PackedRow> manyRows(int count)
 {
     std::vector<PackedRow> rows;
@@ -61,7 +77,7 @@ enum class Setup {
     EncoderReturnsNothing,
     EncoderReturnsShort,
     EncoderFailsOnALaterPiece,
-    EncoderFailsAfterMegabytesWritten,
+    EncoderFailsAfterManyPiecesWritten,
     OutOfMemoryInEncoder,
     ReadOnlyFile,
     ReadOnlyFolder,
@@ -70,6 +86,9 @@ enum class Setup {
     LinkIntoReadOnlyFolder,
     LinkToDevFull,
     LinkLoop,
+    SyncFails,
+    SyncFailsOverQuota,
+    CloseFails,
 };
 
 } // namespace
@@ -92,20 +111,25 @@ private Q_SLOTS:
     void saveThroughALink_data();
     void saveThroughALink();
     void saveKeepsThePermissions();
+    void saveKeepsOwnerAndGroup();
+    void saveOverAHardLink();
 };
 
 void tst_ContactFile::largeListsSaveInPieces_data()
 {
     QTest::addColumn<bool>("tab");
     QTest::addColumn<int>("rowCount");
-    QTest::newRow("csv, no rows") << false << 0;
-    QTest::newRow("csv, one row") << false << 1;
-    QTest::newRow("csv, many pieces") << false << 60000;
-    QTest::newRow("csv, rows measured on several threads") << false << 250000;
-    QTest::newRow("tab, no rows") << true << 0;
-    QTest::newRow("tab, one row") << true << 1;
-    QTest::newRow("tab, many pieces") << true << 60000;
-    QTest::newRow("tab, rows measured on several threads") << true << 250000;
+    QTest::addColumn<qsizetype>("pieceUnits");
+    QTest::addColumn<int>("threads");
+    for (const bool tab : {false, true}) {
+        const char *format = tab ? "tab" : "csv";
+        QTest::addRow("%s, no rows", format) << tab << 0 << qsizetype(256) << 4;
+        QTest::addRow("%s, one row", format) << tab << 1 << qsizetype(256) << 4;
+        QTest::addRow("%s, many pieces", format) << tab << 200 << qsizetype(1024) << 4;
+        QTest::addRow("%s, rows measured on several threads", format) << tab << 600 << qsizetype(256) << 4;
+        QTest::addRow("%s, one thread", format) << tab << 300 << qsizetype(256) << 1;
+        QTest::addRow("%s, pieces as large lists have them", format) << tab << 300 << qsizetype(0) << 0;
+    }
 }
 
 // The pieces join into exactly the bytes of the whole text encoded at once,
@@ -114,14 +138,19 @@ void tst_ContactFile::largeListsSaveInPieces()
 {
     QFETCH(bool, tab);
     QFETCH(int, rowCount);
+    QFETCH(qsizetype, pieceUnits);
+    QFETCH(int, threads);
     QTemporaryDir dir;
     const QString path = dir.filePath(tab ? QStringLiteral("list.tab") : QStringLiteral("list.csv"));
     const std::vector<PackedRow> rows = manyRows(rowCount);
 
-    tab ? writeTabFile(path, rows, kFields) : writeCsvFile(path, rows, kFields);
+    ContactWriteOptions options;
+    options.pieceUnits = pieceUnits;
+    options.threads = threads;
+    tab ? writeTabFile(path, rows, kFields, options) : writeCsvFile(path, rows, kFields, options);
     const QByteArray expected = encodeContactFile(tab ? writeTab(rows, kFields) : writeCsv(rows, kFields));
     QVERIFY(readBytes(path) == expected);
-    const ParsedRows back = tab ? readTabFile(path, kFields) : readCsvFile(path, kFields);
+    const ParsedRows back = readContactFile(path, tab ? FileKind::Tab : FileKind::Csv, kFields);
     const QString difference = rowsDifference(back.rows, rows, kFields);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(), 1);
@@ -179,7 +208,7 @@ void tst_ContactFile::failedSaveKeepsTheOldFile_data()
     QTest::newRow("encoder returns nothing") << Setup::EncoderReturnsNothing;
     QTest::newRow("encoder returns short bytes") << Setup::EncoderReturnsShort;
     QTest::newRow("encoder fails on a later piece") << Setup::EncoderFailsOnALaterPiece;
-    QTest::newRow("encoder fails after megabytes were written") << Setup::EncoderFailsAfterMegabytesWritten;
+    QTest::newRow("encoder fails after many pieces were written") << Setup::EncoderFailsAfterManyPiecesWritten;
     QTest::newRow("out of memory in the encoder") << Setup::OutOfMemoryInEncoder;
     QTest::newRow("read-only file") << Setup::ReadOnlyFile;
     QTest::newRow("read-only folder") << Setup::ReadOnlyFolder;
@@ -188,6 +217,9 @@ void tst_ContactFile::failedSaveKeepsTheOldFile_data()
     QTest::newRow("link into a read-only folder") << Setup::LinkIntoReadOnlyFolder;
     QTest::newRow("link to /dev/full") << Setup::LinkToDevFull;
     QTest::newRow("link loop") << Setup::LinkLoop;
+    QTest::newRow("sync fails") << Setup::SyncFails;
+    QTest::newRow("sync fails over quota") << Setup::SyncFailsOverQuota;
+    QTest::newRow("close fails") << Setup::CloseFails;
 }
 
 void tst_ContactFile::failedSaveKeepsTheOldFile()
@@ -203,7 +235,30 @@ void tst_ContactFile::failedSaveKeepsTheOldFile()
 
     std::atomic<int> calls{0};
     ContactFileSteps steps;
+    const auto failingWith = [](int error) {
+        return [error](int) {
+            errno = error;
+            return -1;
+        };
+    };
+    QString reason; // the system's reason the error must carry
     switch (setup) {
+    case Setup::SyncFails:
+        steps.syncFile = failingWith(EIO);
+        reason = qt_error_string(EIO);
+        break;
+    case Setup::SyncFailsOverQuota:
+        steps.syncFile = failingWith(EDQUOT);
+        reason = qt_error_string(EDQUOT);
+        break;
+    case Setup::CloseFails:
+        steps.closeFile = [](int fd) {
+            ::close(fd);
+            errno = EIO;
+            return -1;
+        };
+        reason = qt_error_string(EIO);
+        break;
     case Setup::EncoderReturnsNothing:
         steps.encodePiece = [](QStringView) { return QByteArray(); };
         break;
@@ -215,9 +270,9 @@ void tst_ContactFile::failedSaveKeepsTheOldFile()
             return ++calls == 3 ? QByteArray() : encodeContactPiece(text);
         };
         break;
-    case Setup::EncoderFailsAfterMegabytesWritten:
+    case Setup::EncoderFailsAfterManyPiecesWritten:
         // Only a few pieces are made ahead of the one being written, so by
-        // the 30th many megabytes are in the file and on their way to the disk.
+        // the 30th many pieces are in the file and on their way to the disk.
         steps.encodePiece = [&calls](QStringView text) {
             return ++calls == 30 ? QByteArray() : encodeContactPiece(text);
         };
@@ -262,16 +317,26 @@ void tst_ContactFile::failedSaveKeepsTheOldFile()
     const QStringList folderEntries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
 
     int code = 0;
+    QString detail;
     {
         const StepsReplaced replaced(steps);
         try {
-            writeCsvFile(path, manyRows(setup == Setup::EncoderFailsAfterMegabytesWritten ? 250000 : 60000), kFields);
+            writeCsvFile(path, manyRows(300), kFields, smallPieces());
         } catch (const ProgramError &error) {
             code = error.code();
+            detail = error.detail();
+        }
+        // Exports write their bytes through the same commit.
+        if (steps.syncFile || steps.closeFile) {
+            QVERIFY_THROWS_EXCEPTION(ProgramError, writeFileBytes(path, "new bytes"));
+            QVERIFY(readBytes(judged) == old);
         }
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(code, int(ProgramError::FileError));
+    QVERIFY2(detail.startsWith(QDir::toNativeSeparators(path)), qPrintable(detail));
+    if (!reason.isEmpty())
+        QVERIFY2(detail.endsWith(reason), qPrintable(detail));
     QCOMPARE(QFileInfo(path).isSymLink(), wasLink);
     if (!judged.isEmpty())
         QVERIFY(readBytes(judged) == old);
@@ -282,34 +347,33 @@ void tst_ContactFile::failedSaveKeepsTheOldFile()
 void tst_ContactFile::failedOpenThrows_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("failure"); // 0 none injected, 1 out of memory, 2 nothing decoded
-    QTest::newRow("missing file") << QStringLiteral("missing.csv") << 0;
-    QTest::newRow("a folder") << QStringLiteral(".") << 0;
-    QTest::newRow("out of memory in the decoder") << QStringLiteral("list.csv") << 1;
-    QTest::newRow("decoder returns nothing") << QStringLiteral("list.csv") << 2;
+    QTest::addColumn<bool>("outOfMemory"); // halfway through the read
+    QTest::newRow("missing file") << QStringLiteral("missing.csv") << false;
+    QTest::newRow("a folder") << QStringLiteral(".") << false;
+    QTest::newRow("out of memory while reading") << QStringLiteral("list.csv") << true;
 }
 
 void tst_ContactFile::failedOpenThrows()
 {
     QFETCH(QString, name);
-    QFETCH(int, failure);
+    QFETCH(bool, outOfMemory);
     QTemporaryDir dir;
-    QVERIFY(writeBytes(dir.filePath(QStringLiteral("list.csv")), "\"a\",\"b\"\r\n"));
-    ContactFileSteps steps;
-    if (failure == 1)
-        steps.decodeFile = [](QByteArrayView) -> QString { throw std::bad_alloc(); };
-    else if (failure == 2)
-        steps.decodeFile = [](QByteArrayView) { return QString(); };
-    const StepsReplaced replaced(steps);
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("list.csv")), "\"张\",\"b\"\r\n"));
+    ContactReadOptions options;
+    if (outOfMemory)
+        options.halfway = [] { throw std::bad_alloc(); };
     for (const bool tab : {false, true}) {
         int code = 0;
+        QString detail;
+        const QString path = dir.filePath(name);
         try {
-            const QString path = dir.filePath(name);
-            tab ? readTabFile(path, kFields) : readCsvFile(path, kFields);
+            readContactFile(path, tab ? FileKind::Tab : FileKind::Csv, kFields, options);
         } catch (const ProgramError &error) {
             code = error.code();
+            detail = error.detail();
         }
         QCOMPARE(code, int(ProgramError::FileError));
+        QVERIFY2(detail.startsWith(QDir::toNativeSeparators(path)), qPrintable(detail));
     }
 }
 
@@ -336,7 +400,7 @@ void tst_ContactFile::saveThroughALink()
     QVERIFY(QFile::link(relative ? QStringLiteral("real/list.csv") : target, link));
 
     const std::vector<PackedRow> rows = manyRows(3);
-    writeCsvFile(link, rows, kFields);
+    writeCsvFile(link, rows, kFields, smallPieces());
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(readBytes(target) == encodeContactFile(writeCsv(rows, kFields)));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
@@ -349,8 +413,47 @@ void tst_ContactFile::saveKeepsThePermissions()
     const QString path = dir.filePath(QStringLiteral("private.csv"));
     QVERIFY(writeBytes(path, "old\r\n"));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    writeCsvFile(path, manyRows(2), kFields);
+    writeCsvFile(path, manyRows(2), kFields, smallPieces());
     QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+// A save over another's file keeps its owner and group, where the process may
+// give them (as root, here); a process that may not leaves the file its own.
+void tst_ContactFile::saveKeepsOwnerAndGroup()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("theirs.csv"));
+    QVERIFY(writeBytes(path, "old\r\n"));
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNogroup), 0);
+    writeCsvFile(path, manyRows(300), kFields, smallPieces());
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    QCOMPARE(status.st_uid, kNobody);
+    QCOMPARE(status.st_gid, kNogroup);
+    QVERIFY(readBytes(path) == encodeContactFile(writeCsv(manyRows(300), kFields)));
+}
+
+// A save puts a new file in the name's place: the name saved to gets the new
+// contents, and another hard link to the old file keeps the old ones (as the
+// README says), untouched.
+void tst_ContactFile::saveOverAHardLink()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    const QString other = dir.filePath(QStringLiteral("other name.csv"));
+    QVERIFY(writeBytes(path, "old\r\n"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const std::vector<PackedRow> rows = manyRows(3);
+    writeCsvFile(path, rows, kFields, smallPieces());
+    QVERIFY(readBytes(path) == encodeContactFile(writeCsv(rows, kFields)));
+    QCOMPARE(readBytes(other), QByteArray("old\r\n"));
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(other).constData(), &status), 0);
+    QCOMPARE(status.st_nlink, nlink_t(1));
 }
 
 QTEST_APPLESS_MAIN(tst_ContactFile)

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "files/FileFaults.h"
+#include "files/format/ContactFile.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -16,7 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <functional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +54,23 @@ QStringList promptsAfterQuestion(const QList<ScriptedRuntime::Box> &boxes)
     return shown;
 }
 
+// How a save is made to fail: the file system arranged beforehand, or a
+// step of the file layer failing.
+struct SaveFault
+{
+    std::function<void(const QString &folder, const QString &path)> arrange;
+    ContactFileSteps steps;
+};
+
+int failsWithEio(int)
+{
+    errno = EIO;
+    return -1;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SaveFault)
 
 // Open, Save and the start-up open through the scripted runtime.
 class tst_FileCommands : public QObject
@@ -325,22 +346,31 @@ private Q_SLOTS:
     // A save that cannot complete leaves the old file byte for byte.
     void failedSaveKeepsTheOldFile_data()
     {
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("read-only file") << false;
-        QTest::newRow("read-only folder") << true;
+        QTest::addColumn<SaveFault>("fault");
+        QTest::newRow("read-only file") << SaveFault{[](const QString &, const QString &path) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner);
+        }};
+        QTest::newRow("read-only folder") << SaveFault{[](const QString &folder, const QString &) {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }};
+        QTest::newRow("the disk's sync fails") << SaveFault{{}, ContactFileSteps{{}, failsWithEio, {}}};
+        QTest::newRow("closing the file fails") << SaveFault{{}, ContactFileSteps{{}, {}, [](int fd) {
+            ::close(fd);
+            return failsWithEio(fd);
+        }}};
     }
 
     void failedSaveKeepsTheOldFile()
     {
-        QFETCH(bool, readOnlyFolder);
+        QFETCH(SaveFault, fault);
         const QString folder = m_dir->filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/old.csv");
         writeFile(path, "old bytes");
-        if (readOnlyFolder)
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        else
-            QFile::setPermissions(path, QFileDevice::ReadOwner);
+        if (fault.arrange)
+            fault.arrange(folder, path);
+        setContactFileStepsForTesting(fault.steps);
+        const auto realSteps = qScopeGuard([] { setContactFileStepsForTesting({}); });
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

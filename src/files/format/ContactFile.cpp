@@ -1,3 +1,4 @@
+#include "files/format/ContactTextWriters.h"
 #include "files/format/ContactFile.h"
 
 #include "files/format/CsvFormat.h"
@@ -7,6 +8,7 @@
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,8 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+
 #ifdef __linux__
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -38,8 +43,6 @@ constexpr qsizetype kPieceUnits = qsizetype(256) << 10;
 constexpr size_t kParallelCutRows = 16384;
 // Units of the first piece, which the file waits for.
 constexpr qsizetype kFirstPieceUnits = qsizetype(64) << 10;
-// The most one read from the file asks for.
-constexpr qsizetype kMaxReadBytes = qsizetype(64) << 20;
 // The most one write call is handed, likewise.
 constexpr qsizetype kMaxWriteBytes = qsizetype(64) << 20;
 // Bytes written as they are (writeFileBytes) between two progress reports.
@@ -52,6 +55,24 @@ constexpr qint64 kWritebackBytes = qint64(1) << 20;
 // would hold that write up until the disk is done with it.
 constexpr qint64 kWritebackAlign = qint64(64) << 10;
 
+// The piece sizes and threads of one save.
+struct SaveShape
+{
+    qsizetype pieceUnits = kPieceUnits;
+    qsizetype firstPieceUnits = kFirstPieceUnits;
+    size_t parallelCutRows = kParallelCutRows; // measured on several threads from here
+    int threads = 0; // 0: every thread of the engine
+
+    explicit SaveShape(const ContactWriteOptions &options) : threads(std::max(0, options.threads))
+    {
+        if (options.pieceUnits > 0) {
+            pieceUnits = options.pieceUnits;
+            firstPieceUnits = std::max<qsizetype>(1, std::min(kFirstPieceUnits, pieceUnits / 4));
+            parallelCutRows = std::max<size_t>(2, size_t(double(kParallelCutRows) * double(pieceUnits) / double(kPieceUnits)));
+        }
+    }
+};
+
 ContactFileSteps &steps()
 {
     static ContactFileSteps current;
@@ -63,16 +84,30 @@ ContactFileSteps &steps()
     throw ProgramError(ProgramError::FileError, message);
 }
 
-// Runs one file job; running out of memory or threads is a failure of the job.
-template<typename Job>
-auto asFileJob(Job job)
+[[noreturn]] void systemError(int error)
 {
+    fileError(qt_error_string(error));
+}
+
+// Runs one file job on `path`; running out of memory or threads is a failure
+// of the job. Every failure leaves with the path and its reason as detail.
+template<typename Job>
+auto asFileJob(const QString &path, Job job)
+{
+    const auto withPath = [&path](const QString &reason) {
+        return ProgramError(ProgramError::FileError, reason,
+                            QDir::toNativeSeparators(path) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
+    };
     try {
         return job();
+    } catch (const ProgramError &error) {
+        if (!error.detail().isEmpty())
+            throw;
+        throw withPath(error.message());
     } catch (const std::bad_alloc &) {
-        fileError(QStringLiteral("out of memory"));
+        throw withPath(QStringLiteral("out of memory"));
     } catch (const std::system_error &error) {
-        fileError(QString::fromLocal8Bit(error.what()));
+        throw withPath(QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -92,7 +127,7 @@ QString replacedFile(const QString &path)
     QFileInfo info(path);
     for (int hop = 0; info.isSymLink(); ++hop) {
         if (hop == 40)
-            fileError(path);
+            systemError(ELOOP);
         info = QFileInfo(info.symLinkTarget());
     }
     return info.absoluteFilePath();
@@ -103,10 +138,14 @@ QString checkedTarget(const QString &path)
 {
     const QString real = replacedFile(path);
     const QFileInfo target(real);
-    if (target.exists() && (!target.isFile() || isReadOnly(target)))
-        fileError(path);
+    if (target.exists() && !target.isFile())
+        systemError(target.isDir() ? EISDIR : EINVAL);
+    if (target.exists() && isReadOnly(target))
+        systemError(EACCES);
+    if (!QFileInfo(target.absolutePath()).isDir())
+        systemError(ENOENT);
     if (isReadOnly(QFileInfo(target.absolutePath())))
-        fileError(path);
+        systemError(EACCES);
     return real;
 }
 
@@ -203,10 +242,71 @@ void startWriteback(int fd, qint64 from, qint64 to)
 #endif
 }
 
+// Gives the new file at `fd` the owner and group of the file it replaces,
+// as far as the process may: a user who may not give a file away still may
+// give it one of their own groups. What the system refuses stays as made.
+void keepOwner(int fd, const QString &target)
+{
+#ifdef __linux__
+    struct stat old;
+    struct stat made;
+    if (::stat(QFile::encodeName(target).constData(), &old) != 0 || ::fstat(fd, &made) != 0)
+        return;
+    if (old.st_uid == made.st_uid && old.st_gid == made.st_gid)
+        return;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != made.st_gid)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(target);
+#endif
+}
+
+int syncFile(int fd)
+{
+    if (steps().syncFile)
+        return steps().syncFile(fd);
+#ifdef __linux__
+    return ::fdatasync(fd);
+#else
+    Q_UNUSED(fd);
+    return 0;
+#endif
+}
+
+// Closes a second descriptor of the file: a file system that reports write
+// errors only when a file is closed (NFS: quota, deferred writes) reports
+// them on every close of it, so this one tells before the commit what the
+// commit's own close would not.
+int closeCopy(int fd)
+{
+#ifdef __linux__
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return -1;
+    if (steps().closeFile)
+        return steps().closeFile(copy);
+    return ::close(copy);
+#else
+    Q_UNUSED(fd);
+    return 0;
+#endif
+}
+
 // Commits `file`, which replaces `target`, and fails as a FileError if that
-// fails; the old file of that name is let go of on another thread.
+// fails; the old file of that name is let go of on another thread. The new
+// file is on the disk first: its bytes synced and a close of it checked, as
+// QSaveFile does not check its own sync; a failure of either keeps the old
+// file as it was.
 void commitReplacing(QSaveFile &file, const QString &target)
 {
+    if (!file.flush())
+        fileError(file.errorString());
+    keepOwner(file.handle(), target);
+    if (syncFile(file.handle()) != 0)
+        systemError(errno);
+    if (closeCopy(file.handle()) != 0)
+        systemError(errno);
     ReplacedFileHold old(target);
     if (!file.commit())
         fileError(file.errorString());
@@ -231,7 +331,7 @@ QByteArray encodedPiece(QStringView text)
 // at most one per thread ahead of the one being written, and between pieces
 // hands what has been written to the disk; the first failure anywhere ends the
 // save before the commit, and the QSaveFile then drops its temporary file.
-void writePieces(const QString &path, qsizetype pieceCount,
+void writePieces(const QString &path, qsizetype pieceCount, int threads,
                  const std::function<void(qsizetype, QByteArray &)> &fillPiece)
 {
     const QString target = checkedTarget(path);
@@ -239,7 +339,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
     if (!file.open(QIODevice::WriteOnly))
         fileError(file.errorString());
 
-    const qsizetype ahead = std::max(2u, std::thread::hardware_concurrency());
+    const qsizetype ahead = threads > 0 ? std::max(2, threads) : std::max(2u, std::thread::hardware_concurrency());
     // Piece i goes to slot i % ahead, free again once piece i - ahead is written.
     struct Slot
     {
@@ -396,9 +496,9 @@ qsizetype writtenTextUnits(const PackedRow &row, int fieldsPerRecord)
 }
 
 // Cuts rows [first, last) into pieces [begin, end) of about `target` units,
-// the target doubling after each piece up to kPieceUnits.
+// the target doubling after each piece up to `largest`.
 void cutRows(std::span<const PackedRow> rows, int fieldsPerRecord, size_t first, size_t last,
-             qsizetype target, std::vector<std::pair<size_t, size_t>> &pieces)
+             qsizetype target, qsizetype largest, std::vector<std::pair<size_t, size_t>> &pieces)
 {
     size_t begin = first;
     qsizetype units = 0;
@@ -408,7 +508,7 @@ void cutRows(std::span<const PackedRow> rows, int fieldsPerRecord, size_t first,
             pieces.emplace_back(begin, i + 1);
             begin = i + 1;
             units = 0;
-            target = std::min(kPieceUnits, 2 * target);
+            target = std::min(largest, 2 * target);
         }
     }
     if (begin < last)
@@ -419,20 +519,23 @@ void cutRows(std::span<const PackedRow> rows, int fieldsPerRecord, size_t first,
 // the file is being written while the later ones are made; from there they
 // grow to about kPieceUnits units of text. A long list is measured on every
 // core, in stretches of rows that each end a piece.
-std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows, int fieldsPerRecord)
+std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows, int fieldsPerRecord,
+                                                 const SaveShape &shape)
 {
     std::vector<std::pair<size_t, size_t>> pieces;
-    if (rows.size() < kParallelCutRows) {
-        cutRows(rows, fieldsPerRecord, 0, rows.size(), kFirstPieceUnits, pieces);
+    if (rows.size() < shape.parallelCutRows) {
+        cutRows(rows, fieldsPerRecord, 0, rows.size(), shape.firstPieceUnits, shape.pieceUnits, pieces);
         return pieces;
     }
-    const size_t stretches = std::max(2u, std::thread::hardware_concurrency());
+    const size_t stretches = shape.threads > 0 ? size_t(std::max(2, shape.threads))
+                                               : std::max(2u, std::thread::hardware_concurrency());
     const size_t perStretch = (rows.size() + stretches - 1) / stretches;
     std::vector<std::vector<std::pair<size_t, size_t>>> cut(stretches);
     forEachInParallel(qsizetype(stretches), [&](qsizetype s) {
         const size_t first = std::min(rows.size(), size_t(s) * perStretch);
         const size_t last = std::min(rows.size(), first + perStretch);
-        cutRows(rows, fieldsPerRecord, first, last, s == 0 ? kFirstPieceUnits : kPieceUnits, cut[size_t(s)]);
+        cutRows(rows, fieldsPerRecord, first, last, s == 0 ? shape.firstPieceUnits : shape.pieceUnits,
+                shape.pieceUnits, cut[size_t(s)]);
     });
     for (const auto &stretch : cut)
         pieces.insert(pieces.end(), stretch.begin(), stretch.end());
@@ -446,11 +549,12 @@ std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows
 // by appendText instead and goes through it.
 template<typename AppendBytes, typename AppendText>
 void writeRowFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
-                  AppendBytes appendBytes, AppendText appendText)
+                  const ContactWriteOptions &options, AppendBytes appendBytes, AppendText appendText)
 {
-    const auto pieces = rowPieces(rows, fieldsPerRecord);
+    const SaveShape shape(options);
+    const auto pieces = rowPieces(rows, fieldsPerRecord, shape);
     const bool ownEncoder = !steps().encodePiece;
-    writePieces(path, qsizetype(pieces.size()), [&](qsizetype i, QByteArray &buffer) {
+    writePieces(path, qsizetype(pieces.size()), shape.threads, [&](qsizetype i, QByteArray &buffer) {
         const auto [begin, end] = pieces[size_t(i)];
         const std::span<const PackedRow> piece = rows.subspan(begin, end - begin);
         const bool last = size_t(i) + 1 == pieces.size();
@@ -475,33 +579,6 @@ void writeRowFile(const QString &path, std::span<const PackedRow> rows, int fiel
     });
 }
 
-QByteArray readAllBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fileError(file.errorString());
-    QByteArray bytes;
-    if (file.isSequential() || file.size() == 0) {
-        bytes = file.readAll();
-    } else {
-        bytes.resize(file.size());
-        qsizetype have = 0;
-        while (have < bytes.size()) {
-            const qint64 got = file.read(bytes.data() + have, std::min(kMaxReadBytes, bytes.size() - have));
-            if (got < 0)
-                fileError(file.errorString());
-            if (got == 0)
-                break;
-            have += got;
-        }
-        bytes.truncate(have);
-        bytes += file.readAll(); // whatever the file grew by while it was read
-    }
-    if (file.error() != QFileDevice::NoError)
-        fileError(file.errorString());
-    return bytes;
-}
-
 } // namespace
 
 void setContactFileStepsForTesting(ContactFileSteps replacement)
@@ -509,35 +586,9 @@ void setContactFileStepsForTesting(ContactFileSteps replacement)
     steps() = std::move(replacement);
 }
 
-QString readContactText(const QString &path)
-{
-    return asFileJob([&] {
-        QByteArray bytes = readAllBytes(path);
-        const ContactFileSteps &current = steps();
-        QString text = current.decodeFile ? current.decodeFile(bytes) : decodeContactFile(bytes);
-        // Every character takes at most four bytes (a mark at most three), so
-        // anything shorter is a decoder that failed.
-        if (text.size() * 4 < bytes.size() - 3)
-            fileError(QStringLiteral("text conversion failed"));
-        return text;
-    });
-}
-
-void writeContactText(const QString &path, QStringView text)
-{
-    asFileJob([&] {
-        std::vector<qsizetype> cuts{0};
-        while (cuts.back() < text.size())
-            cuts.push_back(contactTextCut(text, cuts.back() + kPieceUnits));
-        writePieces(path, qsizetype(cuts.size()) - 1, [&](qsizetype i, QByteArray &buffer) {
-            buffer = encodedPiece(text.sliced(cuts[i], cuts[i + 1] - cuts[i]));
-        });
-    });
-}
-
 void writeFileBytes(const QString &path, QByteArrayView bytes)
 {
-    asFileJob([&] {
+    asFileJob(path, [&] {
         const QString target = checkedTarget(path);
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly))
@@ -553,25 +604,14 @@ void writeFileBytes(const QString &path, QByteArrayView bytes)
     });
 }
 
-ParsedRows readTabFile(const QString &path, int fieldsPerRecord)
-{
-    const QString text = readContactText(path);
-    return asFileJob([&] { return readTab(text, fieldsPerRecord); });
-}
-
-ParsedRows readCsvFile(const QString &path, int fieldsPerRecord)
-{
-    const QString text = readContactText(path);
-    return asFileJob([&] { return readCsv(text, fieldsPerRecord); });
-}
-
-void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord)
+void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
+                  const ContactWriteOptions &options)
 {
     // Each piece ends with the CR LF of a whole file; before the next piece
     // only its CR stays, the one between two records.
-    asFileJob([&] {
+    asFileJob(path, [&] {
         writeRowFile(
-                path, rows, fieldsPerRecord,
+                path, rows, fieldsPerRecord, options,
                 [&](char *out, std::span<const PackedRow> piece, bool last) {
                     char *const end = appendTabBytes(out, piece, fieldsPerRecord);
                     return last ? end : end - 1;
@@ -584,11 +624,12 @@ void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fiel
     });
 }
 
-void writeCsvFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord)
+void writeCsvFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
+                  const ContactWriteOptions &options)
 {
-    asFileJob([&] {
+    asFileJob(path, [&] {
         writeRowFile(
-                path, rows, fieldsPerRecord,
+                path, rows, fieldsPerRecord, options,
                 [&](char *out, std::span<const PackedRow> piece, bool) {
                     return appendCsvBytes(out, piece, fieldsPerRecord);
                 },
