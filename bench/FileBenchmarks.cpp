@@ -5,6 +5,7 @@
 // copying the text. And open + sort + save of the 100k list against Python's
 // csv module doing the same.
 
+#include "files/format/ContactTextWriters.h"
 #include "BenchSession.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
