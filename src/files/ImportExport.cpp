@@ -71,20 +71,13 @@ void frmMain::mnImport_Click()
         const QByteArray bytes = readTransferFile(path);
         passFileStep(FileStep::Read);
         if (importKindOf(path, bytes) == TransferKind::VCard) {
-            VCardRead read = [&] {
-                const ProgressScope progress(*StatusBar, m_runtime);
-                return readVCards(bytes);
-            }();
-            if (!read.error.isEmpty())
-                throw ProgramError(ProgramError::FileError, read.error);
-            rows = std::move(read.rows);
+            const ProgressScope progress(*StatusBar, m_runtime);
+            rows = readVCards(bytes);
         } else {
             const HeaderTable table = [&] {
                 const ProgressScope progress(*StatusBar, m_runtime);
                 return parseHeaderCsv(bytes);
             }();
-            if (!table.error.isEmpty())
-                throw ProgramError(ProgramError::FileError, table.error);
             std::vector<int> mapping = guessHeaderMapping(table.titles);
             m_runtime.setMousePointer(MousePointerShape::Default);
             const bool accepted = chooseHeaderMapping ? chooseHeaderMapping(table, mapping)

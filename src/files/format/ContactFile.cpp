@@ -254,8 +254,10 @@ void keepOwner(int fd, const QString &target)
         return;
     if (old.st_uid == made.st_uid && old.st_gid == made.st_gid)
         return;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != made.st_gid)
-        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0 || old.st_gid == made.st_gid)
+        return;
+    if (::fchown(fd, uid_t(-1), old.st_gid) != 0)
+        return; // a group not the user's own: the file stays as made
 #else
     Q_UNUSED(fd);
     Q_UNUSED(target);

@@ -69,11 +69,6 @@ bool isUtf8(QByteArrayView bytes);
 // the converter, so the text is the converter's reading throughout.
 QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding);
 
-// The GB18030 text of `piece` as the converter alone reads it (with the euro
-// sign as above), without the table: what decodeContactPiece must give for
-// GB18030, unit for unit. For tests.
-QString decodeGb18030ByConverterForTesting(QByteArrayView piece);
-
 // The first position at or after `from` (and at most bytes.size()) where the
 // text after a byte-order mark may be cut into pieces that decode on their
 // own, as decodeContactPiece describes.
