@@ -1,4 +1,5 @@
 #include "files/format/ContactTextWriters.h"
+#include "ContactReads.h"
 #include "files/format/ContactFile.h"
 #include "files/format/ParallelRead.h"
 #include "files/format/CsvFormat.h"
@@ -150,7 +151,7 @@ void tst_ContactFile::largeListsSaveInPieces()
     tab ? writeTabFile(path, rows, kFields, options) : writeCsvFile(path, rows, kFields, options);
     const QByteArray expected = encodeContactFile(tab ? writeTab(rows, kFields) : writeCsv(rows, kFields));
     QVERIFY(readBytes(path) == expected);
-    const ParsedRows back = readContactFile(path, tab ? FileKind::Tab : FileKind::Csv, kFields);
+    const ParsedRows back = tryReadContactFile(path, tab ? FileKind::Tab : FileKind::Csv, kFields);
     const QString difference = rowsDifference(back.rows, rows, kFields);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(), 1);
@@ -367,7 +368,7 @@ void tst_ContactFile::failedOpenThrows()
         QString detail;
         const QString path = dir.filePath(name);
         try {
-            readContactFile(path, tab ? FileKind::Tab : FileKind::Csv, kFields, options);
+            tryReadContactFile(path, tab ? FileKind::Tab : FileKind::Csv, kFields, options);
         } catch (const ProgramError &error) {
             code = error.code();
             detail = error.detail();

@@ -1,4 +1,5 @@
 #include "files/format/ContactTextWriters.h"
+#include "ContactReads.h"
 #include "files/format/CsvFormat.h"
 #include "files/format/ParallelRead.h"
 #include "files/format/TabFormat.h"
@@ -159,10 +160,10 @@ void tst_ParallelRead::sameRowsAsWholeRead()
     QVERIFY(writeFile(path, c.bytes));
     QList<bool> reads; // whether each read of the file went by offsets
     c.options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
-    const ParsedRows fromMemory = readContactBytes(c.bytes, c.kind, c.fields, c.options);
+    const ParsedRows fromMemory = tryReadContactBytes(c.bytes, c.kind, c.fields, c.options);
     QVERIFY(!reads.contains(true));
     reads.clear();
-    const ParsedRows fromFile = readContactFile(path, c.kind, c.fields, c.options);
+    const ParsedRows fromFile = tryReadContactFile(path, c.kind, c.fields, c.options);
     for (const ParsedRows *actual : {&fromMemory, &fromFile}) {
         const QString difference = rowsDifference(actual->rows, expected.rows, c.fields);
         QVERIFY2(difference.isEmpty(),
@@ -222,7 +223,7 @@ void tst_ParallelRead::largeFileFromDisk()
         options.pieceBytes = 4096;
         QList<bool> reads;
         options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
-        const ParsedRows actual = readContactFile(path, file.kind, 6, options);
+        const ParsedRows actual = tryReadContactFile(path, file.kind, 6, options);
         const QString difference = rowsDifference(actual.rows, expected.rows, 6);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(actual.complete, expected.complete);
@@ -355,7 +356,7 @@ void tst_ParallelRead::fileChangedWhileRead()
         QString failure;
         ParsedRows actual;
         try {
-            actual = readContactFile(path, FileKind::Csv, 2, options);
+            actual = tryReadContactFile(path, FileKind::Csv, 2, options);
         } catch (const ProgramError &error) {
             QCOMPARE(error.code(), ProgramError::FileError);
             QVERIFY2(error.detail().contains(QDir::toNativeSeparators(path)), qPrintable(error.detail()));
@@ -407,8 +408,8 @@ void tst_ParallelRead::progressReachesTheEnd()
         RecordingSink sink;
         sink.expectedTotal = bytes.size();
         ProgressSink *previous = setProgressSink(&sink);
-        const ParsedRows rows = fromFile ? readContactFile(path, FileKind::Csv, 2, options)
-                                         : readContactBytes(bytes, FileKind::Csv, 2, options);
+        const ParsedRows rows = fromFile ? tryReadContactFile(path, FileKind::Csv, 2, options)
+                                         : tryReadContactBytes(bytes, FileKind::Csv, 2, options);
         setProgressSink(previous);
         QCOMPARE(rows.rows.size(), size_t(1000));
         QVERIFY(sink.reports > 10);
@@ -421,7 +422,7 @@ void tst_ParallelRead::missingFileFails()
 {
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(ProgramError,
-                             readContactFile(dir.filePath(QStringLiteral("none.csv")),
+                             tryReadContactFile(dir.filePath(QStringLiteral("none.csv")),
                                              FileKind::Csv, 3));
 }
 

@@ -331,7 +331,7 @@ PassEnd readOnce(ReadSource &source, FileKind kind, int fields, bool crForced, c
     return end;
 }
 
-ParsedRows readAll(ReadSource &source, FileKind kind, int fields, const ContactReadOptions &options)
+std::vector<PackedRow> readAll(ReadSource &source, FileKind kind, int fields, const ContactReadOptions &options)
 {
     if (fields < 1 || (kind != FileKind::Csv && kind != FileKind::Tab))
         return {};
@@ -347,7 +347,9 @@ ParsedRows readAll(ReadSource &source, FileKind kind, int fields, const ContactR
             ParsedRows rows;
             switch (readOnce(source, kind, fields, crForced, options, rows)) {
             case PassEnd::Read:
-                return rows;
+                if (!rows.complete)
+                    throw CutShortRead(std::move(rows.rows), source.detail(QStringLiteral("the file ends inside a record")));
+                return std::move(rows.rows);
             case PassEnd::CrFound:
                 crForced = true;
                 break;
@@ -366,15 +368,15 @@ ParsedRows readAll(ReadSource &source, FileKind kind, int fields, const ContactR
 
 } // namespace
 
-ParsedRows readContactFile(const QString &path, FileKind kind, int fieldsPerRecord,
-                           const ContactReadOptions &options)
+std::vector<PackedRow> readContactFile(const QString &path, FileKind kind, int fieldsPerRecord,
+                                       const ContactReadOptions &options)
 {
     const std::unique_ptr<ReadSource> source = ReadSource::openFile(path);
     return readAll(*source, kind, fieldsPerRecord, options);
 }
 
-ParsedRows readContactBytes(const QByteArray &bytes, FileKind kind, int fieldsPerRecord,
-                            const ContactReadOptions &options)
+std::vector<PackedRow> readContactBytes(const QByteArray &bytes, FileKind kind, int fieldsPerRecord,
+                                        const ContactReadOptions &options)
 {
     const std::unique_ptr<ReadSource> source = ReadSource::ofBytes(bytes);
     return readAll(*source, kind, fieldsPerRecord, options);

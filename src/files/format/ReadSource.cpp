@@ -78,10 +78,14 @@ ReadSource::~ReadSource()
         ::close(m_descriptor);
 }
 
+QString ReadSource::detail(const QString &reason) const
+{
+    return m_path.isEmpty() ? reason : QDir::toNativeSeparators(m_path) + QLatin1Char('\n') + reason;
+}
+
 void ReadSource::fail(const QString &reason) const
 {
-    throw ProgramError(ProgramError::FileError, reason,
-                       m_path.isEmpty() ? reason : QDir::toNativeSeparators(m_path) + QLatin1Char('\n') + reason);
+    throw ProgramError(ProgramError::FileError, reason, detail(reason));
 }
 
 void ReadSource::beginRead()

@@ -54,6 +54,7 @@ public:
     // A FileError for this source: the reason as message, the path with it
     // as detail.
     [[noreturn]] void fail(const QString &reason) const;
+    QString detail(const QString &reason) const;
 
 private:
     ReadSource() = default;
