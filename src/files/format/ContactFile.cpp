@@ -23,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+// A save formats and encodes the rows in pieces of bounded size on several
+// threads, a few pieces ahead of the one being written, and checks every
+// piece's bytes before they go to the file; the whole file is never held.
+
 namespace {
 
 // Text units per piece of a save: small enough that a few pieces per thread

@@ -20,10 +20,8 @@
 // because a save goes to a temporary file beside the target that replaces it
 // only once complete.
 //
-// A save never holds the whole file at once: the rows are formatted and
-// encoded in pieces of bounded size on several threads, a few pieces ahead of
-// the one being written, and every piece's bytes are checked before they go to
-// the file. So any list that fits in memory also saves, however large.
+// A save never holds the whole file at once, so any list that fits in memory
+// also saves, however large.
 
 struct ContactWriteOptions
 {
