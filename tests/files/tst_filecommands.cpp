@@ -349,10 +349,10 @@ private Q_SLOTS:
         QTest::addColumn<SaveFault>("fault");
         QTest::newRow("read-only file") << SaveFault{[](const QString &, const QString &path) {
             QFile::setPermissions(path, QFileDevice::ReadOwner);
-        }};
+        }, {}};
         QTest::newRow("read-only folder") << SaveFault{[](const QString &folder, const QString &) {
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        }};
+        }, {}};
         QTest::newRow("the disk's sync fails") << SaveFault{{}, ContactFileSteps{{}, failsWithEio, {}}};
         QTest::newRow("closing the file fails") << SaveFault{{}, ContactFileSteps{{}, {}, [](int fd) {
             ::close(fd);
