@@ -41,6 +41,7 @@ private Q_SLOTS:
     void parsing();
     void encodings_data();
     void encodings();
+    void nulInsideUtf8();
     void refused_data();
     void refused();
     void guess_data();
@@ -102,6 +103,18 @@ void tst_HeaderCsvFormat::encodings_data()
     QTest::newRow("UTF-32 BE with BOM") << QByteArray("\0\0\xFE\xFF", 4) + encoded("UTF-32BE", text);
     QTest::newRow("UTF-32 LE without BOM") << encoded("UTF-32LE", text);
     QTest::newRow("UTF-32 BE without BOM") << encoded("UTF-32BE", text);
+}
+
+// A NUL character in a cell of a UTF-8 file (our own export writes one so)
+// is a character, not a sign of a wide encoding.
+void tst_HeaderCsvFormat::nulInsideUtf8()
+{
+    const QString cell = QStringLiteral("张") + QChar(u'\0') + QStringLiteral("伟");
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        const HeaderTable table = parseHeaderCsv(mark + QStringLiteral("姓名,手机,地址\r\n%1,013800138000,北京市海淀区\r\n").arg(cell).toUtf8());
+        QCOMPARE(table.titles, QStringList({"姓名", "手机", "地址"}));
+        QCOMPARE(recordsOf(table), Records({{cell, "013800138000", QStringLiteral("北京市海淀区")}}));
+    }
 }
 
 void tst_HeaderCsvFormat::refused_data()

@@ -80,13 +80,16 @@ std::optional<QString> decodeWideText(QByteArrayView bytes)
             return text;
         throw unreadable();
     }
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || !bytes.contains('\0'))
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
     // Where the NUL bytes lie tells the encoding: the high bytes of the ASCII
     // a CSV always holds (commas, line ends), every unit's top byte in UTF-32.
+    // A few NULs among many bytes are characters of a UTF-8 or GB18030 text.
     std::array<qsizetype, 4> zeros{};
     for (qsizetype i = 0; i < bytes.size(); ++i)
         zeros[size_t(i % 4)] += bytes[i] == '\0';
+    if ((zeros[0] + zeros[1] + zeros[2] + zeros[3]) * 16 < bytes.size() || bytes.isEmpty())
+        return std::nullopt;
     // A UTF-16 file of ASCII alone has as many NULs at its odd places as a
     // UTF-32 one; its reading as UTF-32 is then invalid, and UTF-16 is next.
     // No other reading is tried: one that is valid is junk all the same.
