@@ -232,8 +232,8 @@ void tst_ParallelRead::largeFileFromDisk()
 }
 
 // A file changed while it is read (written in place, truncated, emptied,
-// grown) on every read path: GB18030 read where its bytes lie, plain ASCII
-// and UTF-16 taken into memory whole. A change in the first read is seen (a
+// grown) on every read path: GB18030 read where its bytes lie, UTF-8 (plain
+// ASCII too) and UTF-16 taken into memory whole. A change in the first read is seen (a
 // piece cut short, two cuts apart, another size or time at the end) and the
 // file is read again, as it is then; a change in the second read too fails
 // the read with the path in the error's detail. A file replaced by another
@@ -246,7 +246,7 @@ void tst_ParallelRead::fileChangedWhileRead_data()
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("everyRead");
-    for (const char *encoding : {"gb18030", "ascii", "utf-16"}) {
+    for (const char *encoding : {"gb18030", "utf-8", "ascii", "utf-16"}) {
         for (const char *change : {"truncate", "empty", "grow", "rewrite", "replace"}) {
             for (const bool everyRead : {false, true}) {
                 if (everyRead && qstrcmp(change, "empty") == 0)
@@ -267,6 +267,8 @@ QByteArray encodedAs(const QString &encoding, const QString &text)
         bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         return bytes;
     }
+    if (encoding == u"utf-8")
+        return text.toUtf8();
     return encoding == u"ascii" ? text.toLatin1() : encodeContactFile(text);
 }
 
@@ -343,7 +345,10 @@ void tst_ParallelRead::fileChangedWhileRead()
         int changes = 0;
         const int wanted = everyRead ? 2 : 1;
         // Early in some rounds (once the plan is made), halfway in the others.
-        options.planMade = [&](bool) {
+        bool firstAtOffsets = false;
+        options.planMade = [&](bool atOffsets) {
+            if (reads == 0)
+                firstAtOffsets = atOffsets;
             if (++reads > changes && changes < wanted && round % 3 == 0)
                 changeFile(++changes);
         };
@@ -363,6 +368,7 @@ void tst_ParallelRead::fileChangedWhileRead()
             failure = error.message();
         }
         QCOMPARE(changes, everyRead ? 2 : 1);
+        QCOMPARE(firstAtOffsets, encoding == u"gb18030"); // the path meant
         if (everyRead && !replaced) {
             QVERIFY2(!failure.isEmpty(), "a file that changed in every read was read");
             QCOMPARE(reads, 2);

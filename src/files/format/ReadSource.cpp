@@ -58,9 +58,6 @@ std::unique_ptr<ReadSource> ReadSource::openFile(const QString &path)
         source->fail(systemReason(errno));
     if (S_ISDIR(status.st_mode))
         source->fail(systemReason(EISDIR));
-    // A file that shows no size (as those of /proc) is read to its end as
-    // it comes, as a pipe is.
-    source->m_plain = S_ISREG(status.st_mode) && status.st_size > 0;
     return source;
 }
 
@@ -99,6 +96,9 @@ void ReadSource::beginRead()
     struct stat status;
     if (::fstat(m_descriptor, &status) != 0)
         fail(systemReason(errno));
+    // A file that shows no size (as those of /proc) is read to its end as
+    // it comes, as a pipe is.
+    m_plain = S_ISREG(status.st_mode) && status.st_size > 0;
     if (!S_ISREG(status.st_mode))
         return;
     m_begun = std::make_unique<State>(
