@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+
+#include <sys/stat.h>
 #include <utility>
 
 // The file read in pieces on several threads gives exactly the rows (and the
@@ -140,6 +142,7 @@ private Q_SLOTS:
     void fileChangedWhileRead();
     void progressReachesTheEnd();
     void missingFileFails();
+    void pipeIsReadAsItComes();
 };
 
 void tst_ParallelRead::sameRowsAsWholeRead_data()
@@ -430,6 +433,30 @@ void tst_ParallelRead::missingFileFails()
     QVERIFY_THROWS_EXCEPTION(ProgramError,
                              tryReadContactFile(dir.filePath(QStringLiteral("none.csv")),
                                              FileKind::Csv, 3));
+}
+
+// A named pipe has no size and no offsets: its bytes are read as they come,
+// then parsed as any file's.
+void tst_ParallelRead::pipeIsReadAsItComes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray bytes = encodeContactFile(QStringLiteral("\"张\",\"伟\"\r\n").repeated(20000));
+    std::thread writer([&] {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    });
+    QList<bool> reads;
+    ContactReadOptions options;
+    options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
+    const ParsedRows rows = tryReadContactFile(path, FileKind::Csv, 2, options);
+    writer.join();
+    const QString difference = rowsDifference(rows.rows, readWhole(bytes, FileKind::Csv, 2).rows, 2);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(rows.complete);
+    QCOMPARE(reads, QList<bool>{false});
 }
 
 QTEST_APPLESS_MAIN(tst_ParallelRead)
