@@ -17,8 +17,12 @@
 #include <emmintrin.h>
 #endif
 
-// Bytes of a contact file into text: GB18030 (most of it from a table made
-// once from the converter), UTF-8 and UTF-16, in pieces on several threads.
+// Bytes of a contact file into text: GB18030, UTF-8 and UTF-16, in pieces on
+// several threads. GB18030's ASCII, euro sign and pairs are read from a table
+// that is made once, on the first call, from the converter's own reading of
+// every pair; the rest (four-byte sequences, bytes that form no character)
+// goes through the converter, so the text is the converter's reading
+// throughout.
 
 using namespace TextCodecDetail;
 

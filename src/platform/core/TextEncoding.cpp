@@ -10,8 +10,11 @@
 #include <memory>
 #include <vector>
 
-// Text of a contact file into GB18030 bytes, most characters from a table
-// made once from the converter's own bytes, in pieces on several threads.
+// Text of a contact file into GB18030 bytes, in pieces on several threads.
+// For a save's one pass (appendContactBytes) most characters come from a
+// table that is made once, on the first call, from the converter's own bytes
+// for every BMP character; surrogate pairs and lone surrogates go through the
+// converter as encodeContactPiece sends them.
 
 using namespace TextCodecDetail;
 
