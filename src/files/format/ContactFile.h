@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/format/ParsedRows.h"
+#include "platform/core/PackedRow.h"
 
 #include <QByteArray>
 #include <QString>
