@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include <sys/stat.h>
@@ -74,27 +75,42 @@ struct StepsReplaced
     ~StepsReplaced() { setContactFileStepsForTesting({}); }
 };
 
-enum class Setup {
-    EncoderReturnsNothing,
-    EncoderReturnsShort,
-    EncoderFailsOnALaterPiece,
-    EncoderFailsAfterManyPiecesWritten,
-    OutOfMemoryInEncoder,
-    ReadOnlyFile,
-    ReadOnlyFolder,
-    MissingFolder,
-    TargetIsAFolder,
-    LinkIntoReadOnlyFolder,
-    LinkToDevFull,
-    LinkLoop,
-    SyncFails,
-    SyncFailsOverQuota,
-    CloseFails,
+// Where a save that must fail is tried: a folder holding the old file, the
+// name saved to and the file whose bytes must stay (a fault may change both),
+// the file layer's steps, and the system's reason the error must carry.
+struct SaveScene
+{
+    QString dir;
+    QString folder;
+    QString path;
+    QString judged;
+    ContactFileSteps steps;
+    QString reason;
 };
+// Arranges one fault; false when that could not be done.
+using SaveFault = std::function<bool(SaveScene &)>;
+
+// A disk step that fails with `error`, as fdatasync(2) or close(2) does.
+std::function<int(int)> failingWith(int error, bool closes = false)
+{
+    return [error, closes](int fd) {
+        if (closes)
+            ::close(fd);
+        errno = error;
+        return -1;
+    };
+}
+
+// An encoder that does `fail` on its n-th piece and encodes the others.
+std::function<QByteArray(QStringView)> encoderFailingAt(int n, std::function<QByteArray(QStringView)> fail)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    return [calls, n, fail](QStringView text) { return ++*calls == n ? fail(text) : encodeContactPiece(text); };
+}
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(SaveFault)
 
 class tst_ContactFile : public QObject
 {
@@ -205,114 +221,94 @@ void tst_ContactFile::everyCharacterSavesAsTheConverterWritesIt()
 
 void tst_ContactFile::failedSaveKeepsTheOldFile_data()
 {
-    QTest::addColumn<Setup>("setup");
-    QTest::newRow("encoder returns nothing") << Setup::EncoderReturnsNothing;
-    QTest::newRow("encoder returns short bytes") << Setup::EncoderReturnsShort;
-    QTest::newRow("encoder fails on a later piece") << Setup::EncoderFailsOnALaterPiece;
-    QTest::newRow("encoder fails after many pieces were written") << Setup::EncoderFailsAfterManyPiecesWritten;
-    QTest::newRow("out of memory in the encoder") << Setup::OutOfMemoryInEncoder;
-    QTest::newRow("read-only file") << Setup::ReadOnlyFile;
-    QTest::newRow("read-only folder") << Setup::ReadOnlyFolder;
-    QTest::newRow("missing folder") << Setup::MissingFolder;
-    QTest::newRow("target is a folder") << Setup::TargetIsAFolder;
-    QTest::newRow("link into a read-only folder") << Setup::LinkIntoReadOnlyFolder;
-    QTest::newRow("link to /dev/full") << Setup::LinkToDevFull;
-    QTest::newRow("link loop") << Setup::LinkLoop;
-    QTest::newRow("sync fails") << Setup::SyncFails;
-    QTest::newRow("sync fails over quota") << Setup::SyncFailsOverQuota;
-    QTest::newRow("close fails") << Setup::CloseFails;
+    QTest::addColumn<SaveFault>("fault");
+    const auto nothing = [](QStringView) { return QByteArray(); };
+    QTest::newRow("encoder returns nothing") << SaveFault([=](SaveScene &s) {
+        s.steps.encodePiece = nothing;
+        return true;
+    });
+    QTest::newRow("encoder returns short bytes") << SaveFault([](SaveScene &s) {
+        s.steps.encodePiece = [](QStringView text) { return encodeContactPiece(text.first(text.size() / 2)); };
+        return true;
+    });
+    QTest::newRow("encoder fails on a later piece") << SaveFault([=](SaveScene &s) {
+        s.steps.encodePiece = encoderFailingAt(3, nothing);
+        return true;
+    });
+    // Only a few pieces are made ahead of the one being written, so by the
+    // 30th many pieces are in the file and on their way to the disk.
+    QTest::newRow("encoder fails after many pieces were written") << SaveFault([=](SaveScene &s) {
+        s.steps.encodePiece = encoderFailingAt(30, nothing);
+        return true;
+    });
+    QTest::newRow("out of memory in the encoder") << SaveFault([](SaveScene &s) {
+        s.steps.encodePiece = encoderFailingAt(2, [](QStringView) -> QByteArray { throw std::bad_alloc(); });
+        return true;
+    });
+    QTest::newRow("read-only file") << SaveFault([](SaveScene &s) {
+        return QFile::setPermissions(s.path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    });
+    QTest::newRow("read-only folder") << SaveFault([](SaveScene &s) {
+        return QFile::setPermissions(s.folder, QFile::ReadOwner | QFile::ExeOwner);
+    });
+    QTest::newRow("missing folder") << SaveFault([](SaveScene &s) {
+        s.path = s.dir + QStringLiteral("/missing/list.csv");
+        return true;
+    });
+    QTest::newRow("target is a folder") << SaveFault([](SaveScene &s) {
+        s.path = s.folder;
+        s.judged.clear();
+        return true;
+    });
+    QTest::newRow("link into a read-only folder") << SaveFault([](SaveScene &s) {
+        s.path = s.dir + QStringLiteral("/link.csv");
+        return QFile::link(s.judged, s.path) && QFile::setPermissions(s.folder, QFile::ReadOwner | QFile::ExeOwner);
+    });
+    QTest::newRow("link to /dev/full") << SaveFault([](SaveScene &s) {
+        s.path = s.dir + QStringLiteral("/full.csv");
+        return QFile::link(QStringLiteral("/dev/full"), s.path);
+    });
+    QTest::newRow("link loop") << SaveFault([](SaveScene &s) {
+        s.path = s.dir + QStringLiteral("/a.csv");
+        const QString other = s.dir + QStringLiteral("/b.csv");
+        return QFile::link(other, s.path) && QFile::link(s.path, other);
+    });
+    QTest::newRow("sync fails") << SaveFault([](SaveScene &s) {
+        s.steps.syncFile = failingWith(EIO);
+        s.reason = qt_error_string(EIO);
+        return true;
+    });
+    QTest::newRow("sync fails over quota") << SaveFault([](SaveScene &s) {
+        s.steps.syncFile = failingWith(EDQUOT);
+        s.reason = qt_error_string(EDQUOT);
+        return true;
+    });
+    QTest::newRow("close fails") << SaveFault([](SaveScene &s) {
+        s.steps.closeFile = failingWith(EIO, true);
+        s.reason = qt_error_string(EIO);
+        return true;
+    });
 }
 
 void tst_ContactFile::failedSaveKeepsTheOldFile()
 {
-    QFETCH(Setup, setup);
+    QFETCH(SaveFault, fault);
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("folder"));
-    QVERIFY(QDir().mkpath(folder));
-    QString path = QDir(folder).filePath(QStringLiteral("list.csv"));
-    QString judged = path; // the file whose bytes must stay
+    SaveScene scene;
+    scene.dir = dir.path();
+    scene.folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(scene.folder));
+    scene.path = QDir(scene.folder).filePath(QStringLiteral("list.csv"));
+    scene.judged = scene.path;
     const QByteArray old("\"old\",\"contents\"\r\n");
-    QVERIFY(writeBytes(path, old));
+    QVERIFY(writeBytes(scene.path, old));
+    QVERIFY(fault(scene));
+    const QString &path = scene.path;
+    const QString &judged = scene.judged;
+    const QString &folder = scene.folder;
+    const ContactFileSteps &steps = scene.steps;
+    const QString &reason = scene.reason;
 
-    std::atomic<int> calls{0};
-    ContactFileSteps steps;
-    const auto failingWith = [](int error) {
-        return [error](int) {
-            errno = error;
-            return -1;
-        };
-    };
-    QString reason; // the system's reason the error must carry
-    switch (setup) {
-    case Setup::SyncFails:
-        steps.syncFile = failingWith(EIO);
-        reason = qt_error_string(EIO);
-        break;
-    case Setup::SyncFailsOverQuota:
-        steps.syncFile = failingWith(EDQUOT);
-        reason = qt_error_string(EDQUOT);
-        break;
-    case Setup::CloseFails:
-        steps.closeFile = [](int fd) {
-            ::close(fd);
-            errno = EIO;
-            return -1;
-        };
-        reason = qt_error_string(EIO);
-        break;
-    case Setup::EncoderReturnsNothing:
-        steps.encodePiece = [](QStringView) { return QByteArray(); };
-        break;
-    case Setup::EncoderReturnsShort:
-        steps.encodePiece = [](QStringView text) { return encodeContactPiece(text.first(text.size() / 2)); };
-        break;
-    case Setup::EncoderFailsOnALaterPiece:
-        steps.encodePiece = [&calls](QStringView text) {
-            return ++calls == 3 ? QByteArray() : encodeContactPiece(text);
-        };
-        break;
-    case Setup::EncoderFailsAfterManyPiecesWritten:
-        // Only a few pieces are made ahead of the one being written, so by
-        // the 30th many pieces are in the file and on their way to the disk.
-        steps.encodePiece = [&calls](QStringView text) {
-            return ++calls == 30 ? QByteArray() : encodeContactPiece(text);
-        };
-        break;
-    case Setup::OutOfMemoryInEncoder:
-        steps.encodePiece = [&calls](QStringView text) -> QByteArray {
-            if (++calls == 2)
-                throw std::bad_alloc();
-            return encodeContactPiece(text);
-        };
-        break;
-    case Setup::ReadOnlyFile:
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        break;
-    case Setup::ReadOnlyFolder:
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        break;
-    case Setup::MissingFolder:
-        path = dir.filePath(QStringLiteral("missing/list.csv"));
-        break;
-    case Setup::TargetIsAFolder:
-        path = dir.filePath(QStringLiteral("folder"));
-        judged.clear();
-        break;
-    case Setup::LinkIntoReadOnlyFolder:
-        path = dir.filePath(QStringLiteral("link.csv"));
-        QVERIFY(QFile::link(judged, path));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        break;
-    case Setup::LinkToDevFull:
-        path = dir.filePath(QStringLiteral("full.csv"));
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
-        break;
-    case Setup::LinkLoop:
-        path = dir.filePath(QStringLiteral("a.csv"));
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.csv")), path));
-        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("b.csv"))));
-        break;
-    }
     const bool wasLink = QFileInfo(path).isSymLink();
     const QStringList entries = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
     const QStringList folderEntries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
