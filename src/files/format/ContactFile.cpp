@@ -18,7 +18,6 @@
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,40 +109,10 @@ QString checkedTarget(const QString &path)
     return real;
 }
 
-// Up to `count` threads running job(), started at once (fewer when threads
-// run out); wait(), and the destructor, return once every one has returned.
-class HelperThreads
-{
-public:
-    HelperThreads(qsizetype count, const std::function<void()> &job)
-    {
-        try {
-            m_threads.reserve(size_t(std::max<qsizetype>(count, 0)));
-            for (qsizetype i = 0; i < count; ++i)
-                m_threads.emplace_back(job);
-        } catch (...) {
-            // fewer threads than wished for do it
-        }
-    }
-    HelperThreads(const HelperThreads &) = delete;
-    HelperThreads &operator=(const HelperThreads &) = delete;
-    ~HelperThreads() { wait(); }
-
-    void wait()
-    {
-        for (std::thread &thread : m_threads)
-            thread.join();
-        m_threads.clear();
-    }
-
-private:
-    std::vector<std::thread> m_threads;
-};
-
 // The file a save replaces, held open across the rename. The rename then only
 // takes its name away; letting go of the last reference to it, which frees its
 // blocks and drops its pages (milliseconds for a file of many megabytes), is
-// left to a thread of its own once the new file is in place. Where that is not
+// left to a worker of the thread engine once the new file is in place. Where that is not
 // possible the old file goes in the rename as usual.
 class ReplacedFileHold
 {
@@ -166,10 +135,10 @@ public:
         if (m_fd < 0)
             return;
         try {
-            std::thread([fd = m_fd] { close(fd); }).detach();
+            runDetached([fd = m_fd] { close(fd); });
             m_fd = -1;
         } catch (...) {
-            // no thread to spare: the destructor lets it go here
+            // no memory for the job: the destructor lets it go here
         }
     }
 
@@ -239,7 +208,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
     if (!file.open(QIODevice::WriteOnly))
         fileError(file.errorString());
 
-    const qsizetype ahead = std::max(2u, std::thread::hardware_concurrency());
+    const qsizetype ahead = std::max(2, parallelThreads());
     // Piece i goes to slot i % ahead, free again once piece i - ahead is written.
     struct Slot
     {
@@ -297,8 +266,11 @@ void writePieces(const QString &path, qsizetype pieceCount,
     qint64 pagesWritten = 0; // bytes written, down to a whole page
     qint64 handedOver = 0; // bytes before it were handed to the disk
     bool diskDone = false;
-    auto handOver = [&, fd = file.handle()] {
+    bool diskHelperIn = false; // else the writer hands the bytes over itself
+    const int fd = file.handle();
+    auto handOver = [&](qsizetype) {
         std::unique_lock held(diskLock);
+        diskHelperIn = !diskDone;
         for (;;) {
             moreWritten.wait(held, [&] { return diskDone || pagesWritten - handedOver >= kWritebackBytes; });
             if (diskDone)
@@ -323,12 +295,15 @@ void writePieces(const QString &path, qsizetype pieceCount,
         }
         moreWritten.notify_all();
     };
-    // With no worker at all this thread makes every piece. On a failure the
-    // helpers are told to stop, and have returned before anything they use
-    // goes; they stop before the commit too, so that nothing touches the
-    // file once it is closed.
-    HelperThreads workers(std::min(ahead, pieceCount), work);
-    HelperThreads disk(pieceCount > 1 ? 1 : 0, handOver);
+    // The engine's workers make pieces, all but one of them when there are
+    // three or more; with no worker at all this thread makes every piece, and
+    // with no worker left for the disk it hands the bytes over itself. On a
+    // failure the helpers are told to stop, and have returned before
+    // anything they use goes; they stop before the commit too, so that
+    // nothing touches the file once it is closed.
+    const qsizetype pieceWorkers = std::max(1, parallelThreads() - (parallelThreads() > 2 ? 2 : 1));
+    BackgroundWork workers(std::min(pieceWorkers, pieceCount), [&](qsizetype) { work(); });
+    BackgroundWork disk(pieceCount > 1 ? 1 : 0, handOver);
     const auto stopOnFailure = qScopeGuard(stopHelpers);
 
     qint64 fileBytes = 0;
@@ -352,7 +327,10 @@ void writePieces(const QString &path, qsizetype pieceCount,
         }
         if (slot.error)
             std::rethrow_exception(slot.error);
-        if (file.write(slot.bytes) != slot.bytes.size())
+        // The size is taken while the slot is still ours: once handed back a
+        // worker may be filling it with a later piece.
+        const qsizetype pieceBytes = slot.bytes.size();
+        if (file.write(slot.bytes) != pieceBytes)
             fileError(file.errorString());
         {
             const std::lock_guard held(lock);
@@ -360,20 +338,30 @@ void writePieces(const QString &path, qsizetype pieceCount,
             ++written;
         }
         slotFreed.notify_one();
-        fileBytes += slot.bytes.size();
+        fileBytes += pieceBytes;
         bool wakeDisk;
+        bool handOverHere = false;
+        qint64 handFrom = 0;
+        qint64 handTo = 0;
         {
             const std::lock_guard held(diskLock);
             pagesWritten = fileBytes / kWritebackAlign * kWritebackAlign;
             wakeDisk = pagesWritten - handedOver >= kWritebackBytes;
+            if (wakeDisk && !diskHelperIn) {
+                handOverHere = true;
+                handFrom = handedOver;
+                handTo = handedOver = pagesWritten;
+            }
         }
-        if (wakeDisk)
+        if (handOverHere)
+            startWriteback(fd, handFrom, handTo);
+        else if (wakeDisk)
             moreWritten.notify_one();
         reportProgress(written, pieceCount);
     }
     stopHelpers();
-    workers.wait();
-    disk.wait();
+    workers.finish();
+    disk.finish();
     commitReplacing(file, target);
 }
 
@@ -426,7 +414,7 @@ std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows
         cutRows(rows, fieldsPerRecord, 0, rows.size(), kFirstPieceUnits, pieces);
         return pieces;
     }
-    const size_t stretches = std::max(2u, std::thread::hardware_concurrency());
+    const size_t stretches = size_t(std::max(2, parallelThreads()));
     const size_t perStretch = (rows.size() + stretches - 1) / stretches;
     std::vector<std::vector<std::pair<size_t, size_t>>> cut(stretches);
     forEachInParallel(qsizetype(stretches), [&](qsizetype s) {

@@ -8,15 +8,12 @@
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -773,7 +770,7 @@ PassEnd readPiecesAt(const OpenedFile &opened, const Plan &plan, qsizetype piece
 PassEnd readPieces(ByteSource &source, FileKind kind, int fields, bool crForced, bool atOffsets,
                    const ContactReadOptions &options, ParsedRows &out)
 {
-    const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    const int threads = options.threads > 0 ? options.threads : parallelThreads();
     const qsizetype pieceBytes = options.pieceBytes > 0
         ? options.pieceBytes
         : std::clamp<qsizetype>(source.size() / (kPiecesPerThread * threads), kSmallestPiece,
@@ -803,12 +800,13 @@ PassEnd readPieces(ByteSource &source, FileKind kind, int fields, bool crForced,
         options.planMade(false);
 #endif
 
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
+    // Each piece is parsed by a worker of the engine that is free for it, or
+    // here when it is its turn to be joined and none was.
     struct InWork
     {
         Piece piece;
-        std::future<PieceResult> result;
+        std::unique_ptr<PieceResult> result;
+        std::unique_ptr<BackgroundWork> parse;
     };
     std::deque<InWork> inWork;
     // One piece in work per thread and two read ahead.
@@ -822,16 +820,18 @@ PassEnd readPieces(ByteSource &source, FileKind kind, int fields, bool crForced,
             more = cutter.next(piece);
             if (!more)
                 break;
-            auto task = std::make_shared<std::packaged_task<PieceResult()>>(
-                    [plan, piece] { return parsePiece(plan, piece); });
-            inWork.push_back({std::move(piece), task->get_future()});
-            pool.start([task] { (*task)(); });
+            InWork &work = inWork.emplace_back(InWork{std::move(piece), std::make_unique<PieceResult>(), nullptr});
+            work.parse = std::make_unique<BackgroundWork>(
+                    1, [&plan, piece = &work.piece, result = work.result.get()](qsizetype) {
+                        *result = parsePiece(plan, *piece);
+                    });
         }
         if (inWork.empty())
             break;
+        inWork.front().parse->finish(); // before the piece moves
         InWork work = std::move(inWork.front());
         inWork.pop_front();
-        PieceResult result = work.result.get();
+        PieceResult result = std::move(*work.result);
         if (result.sawCr)
             return PassEnd::CrFound;
         if (plan.kind == FileKind::Tab || carry.isEmpty()) {
