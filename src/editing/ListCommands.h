@@ -59,6 +59,9 @@ public:
     void finish();
     // Nothing differs from before: no step worth keeping.
     bool changesNothing() const;
+    // The change failed half-way (out of memory): every row touched so far
+    // gets its old cells back, rows appended go, and no step is kept.
+    void abandon() { revert(); }
 
 protected:
     void revert() override;

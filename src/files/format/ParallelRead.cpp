@@ -2,6 +2,7 @@
 
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
+#include "platform/core/AllocationPoints.h"
 #include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
@@ -117,6 +118,7 @@ public:
     bool read(QByteArray &buffer, qsizetype count) override
     {
         const qsizetype old = buffer.size();
+        allocationPoint();
         buffer.resize(old + count);
         const qint64 got = m_file.read(buffer.data() + old, count);
         if (got < 0 || m_file.error() != QFileDevice::NoError)
@@ -487,6 +489,7 @@ private:
         const qint64 needed = end - m_begin;
         if (needed > m_capacity) {
             const qint64 capacity = std::max(needed, m_capacity * 2);
+            allocationPoint();
             auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
             if (m_end > m_begin)
                 std::memcpy(data.get(), m_data.get(), size_t(m_end - m_begin));

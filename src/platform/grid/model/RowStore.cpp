@@ -72,8 +72,14 @@ void RowStore::compactHeadsIfWasteful()
     m_deadHeadUnits = 0;
 }
 
+// Every change below allocates what it needs before it changes anything, so
+// that memory running out (std::bad_alloc) leaves the store as it was: heads
+// and bodies always the same in number.
+
 void RowStore::resize(int rows)
 {
+    m_heads.reserve(size_t(rows));
+    m_bodies.reserve(size_t(rows));
     for (size_t r = size_t(rows); r < m_heads.size(); ++r)
         dropHead(m_heads[r]);
     m_heads.resize(size_t(rows));
@@ -124,6 +130,8 @@ void RowStore::setCell(int row, int col, QStringView text)
 
 void RowStore::appendRow(QStringView head, PackedRow body)
 {
+    m_heads.reserve(m_heads.size() + 1);
+    m_bodies.reserve(m_bodies.size() + 1);
     m_heads.push_back(storeHead(head));
     m_bodies.push_back(std::move(body));
 }
@@ -132,16 +140,19 @@ void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumb
 {
     const size_t added = bodies.size();
     const size_t total = m_heads.size() + added;
+    const bool intoTheNewList = added > m_bodies.size() && bodies.capacity() >= total;
     m_heads.reserve(total);
     // Ten digits and a sign at most per number.
     m_headText.reserve(m_headText.size() + 11 * added);
+    if (!intoTheNewList)
+        m_bodies.reserve(total);
     char digits[16];
     for (size_t i = 0; i < added; ++i) {
         const auto end = std::to_chars(digits, digits + sizeof digits, firstNumber + int(i)).ptr;
         m_heads.push_back({quint32(m_headText.size()), quint32(end - digits)});
         m_headText.insert(m_headText.end(), digits, end);
     }
-    if (added > m_bodies.size() && bodies.capacity() >= total) {
+    if (intoTheNewList) {
         // The few rows already here go in front of the new ones, so that a
         // million new handles are not copied into a second list.
         bodies.insert(bodies.begin(), std::make_move_iterator(m_bodies.begin()),
@@ -168,15 +179,22 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
         return piece;
     };
 
+    // The head is written once the new body is made: a body that cannot be
+    // made changes neither.
     int col = firstCol;
+    QStringView head;
     if (col == 0 && col <= lastCol) {
-        setHead(row, nextPiece());
+        head = nextPiece();
         ++col;
     }
-    if (col > lastCol || !more)
+    if (col > lastCol || !more) {
+        if (firstCol == 0 && lastCol >= 0)
+            setHead(row, head);
         return;
+    }
 
     const PackedRow &old = m_bodies[size_t(row)];
+    m_builder.clear();
     int k = 0;
     for (; k < col - 1; ++k)
         m_builder.append(old.cell(k));
@@ -184,7 +202,10 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
         m_builder.append(nextPiece());
     for (; k < old.cellCount(); ++k)
         m_builder.append(old.cell(k));
-    m_bodies[size_t(row)] = m_builder.take();
+    PackedRow body = m_builder.take();
+    if (firstCol == 0)
+        setHead(row, head);
+    m_bodies[size_t(row)] = std::move(body);
 }
 
 void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
@@ -192,15 +213,19 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
     if (keptBodyCells <= 0) {
         eraseRow(m_bodies, size_t(row));
     } else {
-        // Going down, row r still holds its own fixed cells when it takes the
-        // rest of row r + 1.
+        // Row r keeps its own fixed cells and takes the rest of row r + 1;
+        // every new body is made before the first goes in.
+        std::vector<PackedRow> moved;
+        moved.reserve(m_bodies.size() - size_t(row));
+        m_builder.clear();
         for (size_t r = size_t(row); r + 1 < m_bodies.size(); ++r) {
             const PackedRow &below = m_bodies[r + 1];
             const int count = std::max(below.cellCount(), keptBodyCells);
             for (int k = 0; k < count; ++k)
                 m_builder.append(k < keptBodyCells ? m_bodies[r].cell(k) : below.cell(k));
-            m_bodies[r] = m_builder.take();
+            moved.push_back(m_builder.take());
         }
+        std::move(moved.begin(), moved.end(), m_bodies.begin() + row);
         m_bodies.pop_back();
     }
     dropHead(m_heads.back());
@@ -210,8 +235,11 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
 
 void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
 {
+    m_heads.reserve(m_heads.size() + 1);
+    m_bodies.reserve(m_bodies.size() + 1);
+    const HeadRef head = storeHead(lastHead);
     insertRow(m_bodies, size_t(row), std::move(body));
-    m_heads.push_back(storeHead(lastHead));
+    m_heads.push_back(head);
 }
 
 void RowStore::removeRow(int row)
@@ -224,10 +252,13 @@ void RowStore::removeRow(int row)
 
 void RowStore::truncateBodies(int bodyCells)
 {
-    for (PackedRow &body : m_bodies) {
-        if (body.cellCount() > bodyCells)
-            body = body.leftCells(bodyCells);
+    std::vector<std::pair<size_t, PackedRow>> cut;
+    for (size_t r = 0; r < m_bodies.size(); ++r) {
+        if (m_bodies[r].cellCount() > bodyCells)
+            cut.emplace_back(r, m_bodies[r].leftCells(bodyCells));
     }
+    for (auto &[r, body] : cut)
+        m_bodies[r] = std::move(body);
 }
 
 void RowStore::permute(int first, const std::vector<int> &order)
