@@ -273,6 +273,12 @@ void RowStore::permute(int first, const std::vector<int> &order)
     std::move(bodies.begin(), bodies.end(), m_bodies.begin() + first);
 }
 
+void RowStore::reverse(int first, int last) noexcept
+{
+    std::reverse(m_heads.begin() + first, m_heads.begin() + last + 1);
+    std::reverse(m_bodies.begin() + first, m_bodies.begin() + last + 1);
+}
+
 qsizetype RowStore::memoryUse() const
 {
     qsizetype bytes = qsizetype(m_heads.capacity() * sizeof(HeadRef)

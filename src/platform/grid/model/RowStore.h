@@ -63,6 +63,8 @@ public:
     // Reorders rows first..first + order.size() - 1 so that row first + i
     // takes the old row first + order[i]; heads move with their bodies.
     void permute(int first, const std::vector<int> &order);
+    // Reverses the order of rows first..last, in place: it needs no memory.
+    void reverse(int first, int last) noexcept;
 
     // Heap and handle bytes held, as the allocator sees them (block headers
     // and rounding included), for the memory budget. Each block of rows
