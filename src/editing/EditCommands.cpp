@@ -5,6 +5,7 @@
 #include "editing/ListCommands.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/controls/StatusBarControl.h"
+#include "platform/core/MemoryUse.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -98,6 +99,10 @@ void frmMain::ResetHistory()
 {
     UndoStack->clear();
     MSFlexGrid1->setSortIndicator(-1, false);
+    // A new list: the rows of the old one and the steps that held them are
+    // gone, and so that opening list after list does not keep the process at
+    // the size of all of them, their memory goes back to the system.
+    returnFreedMemory();
 }
 
 bool frmMain::ListModified() const
