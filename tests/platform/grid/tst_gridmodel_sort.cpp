@@ -335,7 +335,9 @@ void tst_GridModelSort::largeListAsCollatorOrders()
         return sign(collator.compare(a, b));
     };
     const std::pair<int, int> keyRanges[] = {{1, 2}, {3, 3}};
-    for (const auto &[firstKey, lastKey] : keyRanges) {
+    for (const std::pair<int, int> &keys : keyRanges) {
+        const int firstKey = keys.first;
+        const int lastKey = keys.second;
         std::vector<int> expected(static_cast<size_t>(rows));
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
