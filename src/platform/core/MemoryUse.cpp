@@ -8,15 +8,10 @@
 #include <malloc.h>
 #endif
 
-namespace {
-// Arenas at most: a few threads allocating at once seldom wait for each other.
-constexpr int kMostArenas = 4;
-} // namespace
-
 void limitAllocatorArenas()
 {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, std::clamp(usableProcessors(), 1, kMostArenas));
+    mallopt(M_ARENA_MAX, std::max(1, usableProcessors()));
 #endif
 }
 

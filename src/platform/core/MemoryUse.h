@@ -2,12 +2,13 @@
 
 // How the program's memory is kept from the system, and handed back to it.
 
-// Bounds the allocator's per-thread arenas. glibc gives each thread that
-// allocates while another holds an arena a new one, up to eight per
-// processor, and each reserves 64 MiB of address space up front: a save on
-// every core then reserves more than a 2 GB address-space limit leaves for
-// the list itself. A handful of arenas is plenty for the engine's threads,
-// which allocate in large blocks. Called once, first thing in main().
+// Bounds the allocator's per-thread arenas by the processors the process may
+// use: one for each thread of the engine, which allocates on all of them at
+// once (an import makes many small texts on each; fewer arenas than threads
+// make them wait for each other). glibc would make up to eight per
+// processor, each reserving 64 MiB of address space, and threads beyond the
+// engine's then reserve more than a 2 GB address-space limit leaves for the
+// list itself. Called once, first thing in main().
 void limitAllocatorArenas();
 
 // Hands the memory freed so far back to the system: freed blocks stay in the
