@@ -9,6 +9,7 @@
 #include "ProcessMemory.h"
 
 #include "app/frmMain.h"
+#include "editing/ListHistory.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -119,7 +120,7 @@ void reopenedListMemory(State &state, BenchSession &session, int rows)
                     rows, kOpens, double(afterFirst) / 1e6, double(afterLast) / 1e6,
                     double(afterLast) / double(std::max<qint64>(1, afterFirst)));
         session.emptyGrid();
-        form.ResetHistory();
+        form.history->reset();
         state.ResumeTiming();
     }
 }

@@ -1,16 +1,17 @@
 #include "MainWindowFixture.h"
 #include "TestFiles.h"
 
+#include "editing/ListHistory.h"
 #include "files/format/ContactFields.h"
 #include "platform/core/AllocationPoints.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 
 #include <functional>
 
@@ -85,7 +86,7 @@ class tst_AllocationFaults : public QObject
         for (int r = 1; r < s.rows; ++r)
             s.contacts << m_fx.contact(r);
         s.numbers = m_fx.numbers();
-        s.undoSteps = m_fx.form().UndoStack->count();
+        s.undoSteps = m_fx.form().history->stepCount();
         s.caption = m_fx.form().Caption();
         return s;
     }
@@ -122,17 +123,17 @@ private Q_SLOTS:
         ScriptedRuntime &rt = m_fx.runtime();
         const auto run = [&] {
             m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}});
-            m_fx.form().UndoStack->clear();
+            m_fx.form().history->reset();
             if (command == u"open") {
                 m_fx.form().OpenFileName = m_list;
                 rt.answers << MsgBoxResult::No; // the edits before go
                 m_fx.form().mnOpen_Click();
             } else if (command == u"import") {
                 rt.dialogAnswers << FileDialogAnswer{m_cards, 1};
-                m_fx.form().mnImport_Click();
+                m_fx.form().mnImport->trigger();
             } else {
                 QGuiApplication::clipboard()->setText(clipboardBlock());
-                m_fx.form().mnPaste_Click();
+                m_fx.form().mnPaste->trigger();
             }
         };
 
@@ -150,7 +151,7 @@ private Q_SLOTS:
         int failed = 0;
         for (qint64 n = 1; n <= allocations; ++n) {
             m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}});
-            m_fx.form().UndoStack->clear();
+            m_fx.form().history->reset();
             const ListState before = state();
             rt.dialogAnswers.clear();
             if (command == u"open") {
@@ -165,9 +166,9 @@ private Q_SLOTS:
             if (command == u"open")
                 m_fx.form().mnOpen_Click();
             else if (command == u"import")
-                m_fx.form().mnImport_Click();
+                m_fx.form().mnImport->trigger();
             else
-                m_fx.form().mnPaste_Click();
+                m_fx.form().mnPaste->trigger();
             const bool reached = allocationsCountedForTesting() >= n;
             stopCountingAllocationsForTesting();
             const QString where = QStringLiteral("allocation %1 of %2").arg(n).arg(allocations);

@@ -1,11 +1,12 @@
 #include "MainWindowFixture.h"
 
+#include "editing/ListHistory.h"
 #include "platform/core/AllocationPoints.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QAction>
 #include <QScopeGuard>
 #include <QTest>
-#include <QUndoStack>
 
 // A sort that runs out of memory, on whichever thread, leaves the rows in
 // their order, keeps no step, and says 内存不足 (never the allocator's own
@@ -27,7 +28,7 @@ class tst_SortFaults : public QObject
     ListState state()
     {
         return {columnTexts(m_fx.grid(), 1), m_fx.numbers(), m_fx.grid().sortIndicatorCol(),
-                m_fx.grid().sortIndicatorDescending(), m_fx.form().UndoStack->count()};
+                m_fx.grid().sortIndicatorDescending(), m_fx.form().history->stepCount()};
     }
 
 private Q_SLOTS:
@@ -56,10 +57,9 @@ private Q_SLOTS:
         ScriptedRuntime &rt = m_fx.runtime();
         const auto prepare = [&] {
             m_fx.setContacts(m_contacts);
-            m_fx.grid().setSortIndicator(-1, false);
+            m_fx.form().history->reset(); // the header shows no order either
             if (descending)
                 m_fx.grid().HeaderClick(1); // the second click sorts down
-            m_fx.form().UndoStack->clear();
             rt.boxes.clear();
         };
         prepare();
