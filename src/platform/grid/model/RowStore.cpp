@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <unordered_set>
 
 namespace {
@@ -30,6 +31,15 @@ void insertRow(std::vector<PackedRow> &rows, size_t at, PackedRow row)
     PackedRow *const data = rows.data();
     std::memmove(static_cast<void *>(data + at + 1), data + at, (rows.size() - at - 1) * sizeof(PackedRow));
     new (data + at) PackedRow(std::move(row));
+}
+
+// Room for one more element, growing as push_back would: so that the push
+// that follows cannot fail after another list has grown already.
+template<typename T>
+void roomForOneMore(std::vector<T> &list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(16, 2 * list.capacity()));
 }
 
 } // namespace
@@ -85,6 +95,8 @@ void RowStore::resize(int rows)
     m_heads.resize(size_t(rows));
     m_bodies.resize(size_t(rows));
     compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->rowsResized(*this, rows);
 }
 
 QStringView RowStore::head(int row) const
@@ -103,12 +115,14 @@ void RowStore::setHead(int row, QStringView text)
         std::copy(text.utf16(), text.utf16() + text.size(), m_headText.begin() + ref.at);
         m_deadHeadUnits += ref.size - quint32(text.size());
         ref.size = quint32(text.size());
-        return;
+    } else {
+        const HeadRef stored = storeHead(text);
+        dropHead(m_heads[size_t(row)]);
+        m_heads[size_t(row)] = stored;
+        compactHeadsIfWasteful();
     }
-    const HeadRef stored = storeHead(text);
-    dropHead(m_heads[size_t(row)]);
-    m_heads[size_t(row)] = stored;
-    compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->rowWritten(*this, row);
 }
 
 QStringView RowStore::cell(int row, int col) const
@@ -126,14 +140,18 @@ void RowStore::setCell(int row, int col, QStringView text)
     }
     PackedRow &body = m_bodies[size_t(row)];
     body = body.withCell(col - 1, text);
+    if (m_observer)
+        m_observer->rowWritten(*this, row);
 }
 
 void RowStore::appendRow(QStringView head, PackedRow body)
 {
-    m_heads.reserve(m_heads.size() + 1);
-    m_bodies.reserve(m_bodies.size() + 1);
+    roomForOneMore(m_heads);
+    roomForOneMore(m_bodies);
     m_heads.push_back(storeHead(head));
     m_bodies.push_back(std::move(body));
+    if (m_observer)
+        m_observer->rowsAppended(*this, rowCount() - 1, 1);
 }
 
 void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumber)
@@ -164,6 +182,8 @@ void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumb
             m_bodies.push_back(std::move(body));
     }
     bodies.clear();
+    if (m_observer)
+        m_observer->rowsAppended(*this, int(total - added), int(added));
 }
 
 void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line)
@@ -206,6 +226,8 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
     if (firstCol == 0)
         setHead(row, head);
     m_bodies[size_t(row)] = std::move(body);
+    if (m_observer)
+        m_observer->rowWritten(*this, row);
 }
 
 void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
@@ -231,15 +253,19 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
     dropHead(m_heads.back());
     m_heads.pop_back();
     compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->bodyRemovedKeepingHeads(*this, row, keptBodyCells);
 }
 
 void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
 {
-    m_heads.reserve(m_heads.size() + 1);
-    m_bodies.reserve(m_bodies.size() + 1);
+    roomForOneMore(m_heads);
+    roomForOneMore(m_bodies);
     const HeadRef head = storeHead(lastHead);
     insertRow(m_bodies, size_t(row), std::move(body));
     m_heads.push_back(head);
+    if (m_observer)
+        m_observer->bodyInsertedKeepingHeads(*this, row);
 }
 
 void RowStore::removeRow(int row)
@@ -248,6 +274,8 @@ void RowStore::removeRow(int row)
     dropHead(m_heads[size_t(row)]);
     m_heads.erase(m_heads.begin() + row);
     compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->rowRemoved(*this, row);
 }
 
 void RowStore::truncateBodies(int bodyCells)
@@ -259,6 +287,8 @@ void RowStore::truncateBodies(int bodyCells)
     }
     for (auto &[r, body] : cut)
         m_bodies[r] = std::move(body);
+    if (m_observer)
+        m_observer->bodiesTruncated(*this, bodyCells);
 }
 
 void RowStore::permute(int first, const std::vector<int> &order)
@@ -271,12 +301,41 @@ void RowStore::permute(int first, const std::vector<int> &order)
     }
     std::move(heads.begin(), heads.end(), m_heads.begin() + first);
     std::move(bodies.begin(), bodies.end(), m_bodies.begin() + first);
+    if (m_observer)
+        m_observer->rowsPermuted(*this, first, order);
 }
 
-void RowStore::reverse(int first, int last) noexcept
+RowStore::RowStore(const RowStore &other)
+    : m_heads(other.m_heads),
+      m_headText(other.m_headText),
+      m_deadHeadUnits(other.m_deadHeadUnits),
+      m_bodies(other.m_bodies)
 {
+}
+
+RowStore &RowStore::operator=(const RowStore &other)
+{
+    if (this != &other) {
+        RowStore copy(other);
+        copy.m_observer = m_observer;
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void RowStore::reverse(int first, int last)
+{
+    // The observer hears of it as the permutation it is, made before
+    // anything moves.
+    std::vector<int> order;
+    if (m_observer) {
+        order.resize(size_t(last - first + 1));
+        std::iota(order.rbegin(), order.rend(), 0);
+    }
     std::reverse(m_heads.begin() + first, m_heads.begin() + last + 1);
     std::reverse(m_bodies.begin() + first, m_bodies.begin() + last + 1);
+    if (m_observer)
+        m_observer->rowsPermuted(*this, first, order);
 }
 
 qsizetype RowStore::memoryUse() const
