@@ -445,7 +445,7 @@ private:
         if (fullName.isEmpty())
             return;
         if (m_contact.isEmpty(FamilyName) && m_contact.isEmpty(GivenName)) {
-            const NameParts parts = splitPersonName(fullName);
+            const NameParts parts = splitDisplayName(fullName);
             m_contact.set(FamilyName, parts.family);
             m_contact.set(GivenName, parts.given);
         } else if (fullName != joinPersonName(m_contact.value(FamilyName), m_contact.value(GivenName))

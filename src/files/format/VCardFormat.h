@@ -35,5 +35,6 @@ struct VCardRead
 {
     std::vector<PackedRow> rows; // 21 cells each; empty when `error` is set
     QString error;               // why the file cannot be imported; empty on success
+    int groups = 0;              // group cards, which are not imported as contacts
 };
 VCardRead readVCards(const QByteArray &bytes);
