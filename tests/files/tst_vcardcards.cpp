@@ -294,7 +294,7 @@ for c in vobject.readComponents(open(sys.argv[1], encoding='utf-8').read()):
     for (QString &line : cards)
         line.replace(QRegularExpression(QStringLiteral("urn:uuid:[0-9a-f-]{36}")), QStringLiteral("UID"));
     QCOMPARE(cards[0], QStringLiteral("张伟|UID|张|伟|David|http://example.cn/a;b?c=1||"));
-    QCOMPARE(cards[1], QStringLiteral("亐华科技|UID|||||"));
+    QCOMPARE(cards[1], QStringLiteral("亐华科技|UID||||||"));
     QCOMPARE(cards[2], QStringLiteral("a@b.cn|UID||||||第一行/第二行"));
     QCOMPARE(cards[3], QStringLiteral("John Smith|UID|Smith|John|||1980-02-29|"));
 }
