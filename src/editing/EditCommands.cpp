@@ -2,6 +2,7 @@
 // history steps of edits and imports.
 #include "app/frmMain.h"
 
+#include "editing/ClipboardCells.h"
 #include "editing/ListCommands.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/controls/StatusBarControl.h"
@@ -172,8 +173,8 @@ void frmMain::mnCopy_Click()
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(ClipboardText::encode(
-        b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
+    QGuiApplication::clipboard()->setMimeData(
+        cellsMimeData(b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
 }
 
 void frmMain::mnCut_Click()
@@ -202,7 +203,7 @@ void frmMain::mnPaste_Click()
         return;
     }
     SettleBeforeRowsMove();
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = clipboardCellsText(QGuiApplication::clipboard()->mimeData());
     if (text.isEmpty())
         return;
     FlexGrid *grid = MSFlexGrid1;
