@@ -33,6 +33,8 @@ struct HeaderTable
     QString error;                     // why the file cannot be imported; empty on success
 };
 HeaderTable parseHeaderCsv(const QByteArray &bytes);
+// The same for text already decoded (in an encoding the user chose).
+HeaderTable parseHeaderCsvText(const QString &text);
 
 // The target a column title suggests, matched without regard to case, spaces,
 // hyphens, underscores and digits against the 21 titles and the names common

@@ -117,8 +117,12 @@ bool parseRecords(QStringView text, QChar separator, std::vector<QStringList> &r
 
 HeaderTable parseHeaderCsv(const QByteArray &bytes)
 {
+    return parseHeaderCsvText(decodeContactFile(bytes));
+}
+
+HeaderTable parseHeaderCsvText(const QString &text)
+{
     HeaderTable table;
-    const QString text = decodeContactFile(bytes);
     std::vector<QStringList> records;
     int openLine = 0;
     if (!parseRecords(text, separatorOf(text), records, openLine)) {
