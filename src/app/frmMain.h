@@ -14,7 +14,7 @@ class FindBar;
 class FindSession;
 class FlexGrid;
 class PackedRow;
-struct HeaderTable;
+class HeaderCsvSource;
 class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -208,10 +208,11 @@ public:
     // step of the history, the cursor on the first of them.
     void AppendImportedRows(std::vector<PackedRow> rows);
     // Asks how the columns of a CSV file with a header row are imported:
-    // `mapping` holds one HeaderTarget or field per file column, as guessed,
-    // and is changed in place; false cancels the import. Unset, the mapping
-    // dialog asks; tests answer it themselves.
-    std::function<bool(const HeaderTable &table, std::vector<int> &mapping)> chooseHeaderMapping;
+    // `source` is the file read in the encoding detected (the answer may
+    // read it in another), `mapping` holds one HeaderTarget or field per file
+    // column, as guessed, and is changed in place; false cancels the import.
+    // Unset, the mapping dialog asks; tests answer it themselves.
+    std::function<bool(HeaderCsvSource &source, std::vector<int> &mapping)> chooseHeaderMapping;
     QString ImportFileName; // the name the Import dialog starts with: the last one imported
     QString ExportFileName; // the name the Export dialog starts with: the last one exported
 

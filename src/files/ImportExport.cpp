@@ -3,6 +3,7 @@
 #include "files/FileFaults.h"
 #include "files/HeaderMappingDialog.h"
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
 #include "platform/controls/ProgressScope.h"
@@ -79,21 +80,23 @@ void frmMain::mnImport_Click()
                 throw ProgramError(ProgramError::FileError, read.error);
             rows = std::move(read.rows);
         } else {
-            const HeaderTable table = [&] {
+            HeaderCsvSource source = [&] {
                 const ProgressScope progress(*StatusBar, m_runtime);
-                return parseHeaderCsv(bytes);
+                return HeaderCsvSource(bytes);
             }();
-            if (!table.error.isEmpty())
-                throw ProgramError(ProgramError::FileError, table.error);
-            std::vector<int> mapping = guessHeaderMapping(table.titles);
+            if (!source.table().error.isEmpty())
+                throw ProgramError(ProgramError::FileError, source.table().error);
+            std::vector<int> mapping = guessHeaderMapping(source.table().titles);
             m_runtime.setMousePointer(MousePointerShape::Default);
-            const bool accepted = chooseHeaderMapping ? chooseHeaderMapping(table, mapping)
-                                                      : askHeaderMapping(this, table, mapping);
+            const bool accepted = chooseHeaderMapping ? chooseHeaderMapping(source, mapping)
+                                                      : askHeaderMapping(this, source, mapping);
             if (!accepted)
                 return;
+            if (!source.table().error.isEmpty())
+                throw ProgramError(ProgramError::FileError, source.table().error);
             m_runtime.setMousePointer(MousePointerShape::Hourglass);
             const ProgressScope progress(*StatusBar, m_runtime);
-            rows = mapHeaderRecords(table, mapping);
+            rows = mapHeaderRecords(source.table(), mapping);
         }
     } catch (const ProgramError &error) {
         m_runtime.setMousePointer(MousePointerShape::Default);

@@ -1,5 +1,6 @@
 #include "files/HeaderMappingDialog.h"
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,8 +40,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, csv);
         QFETCH(bool, whole);
-        const HeaderTable table = parseHeaderCsv(csv);
-        HeaderMappingDialog dialog(table, guessHeaderMapping(table.titles));
+        HeaderCsvSource source(csv);
+        HeaderMappingDialog dialog(source, guessHeaderMapping(source.table().titles));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect screen = dialog.screen()->availableGeometry();
