@@ -6,6 +6,7 @@
 #include "files/format/HeaderCsvSource.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
+#include "files/format/XlsxFormat.h"
 #include "platform/controls/ProgressScope.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/core/ProgramError.h"
@@ -21,8 +22,10 @@ const QString kOutOfMemory = QStringLiteral("内存不足");
 
 const QString kImportFilter = QStringLiteral(
     "vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
-const QString kExportFilter = QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
+const QString kExportFilter =
+    QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 constexpr int kExportFilterCsv = 2;
+constexpr int kExportFilterXlsx = 3;
 
 enum class TransferKind { VCard, HeaderCsv };
 
@@ -68,6 +71,7 @@ void frmMain::mnImport_Click()
 
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     std::vector<PackedRow> rows;
+    int groups = 0; // group cards, not imported as contacts
     try {
         const QByteArray bytes = readTransferFile(path);
         passFileStep(FileStep::Read);
@@ -79,6 +83,7 @@ void frmMain::mnImport_Click()
             if (!read.error.isEmpty())
                 throw ProgramError(ProgramError::FileError, read.error);
             rows = std::move(read.rows);
+            groups = read.groups;
         } else {
             HeaderCsvSource source = [&] {
                 const ProgressScope progress(*StatusBar, m_runtime);
@@ -110,7 +115,8 @@ void frmMain::mnImport_Click()
     const size_t count = rows.size();
     AppendImportedRows(std::move(rows));
     m_runtime.setMousePointer(MousePointerShape::Default);
-    StatusBar->setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count));
+    StatusBar->setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count)
+                             + (groups > 0 ? QStringLiteral("，跳过 %1 个联系人组").arg(groups) : QString()));
 }
 
 void frmMain::AppendImportedRows(std::vector<PackedRow> rows)
@@ -163,10 +169,16 @@ void frmMain::mnExport_Click()
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != u"vcf" && suffix != u"csv")
-        path += answer.filterIndex == kExportFilterCsv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
+    if (suffix != u"vcf" && suffix != u"csv" && suffix != u"xlsx")
+        path += answer.filterIndex == kExportFilterCsv    ? QStringLiteral(".csv")
+            : answer.filterIndex == kExportFilterXlsx ? QStringLiteral(".xlsx")
+                                                      : QStringLiteral(".vcf");
     ExportFileName = path;
-    const bool csv = QFileInfo(path).suffix().toLower() == u"csv";
+    const QString kind = QFileInfo(path).suffix().toLower();
+    // The workbook's columns as wide as the grid shows them.
+    std::vector<int> widths;
+    for (int col = 1; col < grid->Cols(); ++col)
+        widths.push_back(grid->ColWidth(col));
 
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     try {
@@ -176,7 +188,7 @@ void frmMain::mnExport_Click()
         {
             // Making the text takes most of an export; writing it the rest.
             const ProgressPart making(0, 80);
-            bytes = csv ? writeHeaderCsv(rows) : writeVCards(rows);
+            bytes = kind == u"csv" ? writeHeaderCsv(rows) : kind == u"xlsx" ? writeXlsx(rows, widths) : writeVCards(rows);
         }
         const ProgressPart writing(80, 100);
         writeTransferFile(path, bytes);

@@ -122,6 +122,21 @@ private Q_SLOTS:
         QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 2 个联系人"));
     }
 
+    // Group cards are no contacts: their members get the group's name, and
+    // the status bar counts the groups left out.
+    void importSkipsGroupCards()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("groups.vcf"));
+        writeFile(path, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-1\r\nN:张;伟;;;\r\nEND:VCARD\r\n"
+                        "BEGIN:VCARD\r\nVERSION:3.0\r\nX-ADDRESSBOOKSERVER-KIND:group\r\nFN:同学\r\n"
+                        "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:a-1\r\nEND:VCARD\r\n");
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnImport_Click();
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 1 个联系人，跳过 1 个联系人组"));
+        QCOMPARE(m_fx.contact(m_fx.grid().Rows() - 1).value(20), QStringLiteral("同学"));
+    }
+
     void importHeaderCsvAsMapped()
     {
         const QString path = m_dir.filePath(QStringLiteral("book.csv"));
@@ -243,7 +258,8 @@ private Q_SLOTS:
         QCOMPARE(request.mode, FileDialogRequest::Save);
         QCOMPARE(request.title, QStringLiteral("导出联系人"));
         QVERIFY(request.confirmOverwrite);
-        QCOMPARE(request.filter, QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv"));
+        QCOMPARE(request.filter,
+                 QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx"));
     }
 
     void exportKindByNameOrFilter_data()
@@ -256,6 +272,8 @@ private Q_SLOTS:
         QTest::newRow("CSV, any case") << "a.CSV" << 1 << "a.CSV" << QByteArray("\xEF\xBB\xBF姓(名),名(英文名),");
         QTest::newRow("no ending, vCard chosen") << "a" << 1 << "a.vcf" << QByteArray("BEGIN:VCARD\r\n");
         QTest::newRow("no ending, CSV chosen") << "a" << 2 << "a.csv" << QByteArray("\xEF\xBB\xBF姓(名),");
+        QTest::newRow("xlsx") << "a.xlsx" << 1 << "a.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("no ending, Excel chosen") << "b" << 3 << "b.xlsx" << QByteArray("PK\x03\x04");
     }
 
     void exportKindByNameOrFilter()
