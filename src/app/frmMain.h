@@ -203,6 +203,9 @@ public:
 
     // src/files: import and export of vCards and CSV files with a header row.
     void mnImport_Click();
+    // Imports the file at `path` as 导入 does; `intoNewList` first makes the
+    // list a new one (once the file has been read and mapped).
+    void ImportFile(const QString &path, bool intoNewList);
     void mnExport_Click();
     // Appends imported contacts (21 cells each) after the last row as one
     // step of the history, the cursor on the first of them.

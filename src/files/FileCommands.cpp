@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "files/FileFaults.h"
+#include "files/ImportOffer.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
@@ -75,6 +76,11 @@ void frmMain::mnOpen_Click()
     FlexGrid *grid = MSFlexGrid1;
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     m_gridRefilled = false;
+    // Another program's contacts opened by mistake: 导入 reads them.
+    const auto offerImport = [this, path = OpenFileName](bool readFailed) {
+        if (ImportOffer(m_runtime).ask(path, readFailed))
+            ImportFile(path, true);
+    };
     auto fail = [&] {
         m_runtime.setMousePointer(MousePointerShape::Default);
         m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical);
@@ -112,8 +118,11 @@ void frmMain::mnOpen_Click()
         setCaption(kTitlePrefix + OpenFileName);
         listFileName = QFileInfo(OpenFileName).absoluteFilePath();
         m_runtime.setMousePointer(MousePointerShape::Default);
+        if (kind == FileKind::Csv)
+            offerImport(false);
     } catch (const ProgramError &) {
         fail();
+        offerImport(true);
     } catch (const std::bad_alloc &) {
         fail();
     }

@@ -9,6 +9,7 @@
 #include "files/format/XlsxFormat.h"
 #include "platform/controls/ProgressScope.h"
 #include "platform/controls/StatusBarControl.h"
+#include "platform/controls/TextBox.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
 #include "platform/grid/FlexGrid.h"
@@ -68,7 +69,11 @@ void frmMain::mnImport_Click()
     if (path.isEmpty())
         return;
     ImportFileName = path;
+    ImportFile(path, false);
+}
 
+void frmMain::ImportFile(const QString &path, bool intoNewList)
+{
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     std::vector<PackedRow> rows;
     int groups = 0; // group cards, not imported as contacts
@@ -113,6 +118,21 @@ void frmMain::mnImport_Click()
         return;
     }
     const size_t count = rows.size();
+    if (intoNewList) {
+        // What a partial read left goes; the contacts are a list of no file.
+        Text1->setVisible(false);
+        FlexGrid *grid = MSFlexGrid1;
+        grid->setRows(grid->FixedRows());
+        grid->setRows(2);
+        grid->setTextMatrix(1, 0, QStringLiteral("1"));
+        grid->setTopRow(1);
+        grid->setLeftCol(1);
+        grid->setRow(1);
+        grid->setCol(1);
+        setCaption(m_runtime.AppTitle());
+        listFileName.clear();
+        ResetHistory();
+    }
     AppendImportedRows(std::move(rows));
     m_runtime.setMousePointer(MousePointerShape::Default);
     StatusBar->setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count)
