@@ -125,6 +125,7 @@ void HeaderMappingDialog::encodingChosen(int index)
 {
     m_source.setEncoding(TransferEncoding(m_encoding->itemData(index).toInt()));
     fill(guessHeaderMapping(m_source.table().titles));
+    fitToTable();
 }
 
 void HeaderMappingDialog::fill(const std::vector<int> &mapping)

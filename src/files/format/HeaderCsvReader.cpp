@@ -1,17 +1,10 @@
 #include "files/format/HeaderCsvFormat.h"
 
-#include "files/format/PersonName.h"
-#include "files/format/ContactFields.h"
-#include "files/format/ImportedContact.h"
-#include "files/format/TransferText.h"
-#include "platform/core/ParallelWork.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/UnitScan.h"
 
 #include <algorithm>
-
-#include <QHash>
 
 namespace {
 
