@@ -249,6 +249,7 @@ const HeaderRule kRules[] = {
     {u"附注", L::Chinese, Notes, R::Text},
     {u"Private", L::English, Private, R::Flag, nullptr, u"False"},
     {u"私有", L::Chinese, Private, R::Flag, nullptr, u"False|否"},
+    {u"私人", L::Chinese, Private, R::Flag, nullptr, u"False|否"},
     {u"Categories", L::English, Category, R::Text},
     {u"Category", L::English, Category, R::Text},
     {u"Group", L::English, Category, R::Text},

@@ -219,7 +219,7 @@ void CardContact::read(const VCardProperty &p)
         m_contact.offer(Notes, vCardUnescaped(value));
     } else if (n == "CATEGORIES") {
         m_contact.offer(Category, vCardUnescaped(value));
-    } else if (n == "CLASS") {
+    } else if (n == "CLASS" || n == "X-CLASS") {
         const QString level = vCardUnescaped(value).trimmed().toUpper();
         if ((level == u"PRIVATE" || level == u"CONFIDENTIAL") && m_contact.isEmpty(Private))
             m_contact.set(Private, QStringLiteral("私"));
