@@ -31,8 +31,26 @@ struct DatePattern
 
 } // namespace
 
+// 1980-02-29 as it is, checked without a pattern: most dates a list holds
+// are already so.
+static bool isPlainIsoDate(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    for (qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
 QString normalisedContactDate(QStringView text)
 {
+    if (isPlainIsoDate(text)) {
+        const int year = text.first(4).toInt();
+        if (year != kNoYear && QDate(year, text.sliced(5, 2).toInt(), text.sliced(8, 2).toInt()).isValid())
+            return text.toString();
+    }
     // Patterns are compiled once a thread: contacts are read on several.
     static const DatePattern kPatterns[] = {
         {R"(^(\d{4})-?(\d{2})-?(\d{2})(?:T[0-9:.]*(?:Z|[+-][0-9:]+)?)?$)", 1, 2, 3},

@@ -128,10 +128,11 @@ void appendCard(QByteArray &out, const PackedRow &row, const QUuid &uid)
     CardWriter card(out, row);
     card.line(QStringLiteral("BEGIN:VCARD"));
     card.line(QStringLiteral("VERSION:3.0"));
-    card.line(QStringLiteral("PRODID:-//Kontavo//Fonaro %1.%2.%3//ZH")
-                  .arg(FONARO_VERSION_MAJOR)
-                  .arg(FONARO_VERSION_MINOR)
-                  .arg(FONARO_VERSION_PATCH));
+    static const QString prodId = QStringLiteral("PRODID:-//Kontavo//Fonaro %1.%2.%3//ZH")
+                                      .arg(FONARO_VERSION_MAJOR)
+                                      .arg(FONARO_VERSION_MINOR)
+                                      .arg(FONARO_VERSION_PATCH);
+    card.line(prodId);
     card.line(QStringLiteral("UID:") + uid.toString(QUuid::WithoutBraces).prepend(QStringLiteral("urn:uuid:")));
     const CardName name = cardNameOf(card.cell(FamilyName), card.cell(GivenName));
     card.line(QStringLiteral("N:") + escaped(name.family) + QLatin1Char(';') + escaped(name.given) + QStringLiteral(";;;"));
