@@ -2,6 +2,7 @@
 #include "PendingEvents.h"
 
 #include "files/format/HeaderCsvSource.h"
+#include "files/TransferCommands.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
@@ -21,7 +22,7 @@ void MainWindowFixture::start(const QString &commandLine)
     m_form = std::make_unique<frmMain>(*m_runtime);
     // The column mapping of a CSV import is taken as guessed, never asked in
     // a modal dialog; a test that wants another answer sets its own.
-    m_form->chooseHeaderMapping = [](HeaderCsvSource &, std::vector<int> &) { return true; };
+    m_form->transfers->setHeaderMappingChoice([](HeaderCsvSource &, std::vector<int> &) { return true; });
     m_form->Form_Load();
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
