@@ -107,7 +107,7 @@ private:
 QString displayNameOf(const PackedRow &row, const CardName &name)
 {
     using namespace ContactField;
-    if (!name.display.isEmpty())
+    if (!name.display.trimmed().isEmpty())
         return name.display;
     for (int field : {Employer, WorkPhone, HomePhone, Mobile, Email}) {
         const QString text = row.cell(field).trimmed().toString();
