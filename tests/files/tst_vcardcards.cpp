@@ -102,6 +102,11 @@ void tst_VCardCards::reading_data()
     QTest::newRow("X-PHONETIC-LAST-NAME") << card(name + "X-PHONETIC-LAST-NAME:Li\r\n") << int(Notes) << "姓的读音: Li";
     QTest::newRow("a labelled field of the user's own")
         << card(name + "item3.X-ABLabel:喜好\r\nitem3.X-CUSTOM:咖啡\r\n") << int(Notes) << "喜好: 咖啡";
+    QTest::newRow("Outlook's IM address") << card(name + "X-MS-IMADDRESS:li@example.cn\r\n", "2.1") << int(Notes)
+                                          << "即时通讯: li@example.cn";
+    QTest::newRow("Evolution's spouse") << card(name + "X-EVOLUTION-SPOUSE:王芳\r\n") << int(Notes) << "配偶: 王芳";
+    QTest::newRow("KDE's anniversary, as a date") << card(name + "X-KADDRESSBOOK-X-Anniversary:2001-06-12\r\n")
+                                                  << int(Notes) << "纪念日: 2001-06-12";
     QTest::newRow("a card of such lines alone") << card("ROLE:值班\r\n") << int(Notes) << "角色: 值班";
     QTest::newRow("a labelled number") << card(name + "item4.TEL:010-1\r\nitem4.X-ABLabel:_$!<Other>!$_\r\nTEL;TYPE=CELL:138\r\n")
                                        << int(Notes) << "其他: 010-1";

@@ -65,6 +65,27 @@ const QHash<QByteArray, QString> &imProperties()
     return names;
 }
 
+// What other address books keep in properties of their own, by the name
+// they go under in 备注; dates among them are read as dates.
+struct NamedProperty
+{
+    const char16_t *label;
+    bool date;
+};
+const QHash<QByteArray, NamedProperty> &namedProperties()
+{
+    static const QHash<QByteArray, NamedProperty> names{
+        {"X-MS-IMADDRESS", {u"即时通讯", false}},        {"X-KADDRESSBOOK-X-IMADDRESS", {u"即时通讯", false}},
+        {"X-ASSISTANT", {u"助理", false}},               {"X-EVOLUTION-ASSISTANT", {u"助理", false}},
+        {"X-KADDRESSBOOK-X-ASSISTANTSNAME", {u"助理", false}}, {"X-MANAGER", {u"经理", false}},
+        {"X-EVOLUTION-MANAGER", {u"经理", false}},        {"X-KADDRESSBOOK-X-MANAGERSNAME", {u"经理", false}},
+        {"X-SPOUSE", {u"配偶", false}},                  {"X-EVOLUTION-SPOUSE", {u"配偶", false}},
+        {"X-KADDRESSBOOK-X-SPOUSENAME", {u"配偶", false}}, {"X-EVOLUTION-ANNIVERSARY", {u"纪念日", true}},
+        {"X-KADDRESSBOOK-X-ANNIVERSARY", {u"纪念日", true}}, {"X-KADDRESSBOOK-X-PROFESSION", {u"职业", false}},
+    };
+    return names;
+}
+
 QString phoneticLabel(const QByteArray &name)
 {
     if (name == "X-PHONETIC-FIRST-NAME")
@@ -213,6 +234,9 @@ void CardContact::read(const VCardProperty &p)
         readImpp(p, vCardUnescaped(value).trimmed());
     } else if (imProperties().contains(n)) {
         note(QStringLiteral("即时通讯 (%1)").arg(imProperties().value(n)), vCardUnescaped(value));
+    } else if (const auto named = namedProperties().constFind(n); named != namedProperties().constEnd()) {
+        const QString text = vCardUnescaped(value);
+        note(QString::fromUtf16(named->label), named->date ? normalisedContactDate(text) : text);
     } else if (n == "X-ANDROID-CUSTOM") {
         readAndroidCustom(vCardComponents(value, u';'));
     } else if (n == "NOTE") {
