@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "files/RecoveryCommands.h"
 #include "rows/ContactList.h"
 
 #include "platform/controls/CommandButton.h"
@@ -10,6 +11,7 @@
 #include "platform/runtime/EventGuard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -25,6 +27,21 @@ template<typename... Args>
 auto guarded(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
 {
     return [form, &runtime, handler](Args... args) {
+        guardEvent(runtime, [&] { (form->*handler)(args...); });
+    };
+}
+
+// The same for a command that changes the list: refused while another such
+// command runs (its question, dialog or DoEvents is processing events).
+template<typename... Args>
+auto guardedCommand(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
+{
+    return [form, &runtime, handler](Args... args) {
+        if (form->history->isCommandRunning()) {
+            QApplication::beep();
+            return;
+        }
+        const ListHistory::CommandScope running(*form->history);
         guardEvent(runtime, [&] { (form->*handler)(args...); });
     };
 }
@@ -49,7 +66,9 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
 
 frmMain::~frmMain()
 {
-    // The history's steps refer to the contact list: they go first.
+    // The history's steps refer to the contact list, and the recovery store
+    // watches the grid's cells: they go before the controls.
+    delete recovery;
     delete history;
 }
 
@@ -93,7 +112,7 @@ void frmMain::createMenus()
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         if (handler) // otherwise connected to the feature that owns the command
-            connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
+            connect(action, &QAction::triggered, this, guardedCommand(this, m_runtime, handler));
         return action;
     };
 
@@ -135,13 +154,13 @@ void frmMain::connectEvents()
     connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
     connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
     connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_CompositionStart));
-    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
+    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guardedCommand(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
     connect(Text1, &TextBox::CompositionCancelled, this, guarded(this, m_runtime, &frmMain::Text1_CompositionCancelled));
 }
 
 void frmMain::connectButton(CommandButton *button)
 {
-    connect(button, &CommandButton::Click, this, guarded(this, m_runtime, &frmMain::Command1_Click));
+    connect(button, &CommandButton::Click, this, guardedCommand(this, m_runtime, &frmMain::Command1_Click));
 }
 
 void frmMain::showEvent(QShowEvent *event)
