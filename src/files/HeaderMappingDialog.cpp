@@ -114,6 +114,7 @@ HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vec
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
+    m_guessed = guessHeaderMapping(source.table().titles);
     fill(mapping);
     connect(m_encoding, &QComboBox::currentIndexChanged, this, &HeaderMappingDialog::encodingChosen);
     fitToTable();
@@ -123,8 +124,20 @@ HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vec
 // otherwise, so their targets are guessed anew.
 void HeaderMappingDialog::encodingChosen(int index)
 {
+    const std::vector<int> chosen = mapping();
+    const std::vector<int> guessedBefore = m_guessed;
     m_source.setEncoding(TransferEncoding(m_encoding->itemData(index).toInt()));
-    fill(guessHeaderMapping(m_source.table().titles));
+    std::vector<int> next = guessHeaderMapping(m_source.table().titles);
+    m_guessed = next;
+    // A column the user sent elsewhere keeps that choice, where the new
+    // reading has the same columns.
+    if (next.size() == chosen.size() && guessedBefore.size() == chosen.size()) {
+        for (size_t i = 0; i < next.size(); ++i) {
+            if (chosen[i] != guessedBefore[i])
+                next[i] = chosen[i];
+        }
+    }
+    fill(next);
     fitToTable();
 }
 

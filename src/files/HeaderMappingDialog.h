@@ -43,6 +43,7 @@ private:
     QTableWidget *m_table = nullptr;
     QPushButton *m_import = nullptr;
     std::vector<QComboBox *> m_choices;
+    std::vector<int> m_guessed; // the targets guessed for the reading shown
 };
 
 // Shows the dialog modally; true and the chosen mapping on 导入 (the source

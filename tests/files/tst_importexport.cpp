@@ -442,7 +442,10 @@ private Q_SLOTS:
         QCOMPARE(grid->item(0, 2)->text(), firstValues);
         QVERIFY(invalid->isHidden());
         const QString titleBefore = grid->item(0, 0)->text();
+        auto *last = dialog.findChild<QComboBox *>(QStringLiteral("target1"));
+        last->setCurrentIndex(last->findData(HeaderTarget::Drop)); // the user's own choice
         encoding->setCurrentIndex(encoding->findText(other));
+        QCOMPARE(dialog.mapping().at(1), HeaderTarget::Drop); // kept through the new reading
         QCOMPARE(transferEncodingName(source.encoding()), other);
         QVERIFY(grid->item(0, 2)->text() != firstValues || grid->item(0, 0)->text() != titleBefore);
         QCOMPARE(!invalid->isHidden(), !warning.isEmpty());
