@@ -1,5 +1,6 @@
 #include "editing/ClipboardCells.h"
 
+#include "editing/model/ClipboardGnumeric.h"
 #include "editing/model/ClipboardHtml.h"
 #include "editing/model/ClipboardText.h"
 
@@ -8,6 +9,9 @@
 namespace {
 
 const QString kOwnCells = QStringLiteral("application/x-kontavo-fonaro-cells");
+// gnumeric reads HTML and text by their look (0571 becomes 571); its own
+// range form keeps strings strings.
+const QString kGnumericCells = QStringLiteral("application/x-gnumeric");
 
 // Beyond this many cells the HTML would be tens of megabytes that no
 // spreadsheet paste needs.
@@ -19,8 +23,10 @@ QMimeData *cellsMimeData(int rows, int cols, const std::function<QStringView(int
 {
     auto data = std::make_unique<QMimeData>();
     data->setText(ClipboardText::encode(rows, cols, cell));
-    if (qint64(rows) * cols <= kMaxHtmlCells)
+    if (qint64(rows) * cols <= kMaxHtmlCells) {
         data->setHtml(ClipboardHtml::encode(rows, cols, cell));
+        data->setData(kGnumericCells, ClipboardGnumeric::encode(rows, cols, cell));
+    }
     data->setData(kOwnCells, QByteArrayLiteral("1"));
     return data.release();
 }

@@ -166,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(selection(), QRect(QPoint(2, 1), QPoint(3, 2)));
     }
 
-    // A copy offers an HTML table beside the text, for spreadsheets.
+    // A copy offers an HTML table and gnumeric's range beside the text, for
+    // spreadsheets.
     void copyOffersHtml()
     {
         select(QRect(QPoint(1, 2), QPoint(3, 3)));
@@ -177,6 +178,7 @@ private Q_SLOTS:
                  std::vector<QStringList>({{QStringLiteral("李四"), QStringLiteral("说\"好\""), QStringLiteral("y")},
                                            {QStringLiteral("王五"), QStringLiteral("街道\n1号"), QStringLiteral("z")}}));
         QVERIFY(data->html().contains(QStringLiteral("mso-number-format")));
+        QVERIFY(data->data(QStringLiteral("application/x-gnumeric")).contains("ValueType=\"60\">李四</gnm:Cell>"));
     }
 
     // A spreadsheet's copy: its HTML keeps a cell of two lines whole, where
