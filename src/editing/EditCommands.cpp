@@ -1,5 +1,6 @@
 #include "editing/EditCommands.h"
 
+#include "editing/ClipboardCells.h"
 #include "editing/ListHistory.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/controls/StatusBarControl.h"
@@ -136,8 +137,8 @@ void EditCommands::copy()
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(ClipboardText::encode(
-        b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
+    QGuiApplication::clipboard()->setMimeData(
+        cellsMimeData(b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
 }
 
 void EditCommands::cut()
@@ -166,7 +167,7 @@ void EditCommands::paste()
         return;
     }
     m_hooks.settle();
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = clipboardCellsText(QGuiApplication::clipboard()->mimeData());
     if (text.isEmpty())
         return;
     FlexGrid *grid = &m_list.grid();
