@@ -119,6 +119,14 @@ DuplicateFinder::DuplicateFinder(const PhoneNumbers &phones, const NameFold &nam
 DuplicateFinder::Keys DuplicateFinder::keysOf(const PackedRow &row) const
 {
     Keys keys;
+    keysInto(row, keys);
+    return keys;
+}
+
+void DuplicateFinder::keysInto(const PackedRow &row, Keys &keys) const
+{
+    keys.phones.clear();
+    keys.emails.clear();
     for (int field : kPhoneFields)
         m_phones.appendKeys(row.cell(field), keys.phones);
     // A number in two fields of one contact is one key.
@@ -130,7 +138,6 @@ DuplicateFinder::Keys DuplicateFinder::keysOf(const PackedRow &row) const
     // Either field may hold the whole name ("张伟" | "") or its parts
     // ("张" | "伟"): the two folded together compare both ways.
     keys.name = m_names.fold(row.cell(ContactField::FamilyName)) + m_names.fold(row.cell(ContactField::GivenName));
-    return keys;
 }
 
 std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> rows) const
@@ -142,8 +149,9 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     forEachChunk(count, kChunk, [&](qsizetype chunk, std::size_t begin, std::size_t end) {
         std::vector<KeyEntry> &entries = perChunk[size_t(chunk)];
         entries.reserve((end - begin) * 4);
+        Keys keys; // its vectors are reused from row to row
         for (std::size_t r = begin; r < end; ++r) {
-            const Keys keys = keysOf(rows[r]);
+            keysInto(rows[r], keys);
             const qint32 row = qint32(r);
             for (std::size_t i = 0; i < keys.phones.size(); ++i)
                 entries.push_back({hashOf(keys.phones[i], DuplicateReason::Phone), row,
@@ -167,11 +175,24 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     parallelSort(all, std::less<KeyEntry>(), threadsFor(all.size()));
 
     // Rows whose keys' hashes meet: the texts decide, since two texts may
-    // share a hash.
-    RowUnion any{int(count)};
-    RowUnion byNumberOrAddress{int(count)};
-    std::vector<SharedKey> shared;
-    std::vector<int> linkedRows;
+    // share a hash. Making the texts again is most of the work after the
+    // sort, so the sorted keys are cut into slices at run boundaries and
+    // looked at on every core; the links found are joined after.
+    struct SliceFindings
+    {
+        std::vector<std::pair<int, int>> links; // rows sharing a number or address
+        std::vector<SharedKey> shared;
+        std::vector<std::pair<QString, std::vector<int>>> sameNames;
+    };
+    const int slices = threadsFor(all.size(), 65536) * 4;
+    std::vector<std::size_t> sliceStart(size_t(slices) + 1, all.size());
+    for (int s = 0; s < slices; ++s) {
+        std::size_t at = all.size() * std::size_t(s) / std::size_t(slices);
+        while (at > 0 && at < all.size() && all[at].hash == all[at - 1].hash)
+            ++at;
+        sliceStart[size_t(s)] = s == 0 ? 0 : std::max(at, sliceStart[size_t(s) - 1]);
+    }
+    std::vector<SliceFindings> findings(static_cast<size_t>(slices));
     auto keyText = [this, &rows](const KeyEntry &e) {
         const Keys keys = keysOf(rows[size_t(e.row)]);
         if (e.kind == DuplicateReason::Phone)
@@ -180,82 +201,148 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
             return keys.emails[e.index];
         return keys.name;
     };
-    for (std::size_t a = 0; a < all.size();) {
-        std::size_t b = a + 1;
-        while (b < all.size() && all[b].hash == all[a].hash)
-            ++b;
-        if (b - a >= 2) {
-            std::vector<std::pair<QString, const KeyEntry *>> texts;
-            texts.reserve(b - a);
-            for (std::size_t i = a; i < b; ++i)
-                texts.emplace_back(keyText(all[i]), &all[i]);
-            std::stable_sort(texts.begin(), texts.end(),
-                             [](const auto &x, const auto &y) {
-                                 return x.second->kind != y.second->kind ? x.second->kind < y.second->kind
-                                                                         : x.first < y.first;
-                             });
-            for (std::size_t i = 0; i < texts.size();) {
-                std::size_t j = i + 1;
-                while (j < texts.size() && texts[j].first == texts[i].first
-                       && texts[j].second->kind == texts[i].second->kind)
-                    ++j;
-                const int first = texts[i].second->row;
-                const int kind = texts[i].second->kind;
-                if (j - i >= 2) {
-                    for (std::size_t k = i + 1; k < j; ++k) {
-                        const int row = texts[k].second->row;
-                        any.join(first, row);
-                        if (kind != DuplicateReason::Name)
-                            byNumberOrAddress.join(first, row);
-                        linkedRows.push_back(row);
+    forEachInParallel(slices, [&](qsizetype slice) {
+        SliceFindings &found = findings[size_t(slice)];
+        const std::size_t sliceEnd = sliceStart[size_t(slice) + 1];
+        for (std::size_t a = sliceStart[size_t(slice)]; a < sliceEnd;) {
+            std::size_t b = a + 1;
+            while (b < all.size() && all[b].hash == all[a].hash)
+                ++b;
+            // A name that many contacts have (张伟 is the commonest of all)
+            // says nothing about any two of them: such names make no group,
+            // and their texts are not made again.
+            const bool tooCommonName = b - a > std::size_t(DuplicateFinder::kMaxSameName)
+                    && std::all_of(all.begin() + qsizetype(a), all.begin() + qsizetype(b),
+                                   [](const KeyEntry &e) { return e.kind == DuplicateReason::Name; });
+            if (b - a >= 2 && !tooCommonName) {
+                std::vector<std::pair<QString, const KeyEntry *>> texts;
+                texts.reserve(b - a);
+                for (std::size_t i = a; i < b; ++i)
+                    texts.emplace_back(keyText(all[i]), &all[i]);
+                std::stable_sort(texts.begin(), texts.end(), [](const auto &x, const auto &y) {
+                    return x.second->kind != y.second->kind ? x.second->kind < y.second->kind : x.first < y.first;
+                });
+                for (std::size_t i = 0; i < texts.size();) {
+                    std::size_t j = i + 1;
+                    while (j < texts.size() && texts[j].first == texts[i].first
+                           && texts[j].second->kind == texts[i].second->kind)
+                        ++j;
+                    const int first = texts[i].second->row;
+                    const int kind = texts[i].second->kind;
+                    if (j - i >= 2 && kind == DuplicateReason::Name) {
+                        if (j - i <= std::size_t(DuplicateFinder::kMaxSameName)) {
+                            std::vector<int> named;
+                            for (std::size_t k = i; k < j; ++k)
+                                named.push_back(texts[k].second->row);
+                            found.sameNames.emplace_back(texts[i].first, std::move(named));
+                        }
+                    } else if (j - i >= 2) {
+                        for (std::size_t k = i + 1; k < j; ++k)
+                            found.links.emplace_back(first, texts[k].second->row);
+                        found.shared.push_back({kind, texts[i].first, first});
                     }
-                    linkedRows.push_back(first);
-                    shared.push_back({kind, texts[i].first, first});
+                    i = j;
                 }
-                i = j;
             }
+            a = b;
         }
-        a = b;
+    });
+
+    RowUnion joined{int(count)};
+    std::vector<SharedKey> shared;
+    std::vector<std::pair<QString, std::vector<int>>> sameNames;
+    std::vector<int> linkedRows;
+    for (SliceFindings &found : findings) {
+        for (const auto &[a, b] : found.links) {
+            joined.join(a, b);
+            linkedRows.push_back(a);
+            linkedRows.push_back(b);
+        }
+        std::move(found.shared.begin(), found.shared.end(), std::back_inserter(shared));
+        std::move(found.sameNames.begin(), found.sameNames.end(), std::back_inserter(sameNames));
     }
+    findings.clear();
 
     std::sort(linkedRows.begin(), linkedRows.end());
     linkedRows.erase(std::unique(linkedRows.begin(), linkedRows.end()), linkedRows.end());
-    QHash<int, qsizetype> groupOfRoot;
+    // The group of each root row, -1 for none yet.
+    std::vector<int> groupOfRoot(count, -1);
     std::vector<DuplicateGroup> groups;
     for (int row : linkedRows) {
-        const int root = any.find(row);
-        auto it = groupOfRoot.find(root);
-        if (it == groupOfRoot.end()) {
-            it = groupOfRoot.insert(root, qsizetype(groups.size()));
+        int &group = groupOfRoot[size_t(joined.find(row))];
+        if (group < 0) {
+            group = int(groups.size());
             groups.emplace_back();
         }
-        groups[size_t(*it)].rows.push_back(row); // ascending: linkedRows is sorted
+        groups[size_t(group)].rows.push_back(row); // ascending: linkedRows is sorted
     }
     for (const SharedKey &key : shared) {
-        DuplicateGroup &group = groups[size_t(groupOfRoot.value(any.find(key.firstRow)))];
+        DuplicateGroup &group = groups[size_t(groupOfRoot[size_t(joined.find(key.firstRow))])];
         group.reasons |= key.kind;
-        (key.kind == DuplicateReason::Phone   ? group.phones
-         : key.kind == DuplicateReason::Email ? group.emails
-                                              : group.names)
-                .append(key.text);
+        (key.kind == DuplicateReason::Phone ? group.phones : group.emails).append(key.text);
     }
-    for (DuplicateGroup &group : groups) {
-        const int root = byNumberOrAddress.find(group.rows.front());
-        group.joinedByNameOnly = std::any_of(group.rows.begin(), group.rows.end(),
-                                             [&](int row) { return byNumberOrAddress.find(row) != root; });
-        group.phones.sort();
-        group.emails.sort();
-        group.names.sort();
+    // A same name: a group of its own unless its contacts are one group
+    // already, which then also names it as a reason.
+    const std::size_t strongGroups = groups.size();
+    for (auto &[name, named] : sameNames) {
+        std::sort(named.begin(), named.end());
+        QHash<int, int> perRoot;
+        for (int row : named)
+            ++perRoot[joined.find(row)];
+        if (perRoot.size() == 1) {
+            DuplicateGroup &group = groups[size_t(groupOfRoot[size_t(perRoot.cbegin().key())])];
+            if (int(group.rows.size()) == perRoot.cbegin().value()) {
+                group.reasons |= DuplicateReason::Name;
+                group.names.append(name);
+            }
+            continue;
+        }
+        DuplicateGroup group;
+        group.rows = std::move(named);
+        group.reasons = DuplicateReason::Name;
+        group.names.append(name);
+        group.joinedByNameOnly = true;
+        groups.push_back(std::move(group));
     }
-    // Groups were made in the order of their smallest row already.
+    for (std::size_t g = 0; g < strongGroups; ++g) {
+        groups[g].phones.sort();
+        groups[g].emails.sort();
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup &x, const DuplicateGroup &y) {
+        return x.rows.front() < y.rows.front();
+    });
     return groups;
 }
 
 int DuplicateFinder::countJoiningEarlierRows(const std::vector<DuplicateGroup> &groups, int firstNew)
 {
-    int n = 0;
+    // A row in two groups counts once.
+    std::vector<int> rows;
     for (const DuplicateGroup &group : groups)
         if (group.rows.front() < firstNew)
-            n += int(std::count_if(group.rows.begin(), group.rows.end(), [firstNew](int row) { return row >= firstNew; }));
-    return n;
+            for (int row : group.rows)
+                if (row >= firstNew)
+                    rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    return int(std::unique(rows.begin(), rows.end()) - rows.begin());
+}
+
+void DuplicateFinder::removeRows(std::vector<DuplicateGroup> &groups, const std::vector<int> &removed)
+{
+    if (removed.empty())
+        return;
+    for (DuplicateGroup &group : groups) {
+        std::vector<int> kept;
+        kept.reserve(group.rows.size());
+        for (int row : group.rows) {
+            const auto at = std::lower_bound(removed.begin(), removed.end(), row);
+            if (at != removed.end() && *at == row)
+                continue;
+            kept.push_back(row - int(at - removed.begin()));
+        }
+        group.rows = std::move(kept);
+    }
+    groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                [](const DuplicateGroup &g) { return g.rows.size() < 2; }),
+                 groups.end());
 }

@@ -20,10 +20,11 @@ enum : int {
 };
 } // namespace DuplicateReason
 
-// Contacts that may be one person. Every contact is in at most one group:
-// when A shares a number with B and B an address with C, A, B and C are one
-// group (links are followed transitively), and the group lists each shared
-// key that joined it.
+// Contacts that may be one person. Shared numbers and addresses are followed
+// transitively: when A shares a number with B and B an address with C, A, B
+// and C are one group. A same name never joins groups: contacts of one name
+// that are not one group already make a "同名" group of their own, so a
+// contact can be in one group by its number and in a 同名 group too.
 struct DuplicateGroup
 {
     std::vector<int> rows; // indexes of the rows given to find(), ascending
@@ -31,8 +32,8 @@ struct DuplicateGroup
     QStringList phones;    // the shared phone keys (PhoneNumbers::key)
     QStringList emails;    // the shared addresses, folded
     QStringList names;     // the shared names, folded
-    // Some contacts are in the group only through a same name: such a group
-    // is shown, never merged in bulk.
+    // A 同名 group, joined by nothing but the name: shown, never merged in
+    // bulk.
     bool joinedByNameOnly = false;
 
     // "电话相同（+8613800138000）；同名（张伟）", for the dialog.
@@ -49,6 +50,10 @@ class DuplicateFinder
 public:
     DuplicateFinder(const PhoneNumbers &phones, const NameFold &names);
 
+    // A name shared by more contacts than this makes no 同名 group: it is a
+    // common name, not a sign of one person.
+    static constexpr int kMaxSameName = 8;
+
     // `rows` are contact bodies (cell k is ContactField k). Groups come in
     // the order of their first row. Throws std::bad_alloc when memory runs
     // out; nothing is changed then.
@@ -63,11 +68,18 @@ public:
     };
     Keys keysOf(const PackedRow &row) const;
 
+    // The groups after rows were merged: `removed` (ascending) are gone and
+    // the later rows moved up over them. Groups left with fewer than two
+    // rows go.
+    static void removeRows(std::vector<DuplicateGroup> &groups, const std::vector<int> &removed);
+
     // How many rows from `firstNew` on share a group with a row before it:
     // the contacts an import added that may duplicate ones already there.
     static int countJoiningEarlierRows(const std::vector<DuplicateGroup> &groups, int firstNew);
 
 private:
+    void keysInto(const PackedRow &row, Keys &keys) const;
+
     const PhoneNumbers &m_phones;
     const NameFold &m_names;
 };

@@ -20,6 +20,8 @@ namespace {
 // Texts that have no number at all are compared by their digits only when
 // there are enough of them: "110" or a lone "0" in two rows says nothing.
 constexpr int kMinimumDigits = 5;
+// Longer than "+86 (010) 6552 9988 分机号 12345" and then some.
+constexpr qsizetype kLongestNumberText = 48;
 
 bool isNumberSeparator(QChar c)
 {
@@ -157,6 +159,10 @@ QString PhoneNumbers::keyByLibrary(QStringView text) const
     const QString digits = digitsOf(text);
     if (digits.isEmpty())
         return {};
+    // libphonenumber's patterns take seconds over a long text, and no
+    // number is that long: such a text is compared by its digits.
+    if (text.size() > kLongestNumberText)
+        return digits.size() >= kMinimumDigits ? u'#' + digits : QString();
     const std::string region = m_region.toStdString();
     const std::string utf8 = withExtensionWords(text).toStdString();
     PhoneNumber number;
@@ -233,7 +239,8 @@ std::optional<QString> PhoneNumbers::formatted(QStringView text, PhoneForm form)
         if (!trimmed.isEmpty()) {
             const std::string region = m_region.toStdString();
             PhoneNumber number;
-            if (util().Parse(withExtensionWords(trimmed).toStdString(), region, &number)
+            if (trimmed.size() > kLongestNumberText
+                || util().Parse(withExtensionWords(trimmed).toStdString(), region, &number)
                         != PhoneNumberUtil::NO_PARSING_ERROR
                 || !util().IsValidNumber(number))
                 return std::nullopt;

@@ -6,7 +6,9 @@
 
 #include <QTest>
 
+#include <map>
 #include <random>
+#include <set>
 
 using namespace Qt::StringLiterals;
 namespace F = ContactField;
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void reasonsAndWhy();
     void importedDuplicates();
     void agreesWithComparingEveryPair();
+    void rowsRemovedByAMerge();
 
 private:
     std::vector<DuplicateGroup> find(const std::vector<PackedRow> &rows) const
@@ -67,14 +70,22 @@ void tst_DuplicateFinder::groups_data()
             contactRow({{F::FamilyName, u"张"_s}, {F::GivenName, u"伟"_s}}),
             contactRow({{F::FamilyName, u"张伟"_s}})}
                                                 << std::vector<Rows>{{0, 1}} << std::vector<bool>{true};
-    // A shares a number with B, B an address with C: one group of three,
-    // joined transitively.
-    QTest::newRow("contact in two relations: one group") << std::vector<PackedRow>{
+    // A shares a number with C, C an address with D: one group of three,
+    // joined transitively. C's name is B's too: C is also in a 同名 group.
+    QTest::newRow("contact in two relations and a same name") << std::vector<PackedRow>{
             contactRow({{F::FamilyName, u"甲"_s}, {F::Mobile, u"13800138000"_s}}),
             contactRow({{F::FamilyName, u"乙"_s}}),
             contactRow({{F::FamilyName, u"乙"_s}, {F::WorkPhone, u"13800138000"_s}, {F::Email, u"b@c.cn"_s}}),
             contactRow({{F::FamilyName, u"丙"_s}, {F::Email, u"B@C.CN"_s}})}
-                                                         << std::vector<Rows>{{0, 1, 2, 3}} << std::vector<bool>{true};
+            << std::vector<Rows>{{0, 2, 3}, {1, 2}} << std::vector<bool>{false, true};
+    QTest::newRow("a same name within a group is no 同名 group") << std::vector<PackedRow>{
+            contactRow({{F::FamilyName, u"张伟"_s}, {F::Mobile, u"13800138000"_s}}),
+            contactRow({{F::FamilyName, u"張偉"_s}, {F::Mobile, u"138 0013 8000"_s}})}
+            << std::vector<Rows>{{0, 1}} << std::vector<bool>{false};
+    std::vector<PackedRow> common;
+    for (int i = 0; i <= DuplicateFinder::kMaxSameName; ++i)
+        common.push_back(contactRow({{F::FamilyName, u"张伟"_s}, {F::Mobile, u"1390013900"_s + QString::number(i % 10)}}));
+    QTest::newRow("a name too common for a 同名 group") << common << std::vector<Rows>{} << std::vector<bool>{};
     QTest::newRow("two groups apart") << std::vector<PackedRow>{
             contactRow({{F::Mobile, u"13800138000"_s}}),
             contactRow({{F::Email, u"a@b.cn"_s}}),
@@ -168,11 +179,14 @@ void tst_DuplicateFinder::agreesWithComparingEveryPair()
             i = component[size_t(i)];
         return i;
     };
+    std::vector<DuplicateFinder::Keys> keys;
+    for (const PackedRow &row : rows)
+        keys.push_back(finder.keysOf(row));
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = i + 1; j < rows.size(); ++j) {
-            const DuplicateFinder::Keys a = finder.keysOf(rows[i]);
-            const DuplicateFinder::Keys b = finder.keysOf(rows[j]);
-            bool shared = !a.name.isEmpty() && a.name == b.name;
+            const DuplicateFinder::Keys &a = keys[i];
+            const DuplicateFinder::Keys &b = keys[j];
+            bool shared = false;
             for (const QString &k : a.phones)
                 shared = shared || std::find(b.phones.begin(), b.phones.end(), k) != b.phones.end();
             for (const QString &k : a.emails)
@@ -183,16 +197,46 @@ void tst_DuplicateFinder::agreesWithComparingEveryPair()
     std::map<int, Rows> expected;
     for (std::size_t i = 0; i < rows.size(); ++i)
         expected[root(int(i))].push_back(int(i));
-    std::vector<Rows> expectedGroups;
+    std::vector<Rows> strong;
     for (auto &[r, members] : expected)
         if (members.size() > 1)
-            expectedGroups.push_back(members);
-    std::sort(expectedGroups.begin(), expectedGroups.end());
-    std::vector<Rows> found;
+            strong.push_back(members);
+    // Same names: every name's contacts, unless they are one group already.
+    std::map<QString, Rows> byName;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!keys[i].name.isEmpty())
+            byName[keys[i].name].push_back(int(i));
+    std::vector<Rows> named;
+    for (auto &[name, members] : byName) {
+        std::set<int> roots;
+        for (int r : members)
+            roots.insert(root(r));
+        if (members.size() > 1 && members.size() <= size_t(DuplicateFinder::kMaxSameName) && roots.size() > 1)
+            named.push_back(members);
+    }
+    std::sort(strong.begin(), strong.end());
+    std::sort(named.begin(), named.end());
+    std::vector<Rows> foundStrong;
+    std::vector<Rows> foundNamed;
     for (const DuplicateGroup &g : finder.find(rows))
-        found.push_back(g.rows);
-    QVERIFY(!found.empty());
-    QCOMPARE(found, expectedGroups);
+        (g.joinedByNameOnly ? foundNamed : foundStrong).push_back(g.rows);
+    std::sort(foundNamed.begin(), foundNamed.end());
+    QVERIFY(!strong.empty());
+    QVERIFY(!named.empty());
+    QCOMPARE(foundStrong, strong);
+    QCOMPARE(foundNamed, named);
+}
+
+void tst_DuplicateFinder::rowsRemovedByAMerge()
+{
+    std::vector<DuplicateGroup> groups(3);
+    groups[0].rows = {0, 2, 5};
+    groups[1].rows = {2, 7};
+    groups[2].rows = {6, 9};
+    // Rows 2 and 5 were merged into row 0.
+    DuplicateFinder::removeRows(groups, {2, 5});
+    QCOMPARE(groups.size(), 1u);
+    QCOMPARE(groups[0].rows, (Rows{4, 7}));
 }
 
 QTEST_APPLESS_MAIN(tst_DuplicateFinder)
