@@ -123,21 +123,35 @@ DuplicateFinder::Keys DuplicateFinder::keysOf(const PackedRow &row) const
     return keys;
 }
 
-void DuplicateFinder::keysInto(const PackedRow &row, Keys &keys) const
+void DuplicateFinder::keysInto(const PackedRow &row, Keys &keys, int kinds) const
 {
     keys.phones.clear();
     keys.emails.clear();
-    for (int field : kPhoneFields)
-        m_phones.appendKeys(row.cell(field), keys.phones);
+    keys.name.clear();
+    // The row's layout read once for all its cells.
+    QStringView cells[ContactField::Count];
+    row.cells(cells, ContactField::Count);
+    if (kinds & DuplicateReason::Phone)
+        for (int field : kPhoneFields)
+            m_phones.appendKeys(cells[field], keys.phones);
     // A number in two fields of one contact is one key.
-    std::sort(keys.phones.begin(), keys.phones.end());
-    keys.phones.erase(std::unique(keys.phones.begin(), keys.phones.end()), keys.phones.end());
-    appendEmailKeys(row.cell(ContactField::Email), keys.emails);
-    std::sort(keys.emails.begin(), keys.emails.end());
-    keys.emails.erase(std::unique(keys.emails.begin(), keys.emails.end()), keys.emails.end());
+    if (keys.phones.size() > 1) {
+        std::sort(keys.phones.begin(), keys.phones.end());
+        keys.phones.erase(std::unique(keys.phones.begin(), keys.phones.end()), keys.phones.end());
+    }
+    if (kinds & DuplicateReason::Email)
+        appendEmailKeys(cells[ContactField::Email], keys.emails);
+    if (keys.emails.size() > 1) {
+        std::sort(keys.emails.begin(), keys.emails.end());
+        keys.emails.erase(std::unique(keys.emails.begin(), keys.emails.end()), keys.emails.end());
+    }
     // Either field may hold the whole name ("张伟" | "") or its parts
     // ("张" | "伟"): the two folded together compare both ways.
-    keys.name = m_names.fold(row.cell(ContactField::FamilyName)) + m_names.fold(row.cell(ContactField::GivenName));
+    if (!(kinds & DuplicateReason::Name))
+        return;
+    keys.name = m_names.fold(cells[ContactField::FamilyName]);
+    if (!cells[ContactField::GivenName].isEmpty())
+        keys.name += m_names.fold(cells[ContactField::GivenName]);
 }
 
 std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> rows) const
@@ -166,12 +180,14 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     std::size_t total = 0;
     for (const auto &entries : perChunk)
         total += entries.size();
-    std::vector<KeyEntry> all;
-    all.reserve(total);
-    for (auto &entries : perChunk) {
-        all.insert(all.end(), entries.begin(), entries.end());
-        std::vector<KeyEntry>().swap(entries);
-    }
+    std::vector<std::size_t> chunkAt(chunks + 1, 0);
+    for (std::size_t c = 0; c < chunks; ++c)
+        chunkAt[c + 1] = chunkAt[c] + perChunk[c].size();
+    std::vector<KeyEntry> all(total);
+    forEachInParallel(qsizetype(chunks), [&](qsizetype c) {
+        std::copy(perChunk[size_t(c)].begin(), perChunk[size_t(c)].end(), all.begin() + qsizetype(chunkAt[size_t(c)]));
+        std::vector<KeyEntry>().swap(perChunk[size_t(c)]);
+    });
     parallelSort(all, std::less<KeyEntry>(), threadsFor(all.size()));
 
     // Rows whose keys' hashes meet: the texts decide, since two texts may
@@ -193,8 +209,9 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         sliceStart[size_t(s)] = s == 0 ? 0 : std::max(at, sliceStart[size_t(s) - 1]);
     }
     std::vector<SliceFindings> findings(static_cast<size_t>(slices));
-    auto keyText = [this, &rows](const KeyEntry &e) {
-        const Keys keys = keysOf(rows[size_t(e.row)]);
+    // Only the kind of key asked for is made again.
+    auto keyText = [this, &rows](const KeyEntry &e, Keys &keys) {
+        keysInto(rows[size_t(e.row)], keys, e.kind);
         if (e.kind == DuplicateReason::Phone)
             return keys.phones[e.index];
         if (e.kind == DuplicateReason::Email)
@@ -203,6 +220,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     };
     forEachInParallel(slices, [&](qsizetype slice) {
         SliceFindings &found = findings[size_t(slice)];
+        Keys keys;
         const std::size_t sliceEnd = sliceStart[size_t(slice) + 1];
         for (std::size_t a = sliceStart[size_t(slice)]; a < sliceEnd;) {
             std::size_t b = a + 1;
@@ -218,7 +236,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
                 std::vector<std::pair<QString, const KeyEntry *>> texts;
                 texts.reserve(b - a);
                 for (std::size_t i = a; i < b; ++i)
-                    texts.emplace_back(keyText(all[i]), &all[i]);
+                    texts.emplace_back(keyText(all[i], keys), &all[i]);
                 std::stable_sort(texts.begin(), texts.end(), [](const auto &x, const auto &y) {
                     return x.second->kind != y.second->kind ? x.second->kind < y.second->kind : x.first < y.first;
                 });
@@ -263,11 +281,18 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     }
     findings.clear();
 
-    std::sort(linkedRows.begin(), linkedRows.end());
-    linkedRows.erase(std::unique(linkedRows.begin(), linkedRows.end()), linkedRows.end());
+    // The linked rows in ascending order, each once: marks, then one pass.
+    std::vector<bool> linked(count, false);
+    for (int row : linkedRows)
+        linked[size_t(row)] = true;
+    linkedRows.clear();
+    for (std::size_t row = 0; row < count; ++row)
+        if (linked[row])
+            linkedRows.push_back(int(row));
     // The group of each root row, -1 for none yet.
     std::vector<int> groupOfRoot(count, -1);
     std::vector<DuplicateGroup> groups;
+    groups.reserve(linkedRows.size() / 2 + sameNames.size());
     for (int row : linkedRows) {
         int &group = groupOfRoot[size_t(joined.find(row))];
         if (group < 0) {
@@ -305,8 +330,10 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         groups.push_back(std::move(group));
     }
     for (std::size_t g = 0; g < strongGroups; ++g) {
-        groups[g].phones.sort();
-        groups[g].emails.sort();
+        if (groups[g].phones.size() > 1)
+            groups[g].phones.sort();
+        if (groups[g].emails.size() > 1)
+            groups[g].emails.sort();
     }
     std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup &x, const DuplicateGroup &y) {
         return x.rows.front() < y.rows.front();

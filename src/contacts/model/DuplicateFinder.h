@@ -78,7 +78,9 @@ public:
     static int countJoiningEarlierRows(const std::vector<DuplicateGroup> &groups, int firstNew);
 
 private:
-    void keysInto(const PackedRow &row, Keys &keys) const;
+    // Only the keys of `kinds` (DuplicateReason flags); the others empty.
+    void keysInto(const PackedRow &row, Keys &keys,
+                  int kinds = DuplicateReason::Phone | DuplicateReason::Email | DuplicateReason::Name) const;
 
     const PhoneNumbers &m_phones;
     const NameFold &m_names;

@@ -5,6 +5,7 @@
 
 #include <opencc/opencc.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -78,6 +79,14 @@ QString NameFold::toSimplified(QStringView text) const
 
 QString NameFold::fold(QStringView name) const
 {
+    // Most names are Han characters or lower-case letters only, which
+    // neither normalisation nor case folding changes.
+    const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x4E00 && u <= 0x9FFF) || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+    });
+    if (plain)
+        return toSimplified(name);
     // Compatibility normalisation turns full-width forms (and the
     // compatibility ideographs) into their ordinary characters.
     const QString normal = name.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
