@@ -4,6 +4,8 @@
 #include "contacts/model/PhoneNumbers.h"
 #include "files/format/ContactFields.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -14,6 +16,28 @@ bool isPhoneField(int field)
 }
 
 } // namespace
+
+QByteArray contactsFingerprint(const std::vector<PackedRow> &contacts)
+{
+    std::vector<QByteArray> rows;
+    rows.reserve(contacts.size());
+    for (const PackedRow &row : contacts) {
+        QByteArray text;
+        for (int f = 0; f < row.cellCount(); ++f) {
+            text += row.cell(f).toUtf8();
+            text += '\x1f';
+        }
+        // Cells past the last filled one read empty either way.
+        while (text.endsWith("\x1f\x1f"))
+            text.chop(1);
+        rows.push_back(std::move(text));
+    }
+    std::sort(rows.begin(), rows.end());
+    QByteArray all;
+    for (const QByteArray &row : rows)
+        all += row + '\x1e';
+    return all;
+}
 
 ContactMerge::ContactMerge(const std::vector<PackedRow> &contacts, const PhoneNumbers &phones)
     : m_phones(phones)

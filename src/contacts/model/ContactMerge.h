@@ -2,12 +2,18 @@
 
 #include "platform/core/PackedRow.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 class PhoneNumbers;
+
+// What a group of contacts is remembered by once the user said they are not
+// one person: their texts, in any order of the rows. Equal for the same
+// contacts wherever they stand in the list.
+QByteArray contactsFingerprint(const std::vector<PackedRow> &contacts);
 
 // Several contacts made into one, field by field. A field whose contacts
 // hold one value (or are empty) takes it; where they differ, the user picks

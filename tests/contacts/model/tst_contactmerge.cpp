@@ -20,6 +20,7 @@ private Q_SLOTS:
     void keepBothIntoNotesThatDiffer();
     void conflictFree_data();
     void conflictFree();
+    void fingerprint();
 
 private:
     PhoneNumbers m_phones{u"CN"_s};
@@ -140,6 +141,17 @@ void tst_ContactMerge::conflictFree()
     QFETCH(std::vector<PackedRow>, rows);
     QFETCH(bool, conflictFree);
     QCOMPARE(ContactMerge(rows, m_phones).isConflictFree(), conflictFree);
+}
+
+void tst_ContactMerge::fingerprint()
+{
+    const PackedRow a = contactRow({{F::FamilyName, u"张伟"_s}, {F::Mobile, u"13800138000"_s}});
+    const PackedRow b = contactRow({{F::FamilyName, u"张伟"_s}});
+    const PackedRow shortB = PackedRow().withCell(F::FamilyName, u"张伟"_s);
+    QCOMPARE(contactsFingerprint({a, b}), contactsFingerprint({b, a}));
+    QCOMPARE(contactsFingerprint({a, b}), contactsFingerprint({a, shortB}));
+    QVERIFY(contactsFingerprint({a, b}) != contactsFingerprint({a, a}));
+    QVERIFY(contactsFingerprint({a, b}) != contactsFingerprint({a, b.withCell(F::City, u"北京"_s)}));
 }
 
 QTEST_APPLESS_MAIN(tst_ContactMerge)

@@ -1,0 +1,257 @@
+#include "contacts/DuplicatesDialog.h"
+
+#include "contacts/model/ContactMerge.h"
+#include "files/format/ContactFields.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Fields whose texts are not all the same are tinted; where a value must be
+// chosen the field's title is bold as well.
+const QColor kDifferentTint(255, 243, 196);
+
+} // namespace
+
+DuplicatesDialog::DuplicatesDialog(std::vector<DuplicateGroup> groups, DuplicateList list,
+                                   const PhoneNumbers &phones, QWidget *parent)
+    : QDialog(parent)
+    , m_groups(std::move(groups))
+    , m_list(std::move(list))
+    , m_phones(phones)
+{
+    setObjectName(u"DuplicatesDialog"_s);
+    setWindowTitle(u"查找重复联系人"_s);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(u"groupTitle"_s);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_why = new QLabel(this);
+    m_why->setObjectName(u"groupWhy"_s);
+    m_why->setWordWrap(true);
+
+    m_table = new QTableWidget(this);
+    m_table->setObjectName(u"groupTable"_s);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    auto *hint = new QLabel(u"底色标出各联系人不同的字段；有下拉框的字段请选择合并后保留的值，"
+                            u"勾选“其他值记入备注”可把其余的值写进备注。"_s,
+                            this);
+    hint->setWordWrap(true);
+
+    m_mergeButton = new QPushButton(u"合并(&M)"_s, this);
+    m_mergeButton->setObjectName(u"mergeButton"_s);
+    m_skipButton = new QPushButton(u"不是重复(&N)"_s, this);
+    m_skipButton->setObjectName(u"notDuplicateButton"_s);
+    m_mergeAllButton = new QPushButton(u"合并所有无冲突的组(&A)"_s, this);
+    m_mergeAllButton->setObjectName(u"mergeAllButton"_s);
+    auto *close = new QPushButton(u"关闭"_s, this);
+    close->setObjectName(u"closeButton"_s);
+    connect(m_mergeButton, &QPushButton::clicked, this, &DuplicatesDialog::mergeCurrent);
+    connect(m_skipButton, &QPushButton::clicked, this, &DuplicatesDialog::skipCurrent);
+    connect(m_mergeAllButton, &QPushButton::clicked, this, [this] { mergeAllConflictFree(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_mergeButton);
+    buttons->addWidget(m_skipButton);
+    buttons->addStretch();
+    buttons->addWidget(m_mergeAllButton);
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_why);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(hint);
+    layout->addLayout(buttons);
+    resize(900, 640);
+    showGroup();
+}
+
+DuplicatesDialog::~DuplicatesDialog() = default;
+
+const DuplicateGroup *DuplicatesDialog::currentGroup() const
+{
+    return m_groups.empty() ? nullptr : &m_groups.front();
+}
+
+void DuplicatesDialog::showGroup()
+{
+    m_merge.reset();
+    if (m_groups.empty()) {
+        m_title->setText(m_groupsSeen == 0 ? u"没有找到重复的联系人。"_s : u"没有更多可能重复的联系人了。"_s);
+        m_why->clear();
+        m_table->clear();
+        m_table->setRowCount(0);
+        m_table->setColumnCount(0);
+        m_choices.clear();
+        m_keepBoth.clear();
+        m_mergeButton->setEnabled(false);
+        m_skipButton->setEnabled(false);
+        m_mergeAllButton->setEnabled(false);
+        return;
+    }
+    ++m_groupsSeen;
+    const DuplicateGroup &group = m_groups.front();
+    m_merge = std::make_unique<ContactMerge>(m_list.contacts(group.rows), m_phones);
+    m_title->setText(u"还有 %1 组可能重复的联系人；这一组 %2 个%3"_s.arg(m_groups.size())
+                             .arg(group.rows.size())
+                             .arg(group.joinedByNameOnly ? u"（仅同名，请仔细核对）"_s : QString()));
+    m_why->setText(group.why());
+    m_mergeButton->setEnabled(true);
+    m_skipButton->setEnabled(true);
+    m_mergeAllButton->setEnabled(true);
+    fillTable();
+}
+
+void DuplicatesDialog::fillTable()
+{
+    const ContactMerge &merge = *m_merge;
+    const int contacts = merge.contactCount();
+    const int resultColumn = contacts;
+    const int keepColumn = contacts + 1;
+    m_table->clear();
+    m_table->setRowCount(ContactField::Count);
+    m_table->setColumnCount(contacts + 2);
+    QStringList headers;
+    const DuplicateGroup &group = m_groups.front();
+    for (int c = 0; c < contacts; ++c)
+        headers << u"联系人 %1（第 %2 行）"_s.arg(c + 1).arg(group.rows[size_t(c)] + 1);
+    headers << u"合并结果"_s << u"其他值记入备注"_s;
+    m_table->setHorizontalHeaderLabels(headers);
+    m_choices.assign(ContactField::Count, nullptr);
+    m_keepBoth.assign(ContactField::Count, nullptr);
+    for (int f = 0; f < ContactField::Count; ++f) {
+        auto *title = new QTableWidgetItem(contactFieldTitle(f));
+        const bool different = merge.textsDiffer(f);
+        if (merge.differs(f)) {
+            QFont font = title->font();
+            font.setBold(true);
+            title->setFont(font);
+            title->setText(u"≠ "_s + title->text());
+        }
+        if (different)
+            title->setBackground(kDifferentTint);
+        m_table->setVerticalHeaderItem(f, title);
+        for (int c = 0; c < contacts; ++c) {
+            auto *item = new QTableWidgetItem(merge.value(c, f));
+            if (different)
+                item->setBackground(kDifferentTint);
+            m_table->setItem(f, c, item);
+        }
+        const QStringList &choices = merge.choices(f);
+        if (merge.differs(f)) {
+            auto *box = new QComboBox(m_table);
+            box->setObjectName(u"choice_%1"_s.arg(f));
+            box->addItems(choices);
+            box->setCurrentIndex(merge.choice(f));
+            connect(box, &QComboBox::currentIndexChanged, this, [this, f](int index) {
+                if (m_merge)
+                    m_merge->setChoice(f, index);
+            });
+            m_table->setCellWidget(f, resultColumn, box);
+            m_choices[size_t(f)] = box;
+            auto *keep = new QCheckBox(m_table);
+            keep->setObjectName(u"keepBoth_%1"_s.arg(f));
+            keep->setChecked(merge.keepsOthers(f));
+            connect(keep, &QCheckBox::toggled, this, [this, f](bool on) {
+                if (m_merge)
+                    m_merge->setKeepOthers(f, on);
+            });
+            m_table->setCellWidget(f, keepColumn, keep);
+            m_keepBoth[size_t(f)] = keep;
+        } else {
+            m_table->setItem(f, resultColumn, new QTableWidgetItem(choices.value(0)));
+            m_table->setItem(f, keepColumn, new QTableWidgetItem);
+        }
+    }
+    m_table->resizeColumnsToContents();
+    for (int c = 0; c <= resultColumn; ++c)
+        m_table->setColumnWidth(c, std::clamp(m_table->columnWidth(c), 120, 260));
+}
+
+void DuplicatesDialog::afterMerge(const std::vector<MergeStep> &steps)
+{
+    // A contact merged away stays in its other groups as the contact it was
+    // merged into: a 同名 group of it still means the merged one.
+    std::vector<int> removed;
+    for (const MergeStep &step : steps) {
+        removed.insert(removed.end(), step.rows.begin() + 1, step.rows.end());
+        for (DuplicateGroup &group : m_groups) {
+            for (int &row : group.rows)
+                if (std::find(step.rows.begin() + 1, step.rows.end(), row) != step.rows.end())
+                    row = step.rows.front();
+            std::sort(group.rows.begin(), group.rows.end());
+            group.rows.erase(std::unique(group.rows.begin(), group.rows.end()), group.rows.end());
+        }
+    }
+    std::sort(removed.begin(), removed.end());
+    m_removed += int(removed.size());
+    DuplicateFinder::removeRows(m_groups, removed);
+}
+
+void DuplicatesDialog::mergeCurrent()
+{
+    if (!m_merge || m_groups.empty())
+        return;
+    const std::vector<MergeStep> steps{{m_groups.front().rows, m_merge->result()}};
+    if (!m_list.merge(steps))
+        return;
+    m_groups.erase(m_groups.begin());
+    afterMerge(steps);
+    showGroup();
+}
+
+void DuplicatesDialog::skipCurrent()
+{
+    if (m_groups.empty())
+        return;
+    if (m_list.notDuplicate)
+        m_list.notDuplicate(contactsFingerprint(m_list.contacts(m_groups.front().rows)));
+    m_groups.erase(m_groups.begin());
+    showGroup();
+}
+
+int DuplicatesDialog::mergeAllConflictFree()
+{
+    std::vector<MergeStep> steps;
+    std::vector<bool> merged(m_groups.size(), false);
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const DuplicateGroup &group = m_groups[g];
+        if (group.joinedByNameOnly)
+            continue;
+        const ContactMerge merge(m_list.contacts(group.rows), m_phones);
+        if (!merge.isConflictFree())
+            continue;
+        steps.push_back({group.rows, merge.result()});
+        merged[g] = true;
+    }
+    if (steps.empty() || !m_list.merge(steps))
+        return 0;
+    std::vector<DuplicateGroup> left;
+    for (std::size_t g = 0; g < m_groups.size(); ++g)
+        if (!merged[g])
+            left.push_back(std::move(m_groups[g]));
+    m_groups = std::move(left);
+    afterMerge(steps);
+    showGroup();
+    return int(steps.size());
+}
