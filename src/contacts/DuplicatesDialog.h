@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contacts/model/DuplicateFinder.h"
+#include "contacts/model/MergedRows.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -16,14 +17,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-
-// One merge of a group: `merged` goes into the first of `rows` and the other
-// rows go. Rows are indexes of the contacts the groups were found in.
-struct MergeStep
-{
-    std::vector<int> rows;
-    PackedRow merged;
-};
 
 // What the dialog needs of the list, given by its owner: the contacts of
 // some rows, and the merges done (all of one call as one undo step; false
