@@ -109,6 +109,25 @@ QString PhoneNumbers::defaultRegion()
     return settings.value(regionSettingKey(), u"CN"_s).toString();
 }
 
+const PhoneNumbers &PhoneNumbers::forSettings()
+{
+    static const PhoneNumbers *const phones = new PhoneNumbers(defaultRegion());
+    return *phones;
+}
+
+QString PhoneNumbers::nationalNumberOf(const QString &key) const
+{
+    if (!key.startsWith(u'+'))
+        return {};
+    const QString e164 = key.section(u';', 0, 0);
+    PhoneNumber number;
+    if (util().Parse(e164.toStdString(), m_region.toStdString(), &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return {};
+    std::string national;
+    util().GetNationalSignificantNumber(number, &national);
+    return fromStd(national);
+}
+
 std::optional<QString> PhoneNumbers::quickKey(QStringView text) const
 {
     if (!m_quickPath)

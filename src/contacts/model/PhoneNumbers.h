@@ -56,6 +56,14 @@ public:
     // invalid.
     std::optional<QString> formatted(QStringView text, PhoneForm form) const;
 
+    // The national number of a key ("+8613800138000" gives "13800138000",
+    // "+85223456789" gives "23456789"); empty for other keys.
+    QString nationalNumberOf(const QString &key) const;
+
+    // The one reader the window's commands share, in the region the settings
+    // name when it is first used.
+    static const PhoneNumbers &forSettings();
+
     // The key libphonenumber alone gives, without the short path or the
     // cache: for tests that hold the two to the same answer.
     QString keyByLibrary(QStringView text) const;
