@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +161,9 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     constexpr std::size_t kChunk = 16384;
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
     std::vector<std::vector<KeyEntry>> perChunk(chunks);
+    // The progress shown: making the keys half of the bar, the sort and the
+    // look at the runs the rest.
+    std::optional<ProgressPart> keysPart(std::in_place, 0, 50);
     forEachChunk(count, kChunk, [&](qsizetype chunk, std::size_t begin, std::size_t end) {
         std::vector<KeyEntry> &entries = perChunk[size_t(chunk)];
         entries.reserve((end - begin) * 4);
@@ -177,6 +181,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
                 entries.push_back({hashOf(keys.name, DuplicateReason::Name), row, DuplicateReason::Name, 0});
         }
     });
+    keysPart.reset();
     std::size_t total = 0;
     for (const auto &entries : perChunk)
         total += entries.size();
@@ -189,6 +194,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         std::vector<KeyEntry>().swap(perChunk[size_t(c)]);
     });
     parallelSort(all, std::less<KeyEntry>(), threadsFor(all.size()));
+    reportProgress(70, 100);
 
     // Rows whose keys' hashes meet: the texts decide, since two texts may
     // share a hash. Making the texts again is most of the work after the
@@ -266,6 +272,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         }
     });
 
+    reportProgress(90, 100);
     RowUnion joined{int(count)};
     std::vector<SharedKey> shared;
     std::vector<std::pair<QString, std::vector<int>>> sameNames;
@@ -335,9 +342,11 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         if (groups[g].emails.size() > 1)
             groups[g].emails.sort();
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup &x, const DuplicateGroup &y) {
-        return x.rows.front() < y.rows.front();
-    });
+    // The groups of numbers and addresses came in the order of their first
+    // rows; the 同名 groups go in among them.
+    auto byFirstRow = [](const DuplicateGroup &x, const DuplicateGroup &y) { return x.rows.front() < y.rows.front(); };
+    std::sort(groups.begin() + qsizetype(strongGroups), groups.end(), byFirstRow);
+    std::inplace_merge(groups.begin(), groups.begin() + qsizetype(strongGroups), groups.end(), byFirstRow);
     return groups;
 }
 
