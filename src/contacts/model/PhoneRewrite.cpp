@@ -17,10 +17,12 @@ PhoneRewrite rewritePhoneCells(std::span<const PackedRow> rows, const std::vecto
     for (int field : phoneFields())
         if (std::find(fields.begin(), fields.end(), field) != fields.end())
             wanted.push_back(field);
-    const int slices = threadsFor(rows.size(), 2048);
-    std::vector<PhoneRewrite> parts(static_cast<size_t>(slices));
-    forEachSlice(rows.size(), slices, [&](int slice, std::size_t begin, std::size_t end) {
-        PhoneRewrite &part = parts[size_t(slice)];
+    // libphonenumber takes microseconds a cell: in chunks over the cores,
+    // reporting progress after each wave.
+    constexpr std::size_t kChunk = 4096;
+    std::vector<PhoneRewrite> parts((rows.size() + kChunk - 1) / kChunk);
+    forEachChunk(rows.size(), kChunk, [&](qsizetype chunk, std::size_t begin, std::size_t end) {
+        PhoneRewrite &part = parts[size_t(chunk)];
         for (std::size_t r = begin; r < end; ++r)
             for (int field : wanted) {
                 const QStringView cell = rows[r].cell(field);

@@ -25,7 +25,7 @@ struct PhoneRewrite
 
 // The phone fields (单位电话, 家庭电话, 手机) among `fields` of every row,
 // formatted in `form`; empty cells are left out. Spread over the cores for a
-// long list.
+// long list, its progress reported to the calling thread's progress sink.
 PhoneRewrite rewritePhoneCells(std::span<const PackedRow> rows, const std::vector<int> &fields, PhoneForm form,
                                const PhoneNumbers &phones);
 
