@@ -183,7 +183,7 @@ void ContactTools::formatPhoneNumbers()
             for (std::size_t i = 0; i < rewrite.changes.size();) {
                 const int row = rewrite.changes[i].row;
                 const PackedRow &old = rows[size_t(row)];
-                const int cells = std::max(old.cellCount(), ContactField::Count);
+                const int cells = std::max(old.cellCount(), int(ContactField::Count));
                 std::size_t next = i;
                 for (int f = 0; f < cells; ++f) {
                     if (next < rewrite.changes.size() && rewrite.changes[next].row == row
