@@ -1,6 +1,7 @@
 #include "contacts/DuplicatesDialog.h"
 
 #include "contacts/model/ContactMerge.h"
+#include "contacts/model/PhoneNumbers.h"
 #include "files/format/ContactFields.h"
 
 #include <QCheckBox>
@@ -115,7 +116,15 @@ void DuplicatesDialog::showGroup()
     m_title->setText(u"还有 %1 组可能重复的联系人；这一组 %2 个%3"_s.arg(m_groups.size())
                              .arg(group.rows.size())
                              .arg(group.joinedByNameOnly ? u"（仅同名，请仔细核对）"_s : QString()));
-    m_why->setText(group.why());
+    m_why->setText(group.why([this](const QString &key) -> QString {
+        // "+861065529988;ext=12" reads as "+86 10 6552 9988 ext. 12".
+        if (!key.startsWith(u'+'))
+            return {};
+        QString number = key.section(u';', 0, 0);
+        if (key.contains(u";ext="_s))
+            number += u" ext "_s + key.section(u"ext="_s, 1);
+        return m_phones.formatted(number, PhoneForm::International).value_or(QString());
+    }));
     m_mergeButton->setEnabled(true);
     m_skipButton->setEnabled(true);
     m_mergeAllButton->setEnabled(true);

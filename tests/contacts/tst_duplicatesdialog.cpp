@@ -104,7 +104,7 @@ void tst_DuplicatesDialog::showsOneGroupSideBySide()
     QVERIFY(!table->verticalHeaderItem(F::Mobile)->text().startsWith(u"≠"_s));
     QVERIFY(table->item(F::Mobile, 0)->background() != table->item(F::Email, 0)->background());
     QCOMPARE(table->item(F::Mobile, 2)->text(), u"138-0013-8000"_s);
-    QVERIFY(d->findChild<QLabel *>(u"groupWhy"_s)->text().contains(u"电话相同"_s));
+    QCOMPARE(d->findChild<QLabel *>(u"groupWhy"_s)->text(), u"电话相同（+86 138 0013 8000）；同名（张伟）"_s);
 }
 
 void tst_DuplicatesDialog::mergeWithChoices()

@@ -99,11 +99,13 @@ void appendEmailKeys(QStringView cell, std::vector<QString> &out)
     }
 }
 
-QString DuplicateGroup::why() const
+QString DuplicateGroup::why(const std::function<QString(const QString &key)> &showPhone) const
 {
     QStringList parts;
-    for (const QString &phone : phones)
-        parts << u"电话相同（"_s + (phone.startsWith(u'#') ? phone.mid(1) : phone) + u"）"_s;
+    for (const QString &phone : phones) {
+        const QString shown = showPhone ? showPhone(phone) : QString();
+        parts << u"电话相同（"_s + (!shown.isEmpty() ? shown : phone.startsWith(u'#') ? phone.mid(1) : phone) + u"）"_s;
+    }
     for (const QString &email : emails)
         parts << u"E-mail相同（"_s + email + u"）"_s;
     for (const QString &name : names)
@@ -314,21 +316,23 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         (key.kind == DuplicateReason::Phone ? group.phones : group.emails).append(key.text);
     }
     // A same name: a group of its own unless its contacts are one group
-    // already, which then also names it as a reason.
+    // already.
     const std::size_t strongGroups = groups.size();
     for (auto &[name, named] : sameNames) {
         std::sort(named.begin(), named.end());
         QHash<int, int> perRoot;
         for (int row : named)
             ++perRoot[joined.find(row)];
-        if (perRoot.size() == 1) {
-            DuplicateGroup &group = groups[size_t(groupOfRoot[size_t(perRoot.cbegin().key())])];
-            if (int(group.rows.size()) == perRoot.cbegin().value()) {
-                group.reasons |= DuplicateReason::Name;
-                group.names.append(name);
+        // A group whose every contact has the name names it as a reason.
+        for (auto it = perRoot.cbegin(); it != perRoot.cend(); ++it) {
+            const int g = groupOfRoot[size_t(it.key())];
+            if (g >= 0 && int(groups[size_t(g)].rows.size()) == it.value()) {
+                groups[size_t(g)].reasons |= DuplicateReason::Name;
+                groups[size_t(g)].names.append(name);
             }
-            continue;
         }
+        if (perRoot.size() == 1)
+            continue;
         DuplicateGroup group;
         group.rows = std::move(named);
         group.reasons = DuplicateReason::Name;

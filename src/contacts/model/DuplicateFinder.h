@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,9 @@ struct DuplicateGroup
     // bulk.
     bool joinedByNameOnly = false;
 
-    // "电话相同（+8613800138000）；同名（张伟）", for the dialog.
-    QString why() const;
+    // "电话相同（+8613800138000）；同名（张伟）", for the dialog; `showPhone`,
+    // when given, writes a phone key as the user reads it.
+    QString why(const std::function<QString(const QString &key)> &showPhone = {}) const;
 };
 
 // Groups contacts by keys: every contact's keys (its phone numbers, e-mail
