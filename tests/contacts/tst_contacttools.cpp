@@ -50,6 +50,7 @@ private Q_SLOTS:
     void noDuplicates();
     void mergeIsOneUndoStep();
     void mergeAllConflictFreeIsOneUndoStep();
+    void undoGivesTheSameFileBack();
     void notDuplicateUntilTheListIsAnother();
     void formatPhones_data();
     void formatPhones();
@@ -160,6 +161,30 @@ void tst_ContactTools::mergeAllConflictFreeIsOneUndoStep()
     QCOMPARE(m_fixture.grid().Rows(), 7);
     QCOMPARE(m_fixture.contact(4), trimmed(m_list[3]));
     QCOMPARE(m_fixture.contact(6), trimmed(contact({{F::HomePhone, u"(010) 6552 9988"_s}})));
+}
+
+void tst_ContactTools::undoGivesTheSameFileBack()
+{
+    setList({m_list[0], m_list[1], m_list[2], m_list[3], m_list[4],
+             contact({{F::HomePhone, u"(010) 6552 9988"_s}})});
+    QTemporaryDir dir;
+    auto saved = [&dir, this](const QString &name) {
+        const QString path = dir.filePath(name);
+        m_fixture.form().WriteCsvRows(path);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = saved(u"before.csv"_s);
+    QVERIFY(!before.isEmpty());
+    findDuplicates([](DuplicatesDialog &dialog) {
+        dialog.mergeCurrent();
+        dialog.mergeAllConflictFree();
+    });
+    QCOMPARE(m_fixture.grid().Rows(), 4);
+    QVERIFY(saved(u"merged.csv"_s) != before);
+    m_fixture.form().history->undo();
+    m_fixture.form().history->undo();
+    QCOMPARE(saved(u"after.csv"_s), before);
 }
 
 void tst_ContactTools::notDuplicateUntilTheListIsAnother()
