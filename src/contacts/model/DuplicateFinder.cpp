@@ -47,6 +47,14 @@ public:
     {
         std::iota(m_parent.begin(), m_parent.end(), 0);
     }
+    // The root without shortening the path on the way: safe from several
+    // threads while nothing joins.
+    int root(int row) const
+    {
+        while (m_parent[size_t(row)] != row)
+            row = m_parent[size_t(row)];
+        return row;
+    }
     int find(int row)
     {
         while (m_parent[size_t(row)] != row) {
@@ -278,43 +286,81 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     RowUnion joined{int(count)};
     std::vector<SharedKey> shared;
     std::vector<std::pair<QString, std::vector<int>>> sameNames;
-    std::vector<int> linkedRows;
+    std::vector<bool> linked(count, false);
     for (SliceFindings &found : findings) {
         for (const auto &[a, b] : found.links) {
             joined.join(a, b);
-            linkedRows.push_back(a);
-            linkedRows.push_back(b);
+            linked[size_t(a)] = true;
+            linked[size_t(b)] = true;
         }
         std::move(found.shared.begin(), found.shared.end(), std::back_inserter(shared));
         std::move(found.sameNames.begin(), found.sameNames.end(), std::back_inserter(sameNames));
     }
     findings.clear();
 
-    // The linked rows in ascending order, each once: marks, then one pass.
-    std::vector<bool> linked(count, false);
-    for (int row : linkedRows)
-        linked[size_t(row)] = true;
-    linkedRows.clear();
+    // The groups from the union: numbered in the order of their first rows,
+    // then their rows and shared keys sorted out by counting, and each group
+    // made on some core. The union no longer changes, so its roots can be
+    // looked up from every thread.
+    std::vector<int> linkedRows;
     for (std::size_t row = 0; row < count; ++row)
         if (linked[row])
             linkedRows.push_back(int(row));
-    // The group of each root row, -1 for none yet.
-    std::vector<int> groupOfRoot(count, -1);
-    std::vector<DuplicateGroup> groups;
-    groups.reserve(linkedRows.size() / 2 + sameNames.size());
-    for (int row : linkedRows) {
-        int &group = groupOfRoot[size_t(joined.find(row))];
-        if (group < 0) {
-            group = int(groups.size());
-            groups.emplace_back();
+    std::vector<int> groupOfLinked(linkedRows.size());
+    forEachSlice(linkedRows.size(), threadsFor(linkedRows.size(), 16384), [&](int, std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+            groupOfLinked[i] = joined.root(linkedRows[i]);
+    });
+    std::vector<int> groupOfRoot(count, -1); // the group of each root row, -1 for none
+    int groupCount = 0;
+    for (int &g : groupOfLinked) {
+        int &group = groupOfRoot[size_t(g)];
+        if (group < 0)
+            group = groupCount++;
+        g = group;
+    }
+    std::vector<int> rowsAt(size_t(groupCount) + 1, 0);
+    for (int g : groupOfLinked)
+        ++rowsAt[size_t(g) + 1];
+    std::partial_sum(rowsAt.begin(), rowsAt.end(), rowsAt.begin());
+    std::vector<int> groupRows(linkedRows.size());
+    {
+        std::vector<int> next(rowsAt.begin(), rowsAt.end() - 1);
+        for (std::size_t i = 0; i < linkedRows.size(); ++i)
+            groupRows[size_t(next[size_t(groupOfLinked[i])]++)] = linkedRows[i]; // ascending within a group
+    }
+    std::vector<int> groupOfShared(shared.size());
+    forEachSlice(shared.size(), threadsFor(shared.size(), 16384), [&](int, std::size_t b, std::size_t e) {
+        for (std::size_t k = b; k < e; ++k)
+            groupOfShared[k] = groupOfRoot[size_t(joined.root(shared[k].firstRow))];
+    });
+    std::vector<int> sharedAt(size_t(groupCount) + 1, 0);
+    for (int g : groupOfShared)
+        ++sharedAt[size_t(g) + 1];
+    std::partial_sum(sharedAt.begin(), sharedAt.end(), sharedAt.begin());
+    std::vector<int> sharedOrder(shared.size());
+    {
+        std::vector<int> next(sharedAt.begin(), sharedAt.end() - 1);
+        for (std::size_t k = 0; k < shared.size(); ++k)
+            sharedOrder[size_t(next[size_t(groupOfShared[k])]++)] = int(k);
+    }
+    std::vector<DuplicateGroup> groups(static_cast<size_t>(groupCount));
+    groups.reserve(size_t(groupCount) + sameNames.size());
+    forEachSlice(size_t(groupCount), threadsFor(size_t(groupCount), 4096), [&](int, std::size_t b, std::size_t e) {
+        for (std::size_t g = b; g < e; ++g) {
+            DuplicateGroup &group = groups[g];
+            group.rows.assign(groupRows.begin() + rowsAt[g], groupRows.begin() + rowsAt[g + 1]);
+            for (int at = sharedAt[g]; at < sharedAt[g + 1]; ++at) {
+                SharedKey &key = shared[size_t(sharedOrder[size_t(at)])];
+                group.reasons |= key.kind;
+                (key.kind == DuplicateReason::Phone ? group.phones : group.emails).append(std::move(key.text));
+            }
+            if (group.phones.size() > 1)
+                group.phones.sort();
+            if (group.emails.size() > 1)
+                group.emails.sort();
         }
-        groups[size_t(group)].rows.push_back(row); // ascending: linkedRows is sorted
-    }
-    for (const SharedKey &key : shared) {
-        DuplicateGroup &group = groups[size_t(groupOfRoot[size_t(joined.find(key.firstRow))])];
-        group.reasons |= key.kind;
-        (key.kind == DuplicateReason::Phone ? group.phones : group.emails).append(key.text);
-    }
+    });
     // A same name: a group of its own unless its contacts are one group
     // already.
     const std::size_t strongGroups = groups.size();
@@ -339,12 +385,6 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         group.names.append(name);
         group.joinedByNameOnly = true;
         groups.push_back(std::move(group));
-    }
-    for (std::size_t g = 0; g < strongGroups; ++g) {
-        if (groups[g].phones.size() > 1)
-            groups[g].phones.sort();
-        if (groups[g].emails.size() > 1)
-            groups[g].emails.sort();
     }
     // The groups of numbers and addresses came in the order of their first
     // rows; the 同名 groups go in among them.
