@@ -147,7 +147,12 @@ void frmMain::mnSave_Click()
     }
     const bool tab = fileKindOf(fileName) == FileKind::Tab;
     FlexGrid *grid = MSFlexGrid1;
+    bool positionSaved = false;
     auto fail = [&] {
+        // The write selected every contact cell: left so, one Delete after
+        // the message would empty the whole list.
+        if (positionSaved)
+            GridStatusRestore();
         m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical);
         m_runtime.setMousePointer(MousePointerShape::Default);
         grid->setHighLight(1);
@@ -173,6 +178,7 @@ void frmMain::mnSave_Click()
         m_runtime.setMousePointer(MousePointerShape::Hourglass);
         grid->setHighLight(0);
         GridStatusSave();
+        positionSaved = true;
         UnSelect();
         if (grid->Rows() > grid->FixedRows()) {
             grid->setRow(1);
