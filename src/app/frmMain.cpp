@@ -1,17 +1,20 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
+#include "rows/ContactList.h"
+
 #include "platform/controls/CommandButton.h"
-#include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/runtime/EventGuard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QTimer>
-#include <QUndoStack>
 
 namespace {
 
@@ -27,6 +30,21 @@ auto guarded(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
     };
 }
 
+// The same for a command that changes the list: refused while another such
+// command runs (its question, dialog or DoEvents is processing events).
+template<typename... Args>
+auto guardedCommand(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
+{
+    return [form, &runtime, handler](Args... args) {
+        if (form->history->isCommandRunning()) {
+            QApplication::beep();
+            return;
+        }
+        const ListHistory::CommandScope running(*form->history);
+        guardEvent(runtime, [&] { (form->*handler)(args...); });
+    };
+}
+
 } // namespace
 
 frmMain::frmMain(Runtime &runtime, QWidget *parent)
@@ -38,21 +56,18 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    UndoStack = new QUndoStack(this);
-    // Each step holds row handles or a permutation, never the list; the
-    // limit keeps a long session of million-row sorts bounded too.
-    UndoStack->setUndoLimit(200);
     createMenus();
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
-    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
-    createFind();
-    // The find commands end the Edit menu, after its separator.
-    mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
+    createFeatures();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The history's steps refer to the contact list: they go first.
+    delete history;
+}
 
 void frmMain::createControls()
 {
@@ -93,7 +108,8 @@ void frmMain::createMenus()
         action->setObjectName(name);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
+        if (handler) // otherwise connected to the feature that owns the command
+            connect(action, &QAction::triggered, this, guardedCommand(this, m_runtime, handler));
         return action;
     };
 
@@ -103,25 +119,23 @@ void frmMain::createMenus()
     mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
     mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
-    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, &frmMain::mnImport_Click);
-    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
+    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, nullptr);
+    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, nullptr);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
     mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     mnEdit->setObjectName(QStringLiteral("mnEdit"));
-    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), &frmMain::mnUndo_Click);
-    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), &frmMain::mnRedo_Click);
+    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr);
+    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), nullptr);
     mnRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnEdit->addSeparator();
-    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), &frmMain::mnCut_Click);
-    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnCopy_Click);
-    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), &frmMain::mnPaste_Click);
-    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), &frmMain::mnClear_Click);
+    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), nullptr);
+    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr);
+    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), nullptr);
     mnEdit->addSeparator();
     mnUndo->setEnabled(false);
     mnRedo->setEnabled(false);
-    connect(UndoStack, &QUndoStack::canUndoChanged, mnUndo, &QAction::setEnabled);
-    connect(UndoStack, &QUndoStack::canRedoChanged, mnRedo, &QAction::setEnabled);
 
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -137,13 +151,13 @@ void frmMain::connectEvents()
     connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
     connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
     connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_CompositionStart));
-    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
+    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guardedCommand(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
     connect(Text1, &TextBox::CompositionCancelled, this, guarded(this, m_runtime, &frmMain::Text1_CompositionCancelled));
 }
 
 void frmMain::connectButton(CommandButton *button)
 {
-    connect(button, &CommandButton::Click, this, guarded(this, m_runtime, &frmMain::Command1_Click));
+    connect(button, &CommandButton::Click, this, guardedCommand(this, m_runtime, &frmMain::Command1_Click));
 }
 
 void frmMain::showEvent(QShowEvent *event)

@@ -1,15 +1,12 @@
 #include "app/frmMain.h"
 
-#include "editing/ListCommands.h"
+#include "editing/ListHistory.h"
 
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/TextBox.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
-#include <QUndoStack>
-
-#include <memory>
 
 // The one error message of the row operations; above every other window.
 void frmMain::Error1()
@@ -32,25 +29,12 @@ void frmMain::SettleBeforeRowsMove()
     }
 }
 
-namespace {
-
-// A step of the history for the rows a row operation appended, pushed once
-// the operation is done.
-void pushRowsChange(QUndoStack &stack, std::unique_ptr<RowsChangeCommand> change)
-{
-    change->finish();
-    if (!change->changesNothing())
-        stack.push(change.release());
-}
-
-} // namespace
-
 void frmMain::AddGridLine()
 {
     SettleBeforeRowsMove();
     UnSelect();
     FlexGrid *grid = MSFlexGrid1;
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("添加"));
+    auto change = history->beginRowsChange(QStringLiteral("添加"));
     try {
         grid->setRows(grid->Rows() + 1);
         grid->setRow(grid->Rows() - 1);
@@ -58,7 +42,7 @@ void frmMain::AddGridLine()
         grid->setText(QString::number(grid->Row()));
     } catch (const ProgramError &) {
         Error1();
-        pushRowsChange(*UndoStack, std::move(change));
+        history->finishRowsChange(std::move(change));
         return;
     }
     try {
@@ -66,10 +50,12 @@ void frmMain::AddGridLine()
     } catch (const ProgramError &) {
         // The view is already as far down as it goes.
     }
+    // The step is made before DoEvents: whatever the events do then (a
+    // sort, an Open) comes after the new row in the history, never inside it.
+    history->finishRowsChange(std::move(change), GridSpot::cell(grid->Row(), 1));
     m_runtime.DoEvents();
     UnSelect();
     grid->setCol(1);
-    pushRowsChange(*UndoStack, std::move(change));
 }
 
 void frmMain::CopyLine()
@@ -82,19 +68,18 @@ void frmMain::CopyLine()
         Error1();
         return;
     }
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("复制行"));
+    auto change = history->beginRowsChange(QStringLiteral("复制行"));
     GridStatusSave();
-    grid->setCol(1);
-    grid->setColSel(grid->Cols() - 1);
-    grid->setRowSel(grid->Row());
-    // The cells are copied as they are, so a cell holding a Tab or a line
-    // break survives; the copy is numbered with the index it gets.
+    // The cells are copied as they are, straight from the cursor row (never
+    // through the selection, so several rows selected still copy one), and a
+    // cell holding a Tab or a line break survives; the copy is numbered with
+    // the index it gets.
     grid->appendCopyOfRow(grid->Row(), {QString::number(grid->Rows())});
     GridStatusRestore();
     grid->setRow(grid->Rows() - 1);
     grid->setCol(1);
     UnSelect();
-    pushRowsChange(*UndoStack, std::move(change));
+    history->finishRowsChange(std::move(change));
 }
 
 void frmMain::DeleteGridLine()
@@ -116,13 +101,10 @@ void frmMain::DeleteGridLine()
     grid->setColSel(grid->Cols() - 1);
     // The contacts below move up one position; the numbers in column 0 stay
     // where they are and the last one goes. The history keeps the one row.
-    auto deletion = std::make_unique<DeleteRowCommand>(*this, row, grid->bodyRow(row),
-                                                       grid->TextMatrix(grid->Rows() - 1, 0));
-    deletion->spotBefore = GridSpot::cell(row, 1);
+    ShiftedRow removed{row, grid->bodyRow(row), grid->TextMatrix(grid->Rows() - 1, 0)};
     grid->removeRowKeepingFixedCols(row);
     grid->setRow(grid->Rows() - 1);
-    deletion->spotAfter = GridSpot::cell(grid->Row(), 1);
-    UndoStack->push(deletion.release());
+    history->recordRowRemoval(std::move(removed), GridSpot::cell(row, 1), GridSpot::cell(grid->Row(), 1));
     UnSelect();
     grid->setHighLight(1);
 }

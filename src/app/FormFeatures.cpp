@@ -1,0 +1,122 @@
+// The features the window owns beyond its design, each given only what it
+// needs, and wired to the window's menus and events.
+#include "app/frmMain.h"
+
+#include "app/SessionEnd.h"
+#include "editing/EditCommands.h"
+#include "editing/ListHistory.h"
+#include "files/FileDrop.h"
+#include "files/TransferCommands.h"
+#include "find/FindController.h"
+#include "platform/controls/KeyCodes.h"
+#include "platform/controls/StatusBarControl.h"
+#include "platform/controls/TextBox.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/runtime/EventGuard.h"
+#include "rows/ContactList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+void frmMain::createFeatures()
+{
+    contacts = std::make_unique<ContactList>(*MSFlexGrid1, [this] { ShowPosition(); });
+
+    history = new ListHistory(*contacts, this);
+    connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
+    connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
+    // The history keeps a tenth of the memory at most: the user hears when
+    // the oldest steps could no longer be kept.
+    connect(history, &ListHistory::stepsForgotten, StatusBar, [this](int count) {
+        StatusBar->setSimpleText(StatusBar->SimpleText()
+                                 + QStringLiteral("  撤销记录占用内存过多，最早的 %1 步已无法撤销").arg(count));
+    });
+
+    editCommands = new EditCommands(*contacts, *Text1, *history, *StatusBar,
+                                    {.settle = [this] { SettleBeforeRowsMove(); },
+                                     .endColumnChoice =
+                                         [this] {
+                                             if (SortPending == 1)
+                                                 PreSort();
+                                         }},
+                                    this);
+    const std::pair<QAction *, void (EditCommands::*)()> editMenu[] = {
+        {mnUndo, &EditCommands::undo}, {mnRedo, &EditCommands::redo},   {mnCut, &EditCommands::cut},
+        {mnCopy, &EditCommands::copy}, {mnPaste, &EditCommands::paste}, {mnClear, &EditCommands::clear},
+    };
+    for (const auto &[action, command] : editMenu) {
+        connect(action, &QAction::triggered, editCommands,
+                [this, command] {
+                    if (history->isCommandRunning())
+                        return QApplication::beep();
+                    const ListHistory::CommandScope running(*history);
+                    guardEvent(m_runtime, [&] { (editCommands->*command)(); });
+                });
+    }
+
+    finder = new FindController(*this, *MSFlexGrid1, *StatusBar, m_runtime,
+                                {.commitOpenEdit =
+                                     [this] {
+                                         if (Text1->Visible()) {
+                                             int keyAscii = CharCode::Return;
+                                             Text1_KeyPress(keyAscii);
+                                         }
+                                     },
+                                 .endColumnChoice =
+                                     [this] {
+                                         if (SortPending == 1)
+                                             PreSort();
+                                     }});
+    // The find commands end the Edit menu, after its separator.
+    mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
+
+    transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
+                                     [this] { SettleBeforeRowsMove(); });
+    connect(mnImport, &QAction::triggered, transfers,
+            [this] {
+                if (history->isCommandRunning())
+                    return QApplication::beep();
+                const ListHistory::CommandScope running(*history);
+                guardEvent(m_runtime, [this] { transfers->importContacts(); });
+            });
+    connect(mnExport, &QAction::triggered, transfers,
+            [this] {
+                if (history->isCommandRunning())
+                    return QApplication::beep();
+                const ListHistory::CommandScope running(*history);
+                guardEvent(m_runtime, [this] { transfers->exportContacts(); });
+            });
+
+    // A dropped file opens as Open does with that name preset; one dropped
+    // while another command runs waits until it has ended.
+    auto openDropped = std::make_shared<std::function<void(const QString &)>>();
+    *openDropped = [this, later = std::weak_ptr(openDropped)](const QString &path) {
+        if (history->isCommandRunning()) {
+            QTimer::singleShot(100, this, [this, later, path] {
+                if (const auto open = later.lock())
+                    guardEvent(m_runtime, [&] { (*open)(path); });
+            });
+            return;
+        }
+        const ListHistory::CommandScope running(*history);
+        OpenFileName = path;
+        mnOpen_Click();
+        if (isVisible())
+            MSFlexGrid1->SetFocus();
+    };
+    fileDrop = new FileDrop(*this, m_runtime, [openDropped](const QString &path) { (*openDropped)(path); });
+
+    sessionEnd = new SessionEnd(
+        [this] {
+            bool cancel = false;
+            Form_QueryUnload(cancel, 0);
+            return !cancel;
+        },
+        this);
+}
