@@ -120,9 +120,16 @@ void TransferCommands::importContacts()
     if (!read || cancelled)
         return;
     const size_t count = rows.size();
+    const int firstNewRow = m_list.isNewEmptyList() ? 1 : m_list.grid().Rows();
     appendImportedRows(std::move(rows));
+    QString text = QStringLiteral("已导入 %1 个联系人").arg(count);
+    if (m_importNote) {
+        const QString note = m_importNote(firstNewRow);
+        if (!note.isEmpty())
+            text += QStringLiteral("；") + note;
+    }
     waitCursor.restore();
-    m_statusBar.setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count));
+    m_statusBar.setSimpleText(text);
 }
 
 void TransferCommands::appendImportedRows(std::vector<PackedRow> rows)
