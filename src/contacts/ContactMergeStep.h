@@ -15,9 +15,12 @@ public:
     // back when the push fails.
     ContactMergeStep(ContactList &list, const QString &text, std::shared_ptr<const MergedRows> rows);
 
+    qsizetype heldBytes() const override { return m_rows ? m_rows->heldBytes() : 0; }
+
 protected:
     void revert() override;
     void apply() override;
+    void release() override { m_rows.reset(); }
 
 private:
     std::shared_ptr<const MergedRows> m_rows;

@@ -16,6 +16,7 @@
 #include "rows/ContactList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -57,8 +58,18 @@ ContactTools::ContactTools(QWidget &window, QMenuBar &menuBar, QAction *before, 
     m_findDuplicates->setObjectName(u"mnFindDuplicates"_s);
     m_formatPhones = m_menu->addAction(u"规范电话号码格式...(&P)"_s);
     m_formatPhones->setObjectName(u"mnFormatPhones"_s);
-    connect(m_findDuplicates, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { findDuplicates(); }); });
-    connect(m_formatPhones, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { formatPhoneNumbers(); }); });
+    // Like the window's other commands, these never start inside another
+    // one (from its event processing): they are refused with a beep.
+    auto command = [this](void (ContactTools::*run)()) {
+        return [this, run] {
+            if (m_history.isCommandRunning())
+                return QApplication::beep();
+            const ListHistory::CommandScope running(m_history);
+            guardEvent(m_runtime, [this, run] { (this->*run)(); });
+        };
+    };
+    connect(m_findDuplicates, &QAction::triggered, this, command(&ContactTools::findDuplicates));
+    connect(m_formatPhones, &QAction::triggered, this, command(&ContactTools::formatPhoneNumbers));
     // What the user said is no duplicate holds for this list only: a fresh
     // history is another list (opened, new).
     connect(&m_history, &ListHistory::listChanged, this, [this] {

@@ -25,6 +25,19 @@ MergedRows::MergedRows(const GridModel &grid, int firstRow, const std::vector<Me
         m_lastHeads << grid.cellView(row, 0).toString();
 }
 
+qsizetype MergedRows::heldBytes() const
+{
+    // Two bytes a UTF-16 unit.
+    qsizetype bytes = qsizetype(sizeof(*this));
+    for (const Kept &kept : m_kept)
+        bytes += 2 * (kept.before.storageSize() + kept.after.storageSize()) + qsizetype(sizeof(Kept));
+    for (const auto &[row, body] : m_removed)
+        bytes += 2 * body.storageSize() + qsizetype(sizeof(m_removed[0]));
+    for (const QString &head : m_lastHeads)
+        bytes += 2 * head.size() + qsizetype(sizeof(QString));
+    return bytes;
+}
+
 void MergedRows::apply(GridModel &grid) const
 {
     for (const Kept &kept : m_kept)

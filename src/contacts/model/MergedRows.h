@@ -35,6 +35,9 @@ public:
     void revert(GridModel &grid) const;
 
     int removedCount() const { return int(m_removed.size()); }
+    // The bytes of the rows kept here, which may outlive the grid's: what
+    // the history counts against its size.
+    qsizetype heldBytes() const;
     // The grid row the first merge wrote, where the cursor goes.
     int firstMergedRow() const { return m_kept.empty() ? m_firstRow : m_kept.front().row; }
 
