@@ -92,7 +92,9 @@ void ContactTools::findDuplicates()
         const ProgressScope progress(m_statusBar, m_runtime);
         groups = findGroups(grid);
         std::vector<DuplicateGroup> kept;
-        for (DuplicateGroup &group : groups) {
+        if (m_notDuplicates.isEmpty())
+            kept = std::move(groups);
+        for (DuplicateGroup &group : groups) { // empty when nothing was passed by
             std::vector<PackedRow> contacts;
             for (int row : group.rows)
                 contacts.push_back(grid.bodyRow(kFirstContactRow + row));

@@ -3,6 +3,7 @@
 #include "contacts/model/ContactMerge.h"
 #include "contacts/model/PhoneNumbers.h"
 #include "files/format/ContactFields.h"
+#include "platform/core/ParallelWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -200,19 +203,32 @@ void DuplicatesDialog::fillTable()
 void DuplicatesDialog::afterMerge(const std::vector<MergeStep> &steps)
 {
     // A contact merged away stays in its other groups as the contact it was
-    // merged into: a 同名 group of it still means the merged one.
-    std::vector<int> removed;
-    for (const MergeStep &step : steps) {
-        removed.insert(removed.end(), step.rows.begin() + 1, step.rows.end());
-        for (DuplicateGroup &group : m_groups) {
-            for (int &row : group.rows)
-                if (std::find(step.rows.begin() + 1, step.rows.end(), row) != step.rows.end())
-                    row = step.rows.front();
+    // merged into: a 同名 group of it still means the merged one. One pass
+    // over the groups whatever the number of merges (a bulk merge may make
+    // a hundred thousand).
+    std::vector<std::pair<int, int>> mergedInto; // removed row, the row it went into
+    for (const MergeStep &step : steps)
+        for (std::size_t i = 1; i < step.rows.size(); ++i)
+            mergedInto.emplace_back(step.rows[i], step.rows.front());
+    std::sort(mergedInto.begin(), mergedInto.end());
+    for (DuplicateGroup &group : m_groups) {
+        bool changed = false;
+        for (int &row : group.rows) {
+            const auto at = std::lower_bound(mergedInto.begin(), mergedInto.end(), std::pair(row, INT_MIN));
+            if (at != mergedInto.end() && at->first == row) {
+                row = at->second;
+                changed = true;
+            }
+        }
+        if (changed) {
             std::sort(group.rows.begin(), group.rows.end());
             group.rows.erase(std::unique(group.rows.begin(), group.rows.end()), group.rows.end());
         }
     }
-    std::sort(removed.begin(), removed.end());
+    std::vector<int> removed;
+    removed.reserve(mergedInto.size());
+    for (const auto &[row, into] : mergedInto)
+        removed.push_back(row);
     m_removed += int(removed.size());
     DuplicateFinder::removeRows(m_groups, removed);
 }
@@ -241,16 +257,26 @@ void DuplicatesDialog::skipCurrent()
 
 int DuplicatesDialog::mergeAllConflictFree()
 {
+    // Each group looked at on some core: reading contacts and numbers is
+    // safe from every thread, and a bulk merge may look at a hundred
+    // thousand groups.
+    std::vector<std::optional<PackedRow>> results(m_groups.size());
+    forEachSlice(m_groups.size(), threadsFor(m_groups.size(), 512), [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t g = begin; g < end; ++g) {
+            const DuplicateGroup &group = m_groups[g];
+            if (group.joinedByNameOnly)
+                continue;
+            const ContactMerge merge(m_list.contacts(group.rows), m_phones);
+            if (merge.isConflictFree())
+                results[g] = merge.result();
+        }
+    });
     std::vector<MergeStep> steps;
     std::vector<bool> merged(m_groups.size(), false);
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        const DuplicateGroup &group = m_groups[g];
-        if (group.joinedByNameOnly)
+        if (!results[g])
             continue;
-        const ContactMerge merge(m_list.contacts(group.rows), m_phones);
-        if (!merge.isConflictFree())
-            continue;
-        steps.push_back({group.rows, merge.result()});
+        steps.push_back({m_groups[g].rows, *std::move(results[g])});
         merged[g] = true;
     }
     if (steps.empty() || !m_list.merge(steps))

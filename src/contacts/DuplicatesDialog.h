@@ -23,6 +23,8 @@ class QTableWidget;
 // when they could not be done, the owner having said why).
 struct DuplicateList
 {
+    // Called from several threads at once by the bulk merge: it must only
+    // read.
     std::function<std::vector<PackedRow>(const std::vector<int> &rows)> contacts;
     std::function<bool(const std::vector<MergeStep> &steps)> merge;
     // A group the user said is no duplicate, by its contacts' fingerprint.
