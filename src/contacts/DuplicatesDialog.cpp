@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaObject>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -103,6 +105,7 @@ void DuplicatesDialog::showGroup()
     if (m_groups.empty()) {
         m_title->setText(m_groupsSeen == 0 ? u"没有找到重复的联系人。"_s : u"没有更多可能重复的联系人了。"_s);
         m_why->clear();
+        clearCellWidgets();
         m_table->clear();
         m_table->setRowCount(0);
         m_table->setColumnCount(0);
@@ -115,7 +118,9 @@ void DuplicatesDialog::showGroup()
     }
     ++m_groupsSeen;
     const DuplicateGroup &group = m_groups.front();
-    m_merge = std::make_unique<ContactMerge>(m_list.contacts(group.rows), m_phones);
+    m_contacts = m_list.contacts(group.rows);
+    m_included.assign(m_contacts.size(), true);
+    m_merge = std::make_unique<ContactMerge>(m_contacts, m_phones);
     m_title->setText(u"还有 %1 组可能重复的联系人；这一组 %2 个%3"_s.arg(m_groups.size())
                              .arg(group.rows.size())
                              .arg(group.joinedByNameOnly ? u"（仅同名，请仔细核对）"_s : QString()));
@@ -134,14 +139,53 @@ void DuplicatesDialog::showGroup()
     fillTable();
 }
 
+void DuplicatesDialog::includedRows(std::vector<int> &rows, std::vector<PackedRow> &contacts) const
+{
+    const DuplicateGroup &group = m_groups.front();
+    for (std::size_t c = 0; c < m_contacts.size(); ++c)
+        if (m_included[c]) {
+            rows.push_back(group.rows[c]);
+            contacts.push_back(m_contacts[c]);
+        }
+}
+
+void DuplicatesDialog::setIncluded(int contact, bool included)
+{
+    if (m_groups.empty() || contact < 0 || contact >= int(m_included.size()) || m_included[size_t(contact)] == included)
+        return;
+    m_included[size_t(contact)] = included;
+    std::vector<int> rows;
+    std::vector<PackedRow> contacts;
+    includedRows(rows, contacts);
+    // The values to choose from are those of the contacts that stay in.
+    m_merge = std::make_unique<ContactMerge>(contacts, m_phones);
+    m_mergeButton->setEnabled(rows.size() >= 2);
+    fillTable();
+}
+
+void DuplicatesDialog::clearCellWidgets()
+{
+    // The table lets go of a cell's widget only later (deleteLater): it must
+    // no longer be found by its name meanwhile.
+    for (int r = 0; r < m_table->rowCount(); ++r)
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            if (QWidget *widget = m_table->cellWidget(r, c)) {
+                widget->setObjectName(QString());
+                widget->hide();
+                m_table->removeCellWidget(r, c);
+            }
+}
+
 void DuplicatesDialog::fillTable()
 {
     const ContactMerge &merge = *m_merge;
-    const int contacts = merge.contactCount();
+    const int contacts = int(m_contacts.size());
     const int resultColumn = contacts;
     const int keepColumn = contacts + 1;
+    // Row 0 says which contacts go into the merge; field f is row f + 1.
+    clearCellWidgets();
     m_table->clear();
-    m_table->setRowCount(ContactField::Count);
+    m_table->setRowCount(ContactField::Count + 1);
     m_table->setColumnCount(contacts + 2);
     QStringList headers;
     const DuplicateGroup &group = m_groups.front();
@@ -149,9 +193,21 @@ void DuplicatesDialog::fillTable()
         headers << u"联系人 %1（第 %2 行）"_s.arg(c + 1).arg(group.rows[size_t(c)] + 1);
     headers << u"合并结果"_s << u"其他值记入备注"_s;
     m_table->setHorizontalHeaderLabels(headers);
+    m_table->setVerticalHeaderItem(0, new QTableWidgetItem(u"合并此联系人"_s));
+    for (int c = 0; c < contacts; ++c) {
+        auto *include = new QCheckBox(m_table);
+        include->setObjectName(u"include_%1"_s.arg(c));
+        include->setChecked(m_included[size_t(c)]);
+        connect(include, &QCheckBox::toggled, this, [this, c](bool on) {
+            // Rebuilding the table deletes this box: later, not inside its signal.
+            QMetaObject::invokeMethod(this, [this, c, on] { setIncluded(c, on); }, Qt::QueuedConnection);
+        });
+        m_table->setCellWidget(0, c, include);
+    }
     m_choices.assign(ContactField::Count, nullptr);
     m_keepBoth.assign(ContactField::Count, nullptr);
     for (int f = 0; f < ContactField::Count; ++f) {
+        const int row = f + 1;
         auto *title = new QTableWidgetItem(contactFieldTitle(f));
         const bool different = merge.textsDiffer(f);
         if (merge.differs(f)) {
@@ -162,12 +218,14 @@ void DuplicatesDialog::fillTable()
         }
         if (different)
             title->setBackground(kDifferentTint);
-        m_table->setVerticalHeaderItem(f, title);
+        m_table->setVerticalHeaderItem(row, title);
         for (int c = 0; c < contacts; ++c) {
-            auto *item = new QTableWidgetItem(merge.value(c, f));
-            if (different)
+            auto *item = new QTableWidgetItem(m_contacts[size_t(c)].cell(f).toString());
+            if (!m_included[size_t(c)])
+                item->setForeground(m_table->palette().color(QPalette::Disabled, QPalette::Text));
+            else if (different)
                 item->setBackground(kDifferentTint);
-            m_table->setItem(f, c, item);
+            m_table->setItem(row, c, item);
         }
         const QStringList &choices = merge.choices(f);
         if (merge.differs(f)) {
@@ -179,7 +237,7 @@ void DuplicatesDialog::fillTable()
                 if (m_merge)
                     m_merge->setChoice(f, index);
             });
-            m_table->setCellWidget(f, resultColumn, box);
+            m_table->setCellWidget(row, resultColumn, box);
             m_choices[size_t(f)] = box;
             auto *keep = new QCheckBox(m_table);
             keep->setObjectName(u"keepBoth_%1"_s.arg(f));
@@ -188,11 +246,11 @@ void DuplicatesDialog::fillTable()
                 if (m_merge)
                     m_merge->setKeepOthers(f, on);
             });
-            m_table->setCellWidget(f, keepColumn, keep);
+            m_table->setCellWidget(row, keepColumn, keep);
             m_keepBoth[size_t(f)] = keep;
         } else {
-            m_table->setItem(f, resultColumn, new QTableWidgetItem(choices.value(0)));
-            m_table->setItem(f, keepColumn, new QTableWidgetItem);
+            m_table->setItem(row, resultColumn, new QTableWidgetItem(choices.value(0)));
+            m_table->setItem(row, keepColumn, new QTableWidgetItem);
         }
     }
     m_table->resizeColumnsToContents();
@@ -237,7 +295,13 @@ void DuplicatesDialog::mergeCurrent()
 {
     if (!m_merge || m_groups.empty())
         return;
-    const std::vector<MergeStep> steps{{m_groups.front().rows, m_merge->result()}};
+    std::vector<int> rows;
+    std::vector<PackedRow> contacts;
+    includedRows(rows, contacts);
+    if (rows.size() < 2)
+        return;
+    // The contacts left out stay as they are, out of this group.
+    const std::vector<MergeStep> steps{{rows, m_merge->result()}};
     if (!m_list.merge(steps))
         return;
     m_groups.erase(m_groups.begin());

@@ -33,7 +33,8 @@ struct DuplicateList
 
 // The duplicate groups one at a time, side by side: a column per contact, a
 // row per field, the fields whose values differ marked, and for each of them
-// the value to keep (and whether to keep the others in 备注). 合并 merges
+// the value to keep (and whether to keep the others in 备注); a contact can
+// be left out of the merge (a colleague sharing the office number). 合并 merges
 // the group shown, 不是重复 passes it by, 合并所有无冲突的组 merges every
 // group whose contacts differ only by empty fields or equal values (never a
 // 同名 group). Nothing is merged but by one of these buttons.
@@ -54,7 +55,12 @@ public:
     const DuplicateGroup *currentGroup() const;
     ContactMerge *currentMerge() const { return m_merge.get(); }
 
-    // The buttons.
+    // Whether contact `contact` (a column) of the group shown goes into its
+    // merge: all do at first; one left out stays as it is. The choices are
+    // made again from the contacts that stay in.
+    void setIncluded(int contact, bool included);
+
+    // The buttons. 合并 merges the contacts included (two at least).
     void mergeCurrent();
     void skipCurrent();
     // Returns the number of groups merged.
@@ -66,11 +72,15 @@ public:
 private:
     void showGroup();
     void fillTable();
+    void clearCellWidgets();
+    void includedRows(std::vector<int> &rows, std::vector<PackedRow> &contacts) const;
     void afterMerge(const std::vector<MergeStep> &steps);
 
     std::vector<DuplicateGroup> m_groups;
     DuplicateList m_list;
     const PhoneNumbers &m_phones;
+    std::vector<PackedRow> m_contacts; // of the group shown, one per column
+    std::vector<bool> m_included;      // likewise
     std::unique_ptr<ContactMerge> m_merge;
     int m_removed = 0;
     int m_groupsSeen = 0;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void mergeAllConflictFree();
     void mergedContactStaysInItsSameNameGroup();
     void failedMergeKeepsTheGroup();
+    void contactLeftOutOfTheMerge();
 
 private:
     std::unique_ptr<DuplicatesDialog> dialog();
@@ -92,18 +93,19 @@ void tst_DuplicatesDialog::showsOneGroupSideBySide()
     QCOMPARE(d->currentGroup()->rows, (std::vector<int>{0, 2}));
     auto *table = d->findChild<QTableWidget *>(u"groupTable"_s);
     QVERIFY(table);
-    QCOMPARE(table->rowCount(), int(F::Count));
+    QCOMPARE(table->rowCount(), int(F::Count) + 1); // the contacts to merge, then the fields
     QCOMPARE(table->columnCount(), 4); // two contacts, the result, keep-both
-    QCOMPARE(table->item(F::City, 0)->text(), u"北京"_s);
-    QCOMPARE(table->item(F::City, 1)->text(), u"上海"_s);
+    QCOMPARE(table->item(F::City + 1, 0)->text(), u"北京"_s);
+    QCOMPARE(table->item(F::City + 1, 1)->text(), u"上海"_s);
     // The city and the name must be chosen; the mobile is one number written two ways.
     QVERIFY(d->findChild<QComboBox *>(u"choice_%1"_s.arg(F::City)));
     QVERIFY(d->findChild<QComboBox *>(u"choice_%1"_s.arg(F::FamilyName)));
     QVERIFY(!d->findChild<QComboBox *>(u"choice_%1"_s.arg(F::Mobile)));
-    QVERIFY(table->verticalHeaderItem(F::City)->text().startsWith(u"≠"_s));
-    QVERIFY(!table->verticalHeaderItem(F::Mobile)->text().startsWith(u"≠"_s));
-    QVERIFY(table->item(F::Mobile, 0)->background() != table->item(F::Email, 0)->background());
-    QCOMPARE(table->item(F::Mobile, 2)->text(), u"138-0013-8000"_s);
+    QVERIFY(table->verticalHeaderItem(F::City + 1)->text().startsWith(u"≠"_s));
+    QVERIFY(!table->verticalHeaderItem(F::Mobile + 1)->text().startsWith(u"≠"_s));
+    QVERIFY(table->item(F::Mobile + 1, 0)->background() != table->item(F::Email + 1, 0)->background());
+    QCOMPARE(table->item(F::Mobile + 1, 2)->text(), u"138-0013-8000"_s);
+    QVERIFY(d->findChild<QCheckBox *>(u"include_1"_s)->isChecked());
     QCOMPARE(d->findChild<QLabel *>(u"groupWhy"_s)->text(), u"电话相同（+86 138 0013 8000）；同名（张伟）"_s);
 }
 
@@ -173,6 +175,33 @@ void tst_DuplicatesDialog::failedMergeKeepsTheGroup()
     QCOMPARE(d->groupsLeft(), 3);
     QCOMPARE(d->currentGroup()->rows, (std::vector<int>{0, 2}));
     QCOMPARE(m_rows.size(), 5u);
+}
+
+void tst_DuplicatesDialog::contactLeftOutOfTheMerge()
+{
+    const auto d = dialog();
+    d->skipCurrent(); // to the 同名 group of 张伟, 張偉 and 张伟
+    QCOMPARE(d->currentGroup()->rows, (std::vector<int>{0, 2, 4}));
+    QVERIFY(d->currentMerge()->differs(F::FamilyName));
+    d->setIncluded(1, false); // 張偉 stays out
+    // The choices are the two contacts' that stay in: one name only now.
+    QVERIFY(!d->currentMerge()->differs(F::FamilyName));
+    QVERIFY(!d->findChild<QComboBox *>(u"choice_%1"_s.arg(F::FamilyName)));
+    QVERIFY(d->findChild<QComboBox *>(u"choice_%1"_s.arg(F::Mobile)));
+    d->mergeCurrent();
+    QCOMPARE(m_merges.size(), 1u);
+    QCOMPARE(m_merges[0][0].rows, (std::vector<int>{0, 4}));
+    QCOMPARE(m_rows.size(), 4u);
+    QCOMPARE(cell(2, F::FamilyName), u"張偉"_s);
+    QCOMPARE(cell(0, F::Mobile), u"138-0013-8000"_s);
+    // One contact left in cannot be merged.
+    d->setIncluded(0, false);
+    const std::size_t rowsBefore = m_rows.size();
+    d->setIncluded(1, false);
+    if (d->currentGroup()) {
+        d->mergeCurrent();
+        QCOMPARE(m_rows.size(), rowsBefore);
+    }
 }
 
 QTEST_MAIN(tst_DuplicatesDialog)
