@@ -13,4 +13,5 @@ set(FONARO_FUZZ_TARGETS
   grid_sort
   vcard_roundtrip
   headercsv_roundtrip
+  duplicates
 )
