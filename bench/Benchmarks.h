@@ -19,6 +19,7 @@ void registerPaintBenchmarks(BenchSession &session, FloorReport &report);
 void registerEditBenchmarks(BenchSession &session, FloorReport &report);
 void registerTransferBenchmarks(BenchSession &session, FloorReport &report);
 void registerContactBenchmarks(BenchSession &session, FloorReport &report);
+void registerRecoveryBenchmarks(BenchSession &session, FloorReport &report);
 
 // A benchmark timed on the wall clock: files, fsync, painting and the worker
 // threads are not all CPU time of this thread. Three repetitions, of which

@@ -56,6 +56,7 @@ int main(int argc, char **argv)
     registerEditBenchmarks(session, report);
     registerTransferBenchmarks(session, report);
     registerContactBenchmarks(session, report);
+    registerRecoveryBenchmarks(session, report);
 
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printSummary(stdout);

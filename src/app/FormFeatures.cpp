@@ -117,6 +117,8 @@ void frmMain::createFeatures()
     };
     fileDrop = new FileDrop(*this, m_runtime, [openDropped](const QString &path) { (*openDropped)(path); });
 
+    createRecovery();
+
     sessionEnd = new SessionEnd(
         [this] {
             bool cancel = false;

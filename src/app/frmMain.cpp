@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "files/RecoveryCommands.h"
 #include "rows/ContactList.h"
 
 #include "platform/controls/CommandButton.h"
@@ -65,7 +66,9 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
 
 frmMain::~frmMain()
 {
-    // The history's steps refer to the contact list: they go first.
+    // The history's steps refer to the contact list, and the recovery store
+    // watches the grid's cells: they go before the controls.
+    delete recovery;
     delete history;
 }
 

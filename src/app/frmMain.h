@@ -17,6 +17,8 @@ class FileDrop;
 class FindController;
 class FlexGrid;
 class ListHistory;
+class RecentFiles;
+class RecoveryCommands;
 class QAction;
 class QMenu;
 class SessionEnd;
@@ -160,6 +162,11 @@ public:
     FileDrop *fileDrop = nullptr;
     // The desktop session's end asks as closing does.
     SessionEnd *sessionEnd = nullptr;
+    // Unsaved changes kept on disk against a crash, offered at the next
+    // start; the lists opened or saved last (文件 → 最近打开的文件).
+    RecoveryCommands *recovery = nullptr;
+    RecentFiles *recentFiles = nullptr;
+    QMenu *recentMenu = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -173,6 +180,8 @@ private:
     void createControls();
     void createMenus();
     void createFeatures();
+    // src/files: the recovery store and the recent files, wired to the file commands.
+    void createRecovery();
     void connectEvents();
     void connectButton(CommandButton *button);
     // Lays the window on the screen: the designed size where the available

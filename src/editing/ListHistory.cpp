@@ -397,11 +397,18 @@ void ListHistory::reset()
     m_resetting = false;
     m_list.grid().setSortIndicator(-1, false);
     Q_EMIT listChanged();
+    Q_EMIT matchesFile();
 }
 
 void ListHistory::setClean()
 {
     m_stack->setClean();
+    Q_EMIT matchesFile();
+}
+
+void ListHistory::setModified()
+{
+    m_stack->resetClean();
 }
 
 bool ListHistory::isModified() const

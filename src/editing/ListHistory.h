@@ -204,6 +204,9 @@ public:
     void reset();
     // The list as it stands is the one in its file now.
     void setClean();
+    // The list differs from its file, though no step says how (a list
+    // recovered after a crash): closing asks.
+    void setModified();
     // True when the list differs from the one last opened, created or saved.
     bool isModified() const;
 
@@ -241,6 +244,8 @@ Q_SIGNALS:
     // The list changed: a step was made, undone or redone, or the history
     // started afresh with another list.
     void listChanged();
+    // The list equals the one in its file, or a new one: opened, saved or new.
+    void matchesFile();
     // The oldest `count` steps were forgotten: they held too much.
     void stepsForgotten(int count);
 

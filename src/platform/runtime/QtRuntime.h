@@ -25,6 +25,8 @@ public:
     static bool installTranslations(QApplication &app);
 
     int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {}) override;
+    int Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,
+               const QString &title = {}) override;
 
     void SendKeys(const QString &keys) override;
     void DoEvents() override;
