@@ -195,15 +195,41 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     std::size_t total = 0;
     for (const auto &entries : perChunk)
         total += entries.size();
-    std::vector<std::size_t> chunkAt(chunks + 1, 0);
-    for (std::size_t c = 0; c < chunks; ++c)
-        chunkAt[c + 1] = chunkAt[c] + perChunk[c].size();
+    // The keys spread by the top bits of their hashes into buckets, each
+    // then sorted on its own: one pass to count, one to place, and the
+    // buckets on every core. Bucket by bucket the keys are then in the order
+    // of their hashes, and equal hashes share a bucket.
+    constexpr int kBucketBits = 10;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBucketBits;
+    auto bucketOf = [](quint64 hash) { return std::size_t(hash >> (64 - kBucketBits)); };
+    std::vector<std::size_t> counts(chunks * kBuckets, 0); // [chunk][bucket]
+    forEachInParallel(qsizetype(chunks), [&](qsizetype c) {
+        std::size_t *count = counts.data() + std::size_t(c) * kBuckets;
+        for (const KeyEntry &e : perChunk[size_t(c)])
+            ++count[bucketOf(e.hash)];
+    });
+    std::vector<std::size_t> placeAt(chunks * kBuckets); // where each chunk's keys of each bucket go
+    std::vector<std::size_t> bucketStart(kBuckets + 1);
+    std::size_t position = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        bucketStart[b] = position;
+        for (std::size_t c = 0; c < chunks; ++c) {
+            placeAt[c * kBuckets + b] = position;
+            position += counts[c * kBuckets + b];
+        }
+    }
+    bucketStart[kBuckets] = position;
     std::vector<KeyEntry> all(total);
     forEachInParallel(qsizetype(chunks), [&](qsizetype c) {
-        std::copy(perChunk[size_t(c)].begin(), perChunk[size_t(c)].end(), all.begin() + qsizetype(chunkAt[size_t(c)]));
+        std::size_t *next = placeAt.data() + std::size_t(c) * kBuckets;
+        for (const KeyEntry &e : perChunk[size_t(c)])
+            all[next[bucketOf(e.hash)]++] = e;
         std::vector<KeyEntry>().swap(perChunk[size_t(c)]);
     });
-    parallelSort(all, std::less<KeyEntry>(), threadsFor(all.size()));
+    forEachSlice(kBuckets, threadsFor(total, 16384) * 4, [&](int, std::size_t first, std::size_t last) {
+        for (std::size_t b = first; b < last; ++b)
+            std::sort(all.begin() + qsizetype(bucketStart[b]), all.begin() + qsizetype(bucketStart[b + 1]));
+    });
     reportProgress(70, 100);
 
     // Rows whose keys' hashes meet: the texts decide, since two texts may
