@@ -226,7 +226,10 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
             all[next[bucketOf(e.hash)]++] = e;
         std::vector<KeyEntry>().swap(perChunk[size_t(c)]);
     });
-    forEachSlice(kBuckets, threadsFor(total, 16384) * 4, [&](int, std::size_t first, std::size_t last) {
+    // A short list is sorted on the calling thread: waking the workers
+    // would cost more.
+    const int sortSlices = total < 65536 ? 1 : threadsFor(total, 16384) * 4;
+    forEachSlice(kBuckets, sortSlices, [&](int, std::size_t first, std::size_t last) {
         for (std::size_t b = first; b < last; ++b)
             std::sort(all.begin() + qsizetype(bucketStart[b]), all.begin() + qsizetype(bucketStart[b + 1]));
     });
