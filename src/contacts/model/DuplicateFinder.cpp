@@ -165,33 +165,21 @@ void DuplicateFinder::keysInto(const PackedRow &row, Keys &keys, int kinds) cons
         keys.name += m_names.fold(cells[ContactField::GivenName]);
 }
 
-std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> rows) const
+namespace {
+
+// The keys of rows that look alike, found again by their texts.
+struct SliceFindings
 {
-    const std::size_t count = rows.size();
-    constexpr std::size_t kChunk = 16384;
-    const std::size_t chunks = (count + kChunk - 1) / kChunk;
-    std::vector<std::vector<KeyEntry>> perChunk(chunks);
-    // The progress shown: making the keys half of the bar, the sort and the
-    // look at the runs the rest.
-    std::optional<ProgressPart> keysPart(std::in_place, 0, 50);
-    forEachChunk(count, kChunk, [&](qsizetype chunk, std::size_t begin, std::size_t end) {
-        std::vector<KeyEntry> &entries = perChunk[size_t(chunk)];
-        entries.reserve((end - begin) * 4);
-        Keys keys; // its vectors are reused from row to row
-        for (std::size_t r = begin; r < end; ++r) {
-            keysInto(rows[r], keys);
-            const qint32 row = qint32(r);
-            for (std::size_t i = 0; i < keys.phones.size(); ++i)
-                entries.push_back({hashOf(keys.phones[i], DuplicateReason::Phone), row,
-                                   DuplicateReason::Phone, quint16(i)});
-            for (std::size_t i = 0; i < keys.emails.size(); ++i)
-                entries.push_back({hashOf(keys.emails[i], DuplicateReason::Email), row,
-                                   DuplicateReason::Email, quint16(i)});
-            if (!keys.name.isEmpty())
-                entries.push_back({hashOf(keys.name, DuplicateReason::Name), row, DuplicateReason::Name, 0});
-        }
-    });
-    keysPart.reset();
+    std::vector<std::pair<int, int>> links; // rows sharing a number or address
+    std::vector<SharedKey> shared;
+    std::vector<std::pair<QString, std::vector<int>>> sameNames;
+};
+
+// The keys of every chunk in one run, in the order of their hashes; the
+// chunks' own lists are emptied.
+std::vector<KeyEntry> sortedByHash(std::vector<std::vector<KeyEntry>> &perChunk)
+{
+    const std::size_t chunks = perChunk.size();
     std::size_t total = 0;
     for (const auto &entries : perChunk)
         total += entries.size();
@@ -233,18 +221,18 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         for (std::size_t b = first; b < last; ++b)
             std::sort(all.begin() + qsizetype(bucketStart[b]), all.begin() + qsizetype(bucketStart[b + 1]));
     });
-    reportProgress(70, 100);
+    return all;
+}
 
+// Runs of equal hashes whose texts are equal: numbers and addresses shared,
+// and same names. keyText(entry, keys) makes an entry's text again.
+template<typename KeyText>
+std::vector<SliceFindings> sharedKeys(const std::vector<KeyEntry> &all, KeyText keyText)
+{
     // Rows whose keys' hashes meet: the texts decide, since two texts may
     // share a hash. Making the texts again is most of the work after the
     // sort, so the sorted keys are cut into slices at run boundaries and
     // looked at on every core; the links found are joined after.
-    struct SliceFindings
-    {
-        std::vector<std::pair<int, int>> links; // rows sharing a number or address
-        std::vector<SharedKey> shared;
-        std::vector<std::pair<QString, std::vector<int>>> sameNames;
-    };
     const int slices = threadsFor(all.size(), 65536) * 4;
     std::vector<std::size_t> sliceStart(size_t(slices) + 1, all.size());
     for (int s = 0; s < slices; ++s) {
@@ -254,18 +242,9 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         sliceStart[size_t(s)] = s == 0 ? 0 : std::max(at, sliceStart[size_t(s) - 1]);
     }
     std::vector<SliceFindings> findings(static_cast<size_t>(slices));
-    // Only the kind of key asked for is made again.
-    auto keyText = [this, &rows](const KeyEntry &e, Keys &keys) {
-        keysInto(rows[size_t(e.row)], keys, e.kind);
-        if (e.kind == DuplicateReason::Phone)
-            return keys.phones[e.index];
-        if (e.kind == DuplicateReason::Email)
-            return keys.emails[e.index];
-        return keys.name;
-    };
     forEachInParallel(slices, [&](qsizetype slice) {
         SliceFindings &found = findings[size_t(slice)];
-        Keys keys;
+        DuplicateFinder::Keys keys;
         const std::size_t sliceEnd = sliceStart[size_t(slice) + 1];
         for (std::size_t a = sliceStart[size_t(slice)]; a < sliceEnd;) {
             std::size_t b = a + 1;
@@ -311,7 +290,13 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
         }
     });
 
-    reportProgress(90, 100);
+    return findings;
+}
+
+// The groups: rows joined by shared numbers and addresses, followed
+// transitively, then the 同名 groups, all in the order of their first rows.
+std::vector<DuplicateGroup> groupsOf(std::vector<SliceFindings> &findings, std::size_t count)
+{
     RowUnion joined{int(count)};
     std::vector<SharedKey> shared;
     std::vector<std::pair<QString, std::vector<int>>> sameNames;
@@ -421,6 +406,53 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> row
     std::sort(groups.begin() + qsizetype(strongGroups), groups.end(), byFirstRow);
     std::inplace_merge(groups.begin(), groups.begin() + qsizetype(strongGroups), groups.end(), byFirstRow);
     return groups;
+}
+
+} // namespace
+
+std::vector<DuplicateGroup> DuplicateFinder::find(std::span<const PackedRow> rows) const
+{
+    const std::size_t count = rows.size();
+    constexpr std::size_t kChunk = 16384;
+    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    std::vector<std::vector<KeyEntry>> perChunk(chunks);
+    // The progress shown: making the keys half of the bar, the sort and the
+    // look at the runs the rest.
+    std::optional<ProgressPart> keysPart(std::in_place, 0, 50);
+    forEachChunk(count, kChunk, [&](qsizetype chunk, std::size_t begin, std::size_t end) {
+        std::vector<KeyEntry> &entries = perChunk[size_t(chunk)];
+        entries.reserve((end - begin) * 4);
+        Keys keys; // its vectors are reused from row to row
+        for (std::size_t r = begin; r < end; ++r) {
+            keysInto(rows[r], keys);
+            const qint32 row = qint32(r);
+            for (std::size_t i = 0; i < keys.phones.size(); ++i)
+                entries.push_back({hashOf(keys.phones[i], DuplicateReason::Phone), row,
+                                   DuplicateReason::Phone, quint16(i)});
+            for (std::size_t i = 0; i < keys.emails.size(); ++i)
+                entries.push_back({hashOf(keys.emails[i], DuplicateReason::Email), row,
+                                   DuplicateReason::Email, quint16(i)});
+            if (!keys.name.isEmpty())
+                entries.push_back({hashOf(keys.name, DuplicateReason::Name), row, DuplicateReason::Name, 0});
+        }
+    });
+    keysPart.reset();
+    std::vector<KeyEntry> all = sortedByHash(perChunk);
+    reportProgress(70, 100);
+
+    // Only the kind of key asked for is made again.
+    auto keyText = [this, &rows](const KeyEntry &e, Keys &keys) {
+        keysInto(rows[size_t(e.row)], keys, e.kind);
+        if (e.kind == DuplicateReason::Phone)
+            return keys.phones[e.index];
+        if (e.kind == DuplicateReason::Email)
+            return keys.emails[e.index];
+        return keys.name;
+    };
+    std::vector<SliceFindings> findings = sharedKeys(all, keyText);
+    all = {};
+    reportProgress(90, 100);
+    return groupsOf(findings, rows.size());
 }
 
 int DuplicateFinder::countJoiningEarlierRows(const std::vector<DuplicateGroup> &groups, int firstNew)
