@@ -23,6 +23,7 @@ class QAction;
 class QMenu;
 class SessionEnd;
 class StatusBarControl;
+class SyncCommands;
 class TextBox;
 class TransferCommands;
 
@@ -167,6 +168,8 @@ public:
     RecoveryCommands *recovery = nullptr;
     RecentFiles *recentFiles = nullptr;
     QMenu *recentMenu = nullptr;
+    // 文件 → 同步...: two-way sync with a CardDAV address book.
+    SyncCommands *syncCommands = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
