@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
 
     const QString text = decodeContactFile(bytes);
-    const ParsedRows whole = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+    ParsedRows whole = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+    // A CSV file of CR LF lines that ends in a lone CR was cut between them.
+    if (kind == FileKind::Csv && bytes.endsWith('\r') && bytes.right(64 << 10).contains("\r\n"))
+        whole.complete = false;
     static const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list"));
     QFile file(path);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK((decoded.invalid == 0) == (decoded.firstInvalidLine == 0));
         FUZZ_CHECK(decoded.firstInvalidLine <= decoded.text.count(u'\n') + 1);
         source.setEncoding(encoding);
-        FUZZ_CHECK(source.invalidCharacters() == decoded.invalid);
+        FUZZ_CHECK(source.toldByNulBytes() || source.invalidCharacters() == decoded.invalid);
     }
     return 0;
 }

@@ -23,13 +23,16 @@ void HeaderCsvSource::read()
     m_table = HeaderTable();
     m_invalid = 0;
     m_firstInvalidLine = 0;
+    m_toldByNulBytes = false;
     try {
         // UTF-32, and UTF-16 without a byte-order mark, tell themselves by
         // where their NUL bytes fall, whatever encoding is chosen.
+        m_toldByNulBytes = true;
         if (const std::optional<QString> wide = decodeWideText(m_bytes)) {
             m_table = parseHeaderCsvText(*wide);
             return;
         }
+        m_toldByNulBytes = false;
         DecodedTransferText decoded = decodeTransferText(m_bytes, m_encoding);
         m_invalid = decoded.invalid;
         m_firstInvalidLine = decoded.firstInvalidLine;

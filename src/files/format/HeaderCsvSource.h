@@ -24,6 +24,9 @@ public:
     // (empty when it can).
     const HeaderTable &table() const { return m_table; }
     QString error() const { return m_error; }
+    // The file's NUL bytes decided how it reads (UTF-32, UTF-16 without a
+    // byte-order mark, or refused), whatever encoding was chosen.
+    bool toldByNulBytes() const { return m_toldByNulBytes; }
 
     // Characters that stand for bytes encoding() does not read, and the line
     // of the first of them (0 when none).
@@ -40,6 +43,7 @@ private:
     TransferEncoding m_encoding;
     HeaderTable m_table;
     QString m_error;
+    bool m_toldByNulBytes = false;
     qsizetype m_invalid = 0;
     int m_firstInvalidLine = 0;
 };

@@ -282,7 +282,9 @@ PassEnd readPieces(const ReadSource &source, const ReadPlan &plan, qsizetype pie
 }
 
 // Whether the content ends between the CR and the LF of a line end: its
-// lines end with CR LF (one is in its tail), and its last byte is a CR.
+// lines end with CR LF (one is in its tail), and its last byte is a CR. Only
+// a CSV record is cut there: a TAB record ends at its CR, and its own files
+// may hold CR LF where a cell starts with a line break.
 bool endsInsideCrLf(const ReadSource &source)
 {
     const qint64 total = source.size();
@@ -319,7 +321,7 @@ PassEnd readOnce(ReadSource &source, FileKind kind, int fields, bool crForced, c
             out = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
             halfway.pass();
         }
-        if (end == PassEnd::Read && out.complete && endsInsideCrLf(source))
+        if (end == PassEnd::Read && out.complete && kind == FileKind::Csv && endsInsideCrLf(source))
             out.complete = false;
     } catch (const FileChangedWhileRead &) {
         end = PassEnd::FileChanged;
