@@ -104,13 +104,14 @@ Case randomCase(quint32 seed)
     return c;
 }
 
-// The whole file decoded and parsed in one go; a file whose lines end with
-// CR LF and that ends with a lone CR was cut short between the two.
+// The whole file decoded and parsed in one go; a CSV file whose lines end
+// with CR LF and that ends with a lone CR was cut short between the two (a
+// TAB record ends at its CR).
 ParsedRows readWhole(const QByteArray &bytes, FileKind kind, int fields)
 {
     const QString text = decodeContactFile(bytes);
     ParsedRows rows = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
-    if (bytes.endsWith('\r') && bytes.right(64 << 10).contains("\r\n"))
+    if (kind == FileKind::Csv && bytes.endsWith('\r') && bytes.right(64 << 10).contains("\r\n"))
         rows.complete = false;
     return rows;
 }
