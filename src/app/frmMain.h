@@ -12,12 +12,14 @@
 class CommandButton;
 class ContactList;
 class EditCommands;
+class EncodingChoice;
 class FileDrop;
 class FindController;
 class FlexGrid;
 class ListHistory;
 class RecentFiles;
 class RecoveryCommands;
+class ReopenWithEncoding;
 class QAction;
 class QMenu;
 class SessionEnd;
@@ -164,6 +166,10 @@ public:
     RecoveryCommands *recovery = nullptr;
     RecentFiles *recentFiles = nullptr;
     QMenu *recentMenu = nullptr;
+    // The encodings the list's files are read in: chosen, remembered from
+    // our saves, or detected; 文件 → 以其他编码重新打开.
+    std::unique_ptr<EncodingChoice> encodings;
+    ReopenWithEncoding *reopenWithEncoding = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

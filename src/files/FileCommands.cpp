@@ -2,6 +2,7 @@
 
 #include "editing/ListHistory.h"
 #include "files/CommandFailure.h"
+#include "files/EncodingChoice.h"
 #include "files/FileFaults.h"
 #include "files/RecentFiles.h"
 #include "files/RecoveryCommands.h"
@@ -273,6 +274,7 @@ void frmMain::mnSave_Click()
         return;
     setCaption(kTitlePrefix + fileName);
     listFile.setFileName(fileName);
+    encodings->written(fileName);
     GridStatusRestore();
     waitCursor.reset();
     grid->setHighLight(1);

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "files/EncodingChoice.h"
 #include "files/FileFaults.h"
 #include "files/format/ContactFile.h"
 #include "files/format/ParallelRead.h"
@@ -105,7 +106,8 @@ void frmMain::ReadTabRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1), listFile.gridRefilled);
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1, encodings->readOptions(path)),
+             listFile.gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
@@ -116,7 +118,8 @@ void frmMain::ReadCsvRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1), listFile.gridRefilled);
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1, encodings->readOptions(path)),
+             listFile.gridRefilled);
 }
 
 void frmMain::WriteTabRows(const QString &path)

@@ -5,6 +5,7 @@
 #include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
+#include "platform/core/ChosenEncoding.h"
 #include "platform/core/TextCodec.h"
 
 #include <QFile>
@@ -293,7 +294,7 @@ public:
     // with a byte-order mark or holds bytes that are no UTF-8, else the whole
     // file.
     // `crForced`: a TAB file read again, once a CR was found past its start.
-    Plan plan(FileKind kind, int fields, bool crForced)
+    Plan plan(FileKind kind, int fields, bool crForced, std::optional<ContactEncoding> chosen)
     {
         Plan plan;
         plan.kind = kind;
@@ -301,7 +302,7 @@ public:
         readBlock();
         QByteArrayView start(m_buffer);
         bool certain = false;
-        if (!m_exhausted) {
+        if (!m_exhausted && !chosen) {
             // The cut after a byte below 0x30 splits no character.
             qsizetype whole = start.size();
             while (whole > 0 && uchar(start[whole - 1]) >= 0x30)
@@ -313,7 +314,13 @@ public:
             while (!certain && !m_exhausted)
                 readBlock();
         }
-        const DetectedEncoding detected = detectContactEncoding(m_buffer);
+        if (chosen) {
+            certain = true;
+            while (!m_exhausted && m_buffer.size() < 4)
+                readBlock();
+        }
+        const DetectedEncoding detected = chosen ? chosenContactEncoding(m_buffer, *chosen)
+                                                 : detectContactEncoding(m_buffer);
         plan.encoding = detected.encoding;
         plan.bomSize = detected.bomSize;
         plan.settledByStart = certain;
@@ -781,7 +788,7 @@ PassEnd readPieces(ByteSource &source, FileKind kind, int fields, bool crForced,
     const qint64 total = source.size();
 
     PieceCutter cutter(source, pieceBytes);
-    const Plan plan = cutter.plan(kind, fields, crForced);
+    const Plan plan = cutter.plan(kind, fields, crForced, options.encoding);
     if (!decodesInPieces(plan.encoding)) {
         const QString text = decodeContactPiece(cutter.wholeText(), plan.encoding);
         out = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);

@@ -2,11 +2,13 @@
 
 #include "files/format/FileKind.h"
 #include "files/format/ParsedRows.h"
+#include "platform/core/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Reading a contact file on every core. The file is read in pieces, each cut
 // just after a line end; every byte that ends a line or a field is below
@@ -49,6 +51,10 @@ struct ContactReadOptions
     // whether the threads read them at their offsets themselves. Tests
     // change the file there, and see which reads there were.
     std::function<void(bool atOffsets)> planMade;
+    // The encoding the file is read in, instead of the one its bytes
+    // suggest: the user's choice, or the one the program wrote it in
+    // (files/format/EncodingMemory.h). Its byte-order mark is skipped.
+    std::optional<ContactEncoding> encoding;
 };
 
 // The rows of the TAB or CSV contact file at `path` (`kind` must be Tab or

@@ -433,10 +433,22 @@ QChar *decodeUtf16(QChar *out, QByteArrayView bytes, bool bigEndian)
     return out;
 }
 
+// Big5's trail bytes are 40-7E and A1-FE, so a cut after a byte below 0x30
+// splits no character, as in GB18030.
+QChar *decodeBig5(QChar *out, QByteArrayView bytes)
+{
+    QStringDecoder decoder("Big5");
+    if (!decoder.isValid())
+        conversionFailed();
+    return appendChecked(decoder, out, bytes, gbCallCut);
+}
+
 // Decodes into `out`, which has room for bytes.size() + 1 units.
 QChar *decodeInto(QChar *out, QByteArrayView bytes, ContactEncoding encoding)
 {
     switch (encoding) {
+    case ContactEncoding::Big5:
+        return decodeBig5(out, bytes);
     case ContactEncoding::Utf8:
         return decodeUtf8(out, bytes);
     case ContactEncoding::Utf16Le:

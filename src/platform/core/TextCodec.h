@@ -19,7 +19,8 @@
 
 // The encoding a contact file is read in, and the length of the byte-order
 // mark that precedes the text (0 when none).
-enum class ContactEncoding { Gb18030, Utf8, Utf16Le, Utf16Be };
+// Big5 is never detected; a file is read in it only when the user asks.
+enum class ContactEncoding { Gb18030, Utf8, Utf16Le, Utf16Be, Big5 };
 struct DetectedEncoding
 {
     ContactEncoding encoding = ContactEncoding::Gb18030;
