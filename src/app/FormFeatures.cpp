@@ -16,6 +16,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 #include "rows/ContactList.h"
+#include "sync/SyncSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,6 +142,9 @@ void frmMain::createFeatures()
                  });
              }},
         this);
+
+    // 文件 → 同步...: two-way sync with a CardDAV address book.
+    syncCommands = installSyncCommands(*this, m_runtime);
 
     sessionEnd = new SessionEnd(
         [this] {

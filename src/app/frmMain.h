@@ -24,6 +24,7 @@ class QAction;
 class QMenu;
 class SessionEnd;
 class StatusBarControl;
+class SyncCommands;
 class TextBox;
 class TransferCommands;
 
@@ -170,6 +171,8 @@ public:
     // our saves, or detected; 文件 → 以其他编码重新打开.
     std::unique_ptr<EncodingChoice> encodings;
     ReopenWithEncoding *reopenWithEncoding = nullptr;
+    // 文件 → 同步...: two-way sync with a CardDAV address book.
+    SyncCommands *syncCommands = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

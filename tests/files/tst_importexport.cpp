@@ -49,7 +49,7 @@ private Q_SLOTS:
             names << action->objectName();
             captions << action->text();
         }
-        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "reopenMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnExit"}));
+        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "reopenMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnSync", "mnExit"}));
         QCOMPARE(captions.mid(6, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
     }
 
