@@ -15,6 +15,7 @@ namespace {
 enum Kind : quint8 {
     Ascii,
     HanCommon,
+    HanCommonOther, // common in Big5 or JIS X 0208, not in GB2312
     HanLevel2,
     HanOther,
     Kana,
@@ -55,6 +56,7 @@ enum Script : quint8 { NoScript, Latin, Greek, Cyrillic, Hebrew, Arabic, Han, Ka
 constexpr std::array<double, KindCount> kCost = {
     0,  // Ascii
     9,  // HanCommon
+    11, // HanCommonOther
     13, // HanLevel2
     16, // HanOther
     7,  // Kana
@@ -93,12 +95,13 @@ constexpr double kTraditionalWithSimplified = 8; // in one word
 constexpr double kHanNextToLatin = 7;
 constexpr double kLoneHanInLatinWord = 6; // on top of kHanNextToLatin
 constexpr double kHanToHangul = 8;
-constexpr double kOtherChange = 12;
+constexpr double kOtherChange = 20; // Latin, Greek, Cyrillic... in one word
 
 Script scriptOf(Kind kind)
 {
     switch (kind) {
     case HanCommon:
+    case HanCommonOther:
     case HanLevel2:
     case HanOther:
         return Han;
@@ -231,7 +234,7 @@ std::unique_ptr<std::array<quint8, 0x10000>> buildKinds()
     // languages, French's œ): Esperanto's, Maltese's, Sami's, Welsh's.
     for (char32_t u : {0x108, 0x109, 0x10A, 0x10B, 0x11C, 0x11D, 0x120, 0x121, 0x124, 0x125, 0x126, 0x127,
                        0x128, 0x129, 0x12C, 0x12D, 0x132, 0x133, 0x134, 0x135, 0x138, 0x13F, 0x140, 0x149,
-                       0x14A, 0x14B, 0x14E, 0x14F, 0x15C, 0x15D, 0x166, 0x167, 0x168, 0x169, 0x16C, 0x16D,
+                       0x14A, 0x14B, 0x14E, 0x14F, 0x15C, 0x15D, 0x166, 0x167, 0x16C, 0x16D,
                        0x174, 0x175, 0x176, 0x177, 0x17F})
         kinds[u] = LatinUncommon;
     kinds[0xFF] = LatinUncommon; // ÿ
@@ -250,7 +253,8 @@ std::unique_ptr<std::array<quint8, 0x10000>> buildKinds()
     kinds[0x401] = kinds[0x451] = CyrillicLetter; // Ё ё
     letters(0x5D0, 0x5EA, HebrewLetter);
     letters(0x600, 0x6FF, ArabicRare);
-    letters(0x621, 0x64A, ArabicLetter);
+    letters(0x621, 0x63A, ArabicLetter);
+    letters(0x641, 0x64A, ArabicLetter);
     for (char32_t u : {0x67E, 0x686, 0x698, 0x6A9, 0x6AF, 0x6CC})
         kinds[u] = ArabicLetter; // Persian
     letters(0x3041, 0x30FF, Kana);
@@ -263,6 +267,7 @@ std::unique_ptr<std::array<quint8, 0x10000>> buildKinds()
     markRange(kinds, 0xF900, 0xFAFF, HanOther);
     kinds[0x3007] = HanCommon; // 〇
     kinds[0xB7] = Punctuation; // the middle dot of transliterated names
+    markRange(kinds, 0x2028, 0x205E, Symbol); // per mille, primes, and signs rarer still
     kinds[0x20AC] = Punctuation; // the euro sign is as common as a comma here
     markRange(kinds, 0xFF01, 0xFF5E, Punctuation); // full-width forms
     markRange(kinds, 0x3200, 0x33FF, Symbol); // enclosed and squared signs
@@ -294,10 +299,10 @@ std::unique_ptr<std::array<quint8, 0x10000>> buildKinds()
     // lacks (traditional and Japanese forms).
     markFromCode(kinds, "Big5", 0xC9, 0xF9, true, HanLevel2, {HanOther});
     markFromCode(kinds, "EUC-JP", 0xD0, 0xF4, false, HanLevel2, {HanOther});
-    markFromCode(kinds, "Big5", 0xA4, 0xC6, true, HanCommon, {HanOther, HanLevel2});
-    markFromCode(kinds, "EUC-JP", 0xB0, 0xCF, false, HanCommon, {HanOther, HanLevel2});
-    markFromCode(kinds, "GB18030", 0xD8, 0xF7, false, HanLevel2, {HanOther, HanCommon});
-    markFromCode(kinds, "GB18030", 0xB0, 0xD7, false, HanCommon, {HanOther, HanLevel2});
+    markFromCode(kinds, "Big5", 0xA4, 0xC6, true, HanCommonOther, {HanOther, HanLevel2});
+    markFromCode(kinds, "EUC-JP", 0xB0, 0xCF, false, HanCommonOther, {HanOther, HanLevel2});
+    markFromCode(kinds, "GB18030", 0xD8, 0xF7, false, HanLevel2, {HanOther, HanCommonOther});
+    markFromCode(kinds, "GB18030", 0xB0, 0xD7, false, HanCommon, {HanOther, HanLevel2, HanCommonOther});
     markFromCode(kinds, "EUC-KR", 0xB0, 0xC8, false, HangulCommon, {HangulOther});
     std::vector<bool> inGb2312(0x10000), inBig5(0x10000);
     forEachCharacter("GB18030", 0xB0, 0xF7, false, [&](char16_t c) { inGb2312[c] = true; });

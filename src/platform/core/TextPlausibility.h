@@ -13,10 +13,12 @@
 // each change of script inside a word costs extra. ASCII costs nothing
 // (both readings share it), except as the neighbour that makes a change of
 // script. The model:
-// - Chinese characters: common ones (GB2312's first level, Big5's first
-//   level, JIS X 0208's first level: the lists of frequent characters those
-//   standards define) cost least, the second levels more, any other Han
-//   character most; kana and the 2350 common Hangul syllables of KS X 1001
+// - Chinese characters: GB2312's first level (the frequent characters that
+//   standard defines) costs least; a character GB2312 lacks is judged by the
+//   first levels of Big5 and JIS X 0208 (traditional and Japanese forms),
+//   a little dearer; the second levels more, any other Han character most;
+//   one word mixing characters only GB2312 has with characters only Big5
+//   has costs extra. Kana and the 2350 common Hangul syllables of KS X 1001
 //   cost as common characters of their scripts do.
 // - Letters of Latin, Greek, Cyrillic, Hebrew and Arabic cost little inside
 //   a word of their own script; their rare extensions, marks without a
