@@ -154,6 +154,7 @@ void frmMain::connectEvents()
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_DblClick));
     connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
     connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
+    MSFlexGrid1->setCompositionEditor(Text1);
     connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_CompositionStart));
     connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guardedCommand(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
     connect(Text1, &TextBox::CompositionCancelled, this, guarded(this, m_runtime, &frmMain::Text1_CompositionCancelled));

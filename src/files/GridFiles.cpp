@@ -69,26 +69,38 @@ struct ListSnapshot
     }
 };
 
-// The grid holds only the header row afterwards, then the parsed rows (read
-// with one field per contact column, so none holds more cells); a read
-// that ended inside a record keeps what it read and fails. Returns once the
-// grid holds the new list (complete or not); out of memory while filling puts
-// the old list back before it is passed on.
-void fillGrid(FlexGrid &grid, ParsedRows parsed, bool &refilled)
+// The grid holds only the header row afterwards, then the rows (read with one
+// field per contact column, so none holds more cells). Returns once the grid
+// holds the new list; out of memory while filling puts the old list back
+// before it is passed on.
+void fillGrid(FlexGrid &grid, std::vector<PackedRow> rows, bool &refilled)
 {
     ListSnapshot before(grid);
     try {
         grid.setRows(1);
-        grid.appendFittingPackedRows(std::move(parsed.rows), 1);
+        grid.appendFittingPackedRows(std::move(rows), 1);
         passFileStep(FileStep::Fill);
     } catch (const std::bad_alloc &) {
-        parsed.rows.clear();
+        rows.clear();
         before.restore(grid);
         throw;
     }
     refilled = true;
-    if (!parsed.complete)
-        throw ProgramError(ProgramError::FileError);
+}
+
+// Reads the file into the grid; a read that ended inside a record keeps
+// what it read and fails.
+void readIntoGrid(FlexGrid &grid, const QString &path, FileKind kind, const ContactReadOptions &options,
+                  bool &refilled)
+{
+    std::vector<PackedRow> rows;
+    try {
+        rows = readContactFile(path, kind, grid.Cols() - 1, options);
+    } catch (CutShortRead &cut) {
+        fillGrid(grid, std::move(cut.rows()), refilled);
+        throw;
+    }
+    fillGrid(grid, std::move(rows), refilled);
 }
 
 } // namespace
@@ -106,8 +118,7 @@ void frmMain::ReadTabRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1, encodings->readOptions(path)),
-             listFile.gridRefilled);
+    readIntoGrid(*MSFlexGrid1, path, FileKind::Tab, encodings->readOptions(path), listFile.gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
@@ -118,8 +129,7 @@ void frmMain::ReadCsvRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1, encodings->readOptions(path)),
-             listFile.gridRefilled);
+    readIntoGrid(*MSFlexGrid1, path, FileKind::Csv, encodings->readOptions(path), listFile.gridRefilled);
 }
 
 void frmMain::WriteTabRows(const QString &path)

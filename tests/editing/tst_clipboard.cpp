@@ -42,7 +42,11 @@ private Q_SLOTS:
                                      QStringLiteral("复制(&C)|Ctrl+C"), QStringLiteral("粘贴(&P)|Ctrl+V"),
                                      QStringLiteral("删除内容(&D)|Del"), QStringLiteral("-"),
                                      QStringLiteral("查找...(&F)|Ctrl+F"), QStringLiteral("查找下一个(&N)|F3"),
-                                     QStringLiteral("查找上一个(&V)|Shift+F3")}));
+                                     QStringLiteral("查找上一个(&V)|Shift+F3"), QStringLiteral("-"),
+                                     QStringLiteral("添加行(&I)|Ctrl+Ins; Ctrl++"), QStringLiteral("删除行(&L)|Ctrl+Del; Ctrl+-"),
+                                     QStringLiteral("复制行(&W)|Ctrl+D"), QStringLiteral("-"),
+                                     QStringLiteral("排序...(&O)|Ctrl+Alt+S"), QStringLiteral("按当前列升序(&A)|Ctrl+Shift+Up"),
+                                     QStringLiteral("按当前列降序(&Z)|Ctrl+Shift+Down")}));
     }
 
     void copy_data()

@@ -1,11 +1,10 @@
 #include "platform/core/TextCodec.h"
 
+#include "platform/core/TextCodecDetail.h"
 #include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
-#include "platform/core/TextPlausibility.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <array>
 #include <cstring>
@@ -18,90 +17,21 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
+// Bytes of a contact file into text: GB18030, UTF-8 and UTF-16, in pieces on
+// several threads. GB18030's ASCII, euro sign and pairs are read from a table
+// that is made once, on the first call, from the converter's own reading of
+// every pair; the rest (four-byte sequences, bytes that form no character)
+// goes through the converter, so the text is the converter's reading
+// throughout.
 
-constexpr char16_t kEuro = 0x20AC;
-constexpr uchar kEuroByte = 0x80;
-constexpr char kGb18030[] = "GB18030";
+using namespace TextCodecDetail;
 
-// The most one converter call is given, far below where the converters fail.
-constexpr qsizetype kMaxCallBytes = qsizetype(16) << 20;
-constexpr qsizetype kMaxCallUnits = qsizetype(4) << 20;
-// Texts at least this large are converted on several threads.
-constexpr qsizetype kParallelPieceBytes = qsizetype(4) << 20;
-constexpr qsizetype kParallelPieceUnits = qsizetype(2) << 20;
-
-[[noreturn]] void conversionFailed()
+void TextCodecDetail::conversionFailed()
 {
     throw ProgramError(ProgramError::FileError, QStringLiteral("text conversion failed"));
 }
 
-const uchar *bytesOf(QByteArrayView bytes)
-{
-    return reinterpret_cast<const uchar *>(bytes.data());
-}
-
-// The length of the ASCII run at p (at most end - p).
-qsizetype asciiRun(const uchar *p, const uchar *end)
-{
-    const uchar *q = p;
-    while (end - q >= 8) {
-        quint64 word;
-        std::memcpy(&word, q, sizeof word);
-        if (word & 0x8080808080808080ULL)
-            break;
-        q += 8;
-    }
-    while (q < end && *q < 0x80)
-        ++q;
-    return q - p;
-}
-
-enum class Utf8Scan { Invalid, AsciiOnly, MultiByte };
-
-// Whether the bytes are valid UTF-8 throughout (no overlong forms, no
-// surrogates, nothing past U+10FFFF, no sequence cut short at the end) and
-// whether they hold a multi-byte sequence. A GBK file fails at its first
-// Chinese character, so the usual cost is small.
-Utf8Scan scanUtf8(QByteArrayView bytes)
-{
-    const uchar *p = bytesOf(bytes);
-    const uchar *const end = p + bytes.size();
-    bool multiByte = false;
-    while (p < end) {
-        p += asciiRun(p, end);
-        if (p == end)
-            break;
-        const uchar lead = *p;
-        qsizetype length;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        else
-            return Utf8Scan::Invalid;
-        if (end - p < length)
-            return Utf8Scan::Invalid;
-        for (qsizetype i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return Utf8Scan::Invalid;
-        }
-        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] > 0x9F)
-            || (lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] > 0x8F)) {
-            return Utf8Scan::Invalid;
-        }
-        p += length;
-        multiByte = true;
-    }
-    return multiByte ? Utf8Scan::MultiByte : Utf8Scan::AsciiOnly;
-}
-
-bool isMultiByteUtf8(QByteArrayView bytes)
-{
-    return scanUtf8(bytes) == Utf8Scan::MultiByte;
-}
+namespace {
 
 // ---------------------------------------------------------------------------
 // GB18030 decoding
@@ -149,7 +79,7 @@ qsizetype sequenceStartBefore(const uchar *p, qsizetype floor, qsizetype pos)
 // starts afresh: after a byte below 0x30 or after 0xFF (which never continues
 // a sequence either), else, in bytes without any such byte, after the last
 // whole sequence found by walking them.
-qsizetype gbCallCut(QByteArrayView bytes, qsizetype limit)
+qsizetype gbCallCutIn(QByteArrayView bytes, qsizetype limit)
 {
     const uchar *p = bytesOf(bytes);
     for (qsizetype i = limit; i > limit / 2; --i) {
@@ -185,7 +115,7 @@ QChar *appendChecked(QStringDecoder &decoder, QChar *out, QByteArrayView bytes, 
 
 QChar *appendGb18030(QStringDecoder &decoder, QChar *out, QByteArrayView bytes)
 {
-    return appendChecked(decoder, out, bytes, gbCallCut);
+    return appendChecked(decoder, out, bytes, gbCallCutIn);
 }
 
 // GB18030 has no single byte 0x80, so the decoder alone turns 936's euro sign
@@ -433,6 +363,7 @@ QChar *decodeUtf16(QChar *out, QByteArrayView bytes, bool bigEndian)
     return out;
 }
 
+// Decodes into `out`, which has room for bytes.size() + 1 units.
 // Big5's trail bytes are 40-7E and A1-FE, so a cut after a byte below 0x30
 // splits no character, as in GB18030.
 QChar *decodeBig5(QChar *out, QByteArrayView bytes)
@@ -440,10 +371,9 @@ QChar *decodeBig5(QChar *out, QByteArrayView bytes)
     QStringDecoder decoder("Big5");
     if (!decoder.isValid())
         conversionFailed();
-    return appendChecked(decoder, out, bytes, gbCallCut);
+    return appendChecked(decoder, out, bytes, gbCallCutIn);
 }
 
-// Decodes into `out`, which has room for bytes.size() + 1 units.
 QChar *decodeInto(QChar *out, QByteArrayView bytes, ContactEncoding encoding)
 {
     switch (encoding) {
@@ -461,157 +391,21 @@ QChar *decodeInto(QChar *out, QByteArrayView bytes, ContactEncoding encoding)
     return decodeGb18030ByTable(out, bytes);
 }
 
-// ---------------------------------------------------------------------------
-// Telling our own GB18030 from UTF-8
-
-// True when the UTF-8 reading of bytes that are valid UTF-8 is clearly the
-// more plausible text. Pieces that hold nothing but ASCII are skipped, and the
-// weighing stops once enough characters have been seen, so a large file costs
-// little.
-bool utf8IsClearlyMorePlausible(QByteArrayView bytes)
-{
-    constexpr qsizetype kChunk = 64 << 10;
-    constexpr qsizetype kEnough = 8192;
-    TextPlausibility utf8;
-    TextPlausibility gb;
-    const uchar *p = bytesOf(bytes);
-    qsizetype from = 0;
-    while (from < bytes.size() && (utf8.characters() < kEnough || gb.characters() < kEnough)) {
-        // Every byte of an ASCII run that starts where both encodings decode
-        // afresh is a character of its own; a few of them before the first
-        // non-ASCII byte are weighed with it, for the letters next to it.
-        const qsizetype runStart = from;
-        from += asciiRun(p + from, p + bytes.size());
-        if (from == bytes.size())
-            break;
-        const qsizetype start = std::max(runStart, from - 16);
-        qsizetype end = contactPieceCut(bytes, std::min(bytes.size(), from + kChunk), ContactEncoding::Gb18030);
-        if (end - start > 4 * kChunk) // no cut near: end after a whole sequence
-            end = start + gbCallCut(bytes.sliced(start), 4 * kChunk);
-        const QByteArrayView chunk = bytes.sliced(start, end - start);
-        utf8.add(decodeContactPiece(chunk, ContactEncoding::Utf8));
-        gb.add(decodeContactPiece(chunk, ContactEncoding::Gb18030));
-        from = end;
-    }
-    return utf8ReadingIsMorePlausible(utf8, gb);
-}
-
-// ---------------------------------------------------------------------------
-// Encoding
-
-QString withLoneSurrogatesReplaced(QStringView text)
-{
-    QString repaired;
-    repaired.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            repaired.append(c);
-            repaired.append(text[++i]);
-        } else if (c.isSurrogate()) {
-            repaired.append(QChar::ReplacementCharacter);
-        } else {
-            repaired.append(c);
-        }
-    }
-    return repaired;
-}
-
-// Feeds the encoder text that holds no lone surrogate, in calls of bounded
-// size, each checked: every UTF-16 unit gives at least one byte.
-char *appendEncoded(QStringEncoder &encoder, char *out, QStringView text)
-{
-    while (!text.isEmpty()) {
-        const qsizetype take = text.size() > kMaxCallUnits ? contactTextCut(text, kMaxCallUnits) : text.size();
-        char *const before = out;
-        out = encoder.appendToBuffer(out, text.first(take));
-        if (out - before < take || encoder.hasError())
-            conversionFailed();
-        text = text.sliced(take);
-    }
-    return out;
-}
-
-// The bytes of every BMP unit but the surrogates, as encodeContactPiece
-// writes them: up to four bytes in memory order, and how many (0 for a
-// surrogate, which takes the converter's own path).
-struct BmpBytes
-{
-    std::array<quint32, 0x10000> bytes;
-    std::array<quint8, 0x10000> length;
-};
-
-// Made from the converter itself: every BMP character in one call, and the
-// bytes split by GB18030's own lengths (a byte below 0x80 stands alone; a
-// lead byte followed by a digit starts four bytes, else two). Bytes that do
-// not split into exactly one sequence per character fail the conversion.
-std::unique_ptr<BmpBytes> makeBmpBytes()
-{
-    auto table = std::make_unique<BmpBytes>();
-    table->bytes.fill(0);
-    table->length.fill(0);
-    QString all;
-    all.reserve(0x10000);
-    for (char32_t u = 0; u < 0x10000; ++u) {
-        if (!QChar::isSurrogate(u))
-            all.append(QChar(char16_t(u)));
-    }
-    QStringEncoder encoder(kGb18030);
-    if (!encoder.isValid())
-        conversionFailed();
-    QByteArray bytes(4 * all.size(), Qt::Uninitialized);
-    const char *const end = appendEncoded(encoder, bytes.data(), all);
-    const uchar *p = reinterpret_cast<const uchar *>(bytes.constData());
-    const uchar *const stop = reinterpret_cast<const uchar *>(end);
-    for (const QChar c : std::as_const(all)) {
-        if (p == stop)
-            conversionFailed();
-        qsizetype length = 1;
-        if (*p >= 0x80) {
-            if (stop - p < 2)
-                conversionFailed();
-            length = p[1] >= 0x30 && p[1] <= 0x39 ? 4 : 2;
-        }
-        if (stop - p < length)
-            conversionFailed();
-        quint32 word = 0;
-        std::memcpy(&word, p, size_t(length));
-        table->bytes[c.unicode()] = word;
-        table->length[c.unicode()] = quint8(length);
-        p += length;
-    }
-    if (p != stop)
-        conversionFailed();
-    const quint32 euro = kEuroByte;
-    table->bytes[kEuro] = euro;
-    table->length[kEuro] = 1;
-    return table;
-}
-
-const BmpBytes &bmpBytes()
-{
-    static const std::unique_ptr<BmpBytes> table = makeBmpBytes();
-    return *table;
-}
 
 } // namespace
 
-bool isUtf8(QByteArrayView bytes)
+qsizetype TextCodecDetail::gbCallCut(QByteArrayView bytes, qsizetype limit)
 {
-    return scanUtf8(bytes) != Utf8Scan::Invalid;
+    return gbCallCutIn(bytes, limit);
 }
 
-DetectedEncoding detectContactEncoding(QByteArrayView bytes)
+QString TextCodecDetail::decodeGb18030ByConverter(QByteArrayView piece)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return {ContactEncoding::Utf8, 3};
-    if (bytes.startsWith("\xFF\xFE"))
-        return {ContactEncoding::Utf16Le, 2};
-    if (bytes.startsWith("\xFE\xFF"))
-        return {ContactEncoding::Utf16Be, 2};
-    if (isMultiByteUtf8(bytes) && utf8IsClearlyMorePlausible(bytes))
-        return {ContactEncoding::Utf8, 0};
-    return {ContactEncoding::Gb18030, 0};
+    QString text(piece.size() + 1, Qt::Uninitialized);
+    QChar *const start = text.data();
+    QStringDecoder decoder = gb18030Decoder();
+    text.truncate(decodeGb18030(decoder, start, piece) - start);
+    return text;
 }
 
 qsizetype contactPieceCut(QByteArrayView text, qsizetype from, ContactEncoding encoding)
@@ -638,16 +432,6 @@ QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding)
     text.truncate(decodeInto(start, piece, encoding) - start);
     return text;
 }
-
-QString decodeGb18030ByConverterForTesting(QByteArrayView piece)
-{
-    QString text(piece.size() + 1, Qt::Uninitialized);
-    QChar *const start = text.data();
-    QStringDecoder decoder = gb18030Decoder();
-    text.truncate(decodeGb18030(decoder, start, piece) - start);
-    return text;
-}
-
 QString decodeContactFile(QByteArrayView bytes)
 {
     const DetectedEncoding detected = detectContactEncoding(bytes);
@@ -679,98 +463,4 @@ QString decodeContactFile(QByteArrayView bytes)
     text.truncate(out - data);
     text.squeeze();
     return text;
-}
-
-qsizetype contactTextCut(QStringView text, qsizetype from)
-{
-    if (from <= 0)
-        return 0;
-    if (from >= text.size())
-        return text.size();
-    return text[from - 1].isHighSurrogate() && text[from].isLowSurrogate() ? from + 1 : from;
-}
-
-QByteArray encodeContactPiece(QStringView text)
-{
-    QString repaired;
-    if (!text.isValidUtf16()) {
-        repaired = withLoneSurrogatesReplaced(text);
-        text = repaired;
-    }
-
-    QStringEncoder encoder(kGb18030);
-    if (!encoder.isValid())
-        conversionFailed();
-    // At most four bytes per unit: a pair takes four, any other unit at most four.
-    QByteArray bytes(4 * text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
-    qsizetype from = 0;
-    for (qsizetype euro; (euro = text.indexOf(QChar(kEuro), from)) >= 0; from = euro + 1) {
-        out = appendEncoded(encoder, out, text.sliced(from, euro - from));
-        *out++ = char(kEuroByte);
-    }
-    out = appendEncoded(encoder, out, text.sliced(from));
-    bytes.truncate(out - bytes.constData());
-    bytes.squeeze();
-    return bytes;
-}
-
-char *appendContactBytes(char *out, QStringView text, bool doubleQuotes)
-{
-    const BmpBytes &table = bmpBytes();
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    while (p < end) {
-        const char16_t c = *p;
-        if (c < 0x80) {
-            *out++ = char(c);
-            if (c == u'"' && doubleQuotes)
-                *out++ = '"';
-            ++p;
-            continue;
-        }
-        const quint8 length = table.length[c];
-        if (length != 0) {
-            std::memcpy(out, &table.bytes[c], sizeof(quint32));
-            out += length;
-            ++p;
-            continue;
-        }
-        // A run of surrogates: paired or not, they go as encodeContactPiece
-        // sends them.
-        const char16_t *runEnd = p + 1;
-        while (runEnd < end && QChar::isSurrogate(*runEnd))
-            ++runEnd;
-        const QByteArray run = encodeContactPiece(QStringView(p, runEnd));
-        std::memcpy(out, run.constData(), size_t(run.size()));
-        out += run.size();
-        p = runEnd;
-    }
-    return out;
-}
-
-QByteArray encodeContactFile(QStringView text)
-{
-    if (text.size() <= kParallelPieceUnits)
-        return encodeContactPiece(text);
-
-    std::vector<qsizetype> cuts{0};
-    while (cuts.back() < text.size())
-        cuts.push_back(contactTextCut(text, cuts.back() + kParallelPieceUnits));
-    const qsizetype pieces = qsizetype(cuts.size()) - 1;
-    std::vector<QByteArray> encoded;
-    encoded.resize(size_t(pieces));
-    forEachInParallel(pieces, [&](qsizetype i) {
-        encoded[i] = encodeContactPiece(text.sliced(cuts[i], cuts[i + 1] - cuts[i]));
-    });
-    qsizetype total = 0;
-    for (const QByteArray &piece : encoded)
-        total += piece.size();
-    QByteArray bytes;
-    bytes.reserve(total);
-    for (QByteArray &piece : encoded) {
-        bytes.append(piece);
-        piece = QByteArray();
-    }
-    return bytes;
 }
