@@ -1,5 +1,6 @@
 #include "files/format/ContactTextWriters.h"
 #include "files/format/CsvFormat.h"
+#include "files/format/ParallelRead.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/TextCodec.h"
 
@@ -7,6 +8,7 @@
 #include "RowsTestSupport.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <random>
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void oursReadAsGb18030_data();
     void oursReadAsGb18030();
     void twoCharacterListsOfOurs();
+    void chosenEncodingReadsInPieces_data();
+    void chosenEncodingReadsInPieces();
 };
 
 void tst_ReadingEncoding::madeElsewhereReadAsUtf8_data()
@@ -222,6 +226,53 @@ void tst_ReadingEncoding::twoCharacterListsOfOurs()
     const double rate = double(misread) / lists;
     qInfo("two characters: %d of %d lists misread (%.3f%%)", misread, lists, 100 * rate);
     QVERIFY2(rate <= 0.01, qPrintable(QStringLiteral("for example: ") + example));
+}
+
+// A file read in an encoding chosen for it, in pieces small enough that
+// they end inside records: the same rows as its text, whatever the bytes
+// would suggest.
+void tst_ReadingEncoding::chosenEncodingReadsInPieces_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("cells");
+    // Characters every one of the encodings has.
+    const QStringList cells{QStringLiteral("Zo毛"), QStringLiteral("陳志明"), QStringLiteral("0912345678"),
+                            QStringLiteral("視訊 會議"), QStringLiteral("a,\"b\"\r\nc")};
+    // Bytes the detection takes for UTF-8 (Zoë, Müller).
+    QTest::newRow("GB18030 that is UTF-8 too")
+        << QStringLiteral("GB18030") << QByteArray() << int(ContactEncoding::Gb18030)
+        << QStringList{QStringLiteral("Zo毛"), QStringLiteral("M眉ller"), QStringLiteral("0912345678"),
+                       QStringLiteral("Jos茅"), QStringLiteral("a,\"b\"\r\nc")};
+    QTest::newRow("Big5") << QStringLiteral("Big5") << QByteArray() << int(ContactEncoding::Big5) << cells;
+    QTest::newRow("UTF-8 with its mark") << QStringLiteral("UTF-8") << QByteArray("\xEF\xBB\xBF")
+                                         << int(ContactEncoding::Utf8) << cells;
+    QTest::newRow("UTF-16 big-endian without a mark")
+        << QStringLiteral("UTF-16BE") << QByteArray() << int(ContactEncoding::Utf16Le) << cells;
+}
+
+void tst_ReadingEncoding::chosenEncodingReadsInPieces()
+{
+    QFETCH(QString, encoder);
+    QFETCH(QByteArray, mark);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, cells);
+    QList<QStringList> contacts;
+    for (int i = 0; i < 40; ++i)
+        contacts << QStringList{cells[i % 5], cells[(i + 1) % 5], cells[(i + 2) % 5]};
+    const QString text = fileText(contacts, false);
+    QStringEncoder encode(qPrintable(encoder));
+    QByteArray bytes = mark + QByteArray(encode.encode(text));
+    QVERIFY(!encode.hasError());
+    ContactReadOptions options;
+    options.pieceBytes = 64;
+    if (encoder == u"GB18030")
+        QVERIFY(readContactBytes(bytes, FileKind::Csv, 3, options) != packedRows(contacts));
+    options.encoding = ContactEncoding(chosen);
+    const std::vector<PackedRow> rows = readContactBytes(bytes, FileKind::Csv, 3, options);
+    const QString difference = rowsDifference(rows, packedRows(contacts), 3);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_APPLESS_MAIN(tst_ReadingEncoding)

@@ -89,10 +89,10 @@ private:
 // Reads the start of the source and decides how the whole is read. A start
 // that settles the encoding (a byte-order mark, or bytes that are no UTF-8)
 // leaves a plain file where it is; otherwise only the whole content tells,
-// and it is taken into memory. So is a content that is decoded whole.
+// and it is taken into memory. So is a content that is decoded whole. A
+// `chosen` encoding settles it too.
 ReadPlan makePlan(ReadSource &source, FileKind kind, int fields, bool crForced, qsizetype pieceBytes,
-                  Halfway &halfway,
-                  std::optional<ContactEncoding> chosen)
+                  Halfway &halfway, std::optional<ContactEncoding> chosen)
 {
     ReadPlan plan;
     plan.kind = kind;
