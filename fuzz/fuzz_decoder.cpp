@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FUZZ_CHECK(decodeContactPiece(bytes, ContactEncoding::Gb18030) == TextCodecDetail::decodeGb18030ByConverter(bytes));
 
-    const ContactEncoding all[] = {ContactEncoding::Gb18030, ContactEncoding::Utf8,
-                                   ContactEncoding::Utf16Le, ContactEncoding::Utf16Be};
+    const ContactEncoding all[] = {ContactEncoding::Gb18030, ContactEncoding::Utf8, ContactEncoding::Utf16Le,
+                                   ContactEncoding::Utf16Be, ContactEncoding::Big5};
     const qsizetype step = size ? 1 + data[0] % 13 : 1;
     for (ContactEncoding encoding : all) {
         const QString whole = decodeContactPiece(bytes, encoding);

@@ -30,8 +30,10 @@ void checkReadBack(const QByteArray &bytes, const std::vector<PackedRow> &rows, 
     const ParsedRows parsed = tab ? readTab(text, fields) : readCsv(text, fields);
     FUZZ_CHECK(parsed.complete);
     FUZZ_CHECK(parsed.rows == rows);
-    // A Chinese list of ours is never taken for anything but GB18030.
-    if (isAsciiOrGb2312(tab ? writeTab(rows, fields) : writeCsv(rows, fields)))
+    // A list of ours that is no UTF-8 is never taken for anything but
+    // GB18030 (one that is valid UTF-8 too is known by the encoding store, or
+    // else judged by the plausibility of both readings).
+    if (!isUtf8(bytes) && isAsciiOrGb2312(tab ? writeTab(rows, fields) : writeCsv(rows, fields)))
         FUZZ_CHECK(detectContactEncoding(bytes).encoding == ContactEncoding::Gb18030);
 }
 

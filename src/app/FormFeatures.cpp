@@ -7,7 +7,9 @@
 #include "contacts/ContactTools.h"
 #include "editing/EditCommands.h"
 #include "editing/ListHistory.h"
+#include "files/EncodingChoice.h"
 #include "files/FileDrop.h"
+#include "files/ReopenWithEncoding.h"
 #include "files/TransferCommands.h"
 #include "find/FindController.h"
 #include "platform/controls/KeyCodes.h"
@@ -123,6 +125,32 @@ void frmMain::createFeatures()
     fileDrop = new FileDrop(*this, m_runtime, [openDropped](const QString &path) { (*openDropped)(path); });
 
     createRecovery();
+
+    // After the recent files: the list's file read again in another encoding.
+    encodings = std::make_unique<EncodingChoice>();
+    reopenWithEncoding = new ReopenWithEncoding(
+        *mnFile, mnSave, *encodings,
+        {.listFile =
+             [this] {
+                 if (!listFile.fileName().isEmpty())
+                     return listFile.fileName();
+                 // A read that stopped partway (a file read in the wrong
+                 // encoding often does) leaves the list without a file of
+                 // its own, its title naming the file: that one is read again.
+                 const QString last = encodings->lastReadPath();
+                 return !last.isEmpty() && windowTitle().endsWith(last) ? last : QString();
+             },
+         .open =
+             [this](const QString &path) {
+                 if (history->isCommandRunning())
+                     return QApplication::beep();
+                 const ListHistory::CommandScope running(*history);
+                 guardEvent(m_runtime, [&] {
+                     OpenFileName = path;
+                     mnOpen_Click();
+                 });
+             }},
+        this);
 
     // 文件 → 同步...: two-way sync with a CardDAV address book.
     syncCommands = installSyncCommands(*this, m_runtime);

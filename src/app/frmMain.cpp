@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "files/EncodingChoice.h"
 #include "files/RecoveryCommands.h"
 #include "rows/ContactList.h"
 

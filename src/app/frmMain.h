@@ -13,12 +13,14 @@ class CommandButton;
 class ContactTools;
 class ContactList;
 class EditCommands;
+class EncodingChoice;
 class FileDrop;
 class FindController;
 class FlexGrid;
 class ListHistory;
 class RecentFiles;
 class RecoveryCommands;
+class ReopenWithEncoding;
 class QAction;
 class QMenu;
 class SessionEnd;
@@ -171,6 +173,10 @@ public:
     RecoveryCommands *recovery = nullptr;
     RecentFiles *recentFiles = nullptr;
     QMenu *recentMenu = nullptr;
+    // The encodings the list's files are read in: chosen, remembered from
+    // our saves, or detected; 文件 → 以其他编码重新打开.
+    std::unique_ptr<EncodingChoice> encodings;
+    ReopenWithEncoding *reopenWithEncoding = nullptr;
     // 文件 → 同步...: two-way sync with a CardDAV address book.
     SyncCommands *syncCommands = nullptr;
 

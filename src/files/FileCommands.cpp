@@ -2,6 +2,7 @@
 
 #include "editing/ListHistory.h"
 #include "files/CommandFailure.h"
+#include "files/EncodingChoice.h"
 #include "files/FileFaults.h"
 #include "files/ImportOffer.h"
 #include "files/RecentFiles.h"
@@ -281,6 +282,7 @@ void frmMain::mnSave_Click()
         return;
     setCaption(kTitlePrefix + fileName);
     listFile.setFileName(fileName);
+    encodings->written(fileName);
     GridStatusRestore();
     waitCursor.reset();
     grid->setHighLight(1);

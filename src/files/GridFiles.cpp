@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "files/EncodingChoice.h"
 #include "files/FileFaults.h"
 #include "files/format/ContactFile.h"
 #include "files/format/ParallelRead.h"
@@ -89,11 +90,12 @@ void fillGrid(FlexGrid &grid, std::vector<PackedRow> rows, bool &refilled)
 
 // Reads the file into the grid; a read that ended inside a record keeps
 // what it read and fails.
-void readIntoGrid(FlexGrid &grid, const QString &path, FileKind kind, bool &refilled)
+void readIntoGrid(FlexGrid &grid, const QString &path, FileKind kind, const ContactReadOptions &options,
+                  bool &refilled)
 {
     std::vector<PackedRow> rows;
     try {
-        rows = readContactFile(path, kind, grid.Cols() - 1);
+        rows = readContactFile(path, kind, grid.Cols() - 1, options);
     } catch (CutShortRead &cut) {
         fillGrid(grid, std::move(cut.rows()), refilled);
         throw;
@@ -116,7 +118,7 @@ void frmMain::ReadTabRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    readIntoGrid(*MSFlexGrid1, path, FileKind::Tab, listFile.gridRefilled);
+    readIntoGrid(*MSFlexGrid1, path, FileKind::Tab, encodings->readOptions(path), listFile.gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
@@ -127,7 +129,7 @@ void frmMain::ReadCsvRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    readIntoGrid(*MSFlexGrid1, path, FileKind::Csv, listFile.gridRefilled);
+    readIntoGrid(*MSFlexGrid1, path, FileKind::Csv, encodings->readOptions(path), listFile.gridRefilled);
 }
 
 void frmMain::WriteTabRows(const QString &path)

@@ -51,8 +51,8 @@ private Q_SLOTS:
             names << action->objectName();
             captions << action->text();
         }
-        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnSync", "mnExit"}));
-        QCOMPARE(captions.mid(5, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
+        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "reopenMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnSync", "mnExit"}));
+        QCOMPARE(captions.mid(6, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
     }
 
     // The formats name the columns by the grid's own header texts.

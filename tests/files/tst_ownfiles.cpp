@@ -136,6 +136,11 @@ void tst_OwnFiles::namesThatAreAlsoUtf8_data()
                                                   QStringLiteral("叶平"), QStringLiteral("袁梅")};
     QTest::newRow("name and phone") << QStringList{QStringLiteral("郑伟"), QStringLiteral("013800138000")};
     QTest::newRow("name glued to letters") << QStringList{QStringLiteral("Tom郑伟")};
+    // ҕӍ as UTF-8: two rare Cyrillic letters, small then capital.
+    QTest::newRow("traditional note") << QStringList{QStringLiteral("Tom"), QStringLiteral("0912345678"),
+                                                     QStringLiteral("視訊")};
+    // НΜ as UTF-8: a Cyrillic and a Greek letter in one word.
+    QTest::newRow("rare characters") << QStringList{QStringLiteral("袧螠")};
 }
 
 void tst_OwnFiles::namesThatAreAlsoUtf8()
@@ -193,6 +198,13 @@ void tst_OwnFiles::utf8FilesMadeElsewhere_data()
     QTest::newRow("greek") << QStringLiteral("Νίκος Παπαδόπουλος\n");
     QTest::newRow("emoji") << QStringLiteral("\"李雷\",\"\U0001F600\"\r\n");
     QTest::newRow("mixed") << QStringLiteral("Li Lei 李雷, li@example.com, 深圳\n");
+    // Their GB18030 readings put one Chinese character inside a Latin word:
+    // Zo毛, Jos茅, M眉ller, Fran莽oise.
+    QTest::newRow("one accented letter") << QStringLiteral("Zoë\n");
+    QTest::newRow("lower-case accents GB2312 reads too") << QStringLiteral("José,Müller,Françoise\r\n");
+    QTest::newRow("lone emoji") << QStringLiteral("\U0001F600");
+    QTest::newRow("a two-letter name") << QStringLiteral("\"Lê\",\"Linh\"\r\n");
+    QTest::newRow("a short Chinese name") << QStringLiteral("\"朱丽\"\r\n");
 }
 
 void tst_OwnFiles::utf8FilesMadeElsewhere()
@@ -201,19 +213,17 @@ void tst_OwnFiles::utf8FilesMadeElsewhere()
     QCOMPARE(decodeContactFile(text.toUtf8()), text);
 }
 
-// Bytes whose UTF-8 reading is no clearly more common than their GB18030 one,
-// or whose GB18030 reading is GB2312 throughout: in doubt, the program's own
-// encoding wins.
+// Bytes whose UTF-8 reading is no more plausible than their GB18030 one:
+// in doubt, the program's own encoding wins.
 void tst_OwnFiles::tooLittleToTellIsGb18030_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("one accented letter") << QByteArray("Zo\xC3\xAB\n") << QStringLiteral("Zo毛\n");
-    QTest::newRow("two characters glued to letters")
-        << QByteArray("a\xC3\xA9" "b\xC3\xBC") << QStringLiteral("a茅b眉");
-    QTest::newRow("lone emoji") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("馃榾");
-    QTest::newRow("lower-case accents GB2312 reads too")
-        << QByteArray("Jos\xC3\xA9,M\xC3\xBCller,Fran\xC3\xA7oise\r\n") << QStringLiteral("Jos茅,M眉ller,Fran莽oise\r\n");
+    QTest::newRow("two common characters, or a two-letter Russian word")
+        << QByteArray("\xD0\xB4\xD0\xB0") << QStringLiteral("写邪");
+    QTest::newRow("a lone accented letter, or a common character")
+        << QByteArray("\xC3\xA1") << QStringLiteral("谩");
+    QTest::newRow("a sign glued to digits") << QByteArray("3\xC2\xBA") << QStringLiteral("3潞");
 }
 
 void tst_OwnFiles::tooLittleToTellIsGb18030()

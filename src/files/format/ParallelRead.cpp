@@ -7,6 +7,7 @@
 #include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
+#include "platform/core/ChosenEncoding.h"
 #include "platform/core/TextCodec.h"
 
 #include <QThread>
@@ -88,9 +89,10 @@ private:
 // Reads the start of the source and decides how the whole is read. A start
 // that settles the encoding (a byte-order mark, or bytes that are no UTF-8)
 // leaves a plain file where it is; otherwise only the whole content tells,
-// and it is taken into memory. So is a content that is decoded whole.
+// and it is taken into memory. So is a content that is decoded whole. A
+// `chosen` encoding settles it too.
 ReadPlan makePlan(ReadSource &source, FileKind kind, int fields, bool crForced, qsizetype pieceBytes,
-                  Halfway &halfway)
+                  Halfway &halfway, std::optional<ContactEncoding> chosen)
 {
     ReadPlan plan;
     plan.kind = kind;
@@ -106,8 +108,9 @@ ReadPlan makePlan(ReadSource &source, FileKind kind, int fields, bool crForced, 
     QByteArrayView seen = source.memory() ? QByteArrayView(source.memory(), std::min<qint64>(size, pieceBytes))
                                           : QByteArrayView(start);
     bool wholeSeen = seen.size() == size;
-    bool certain = false;
-    if (!wholeSeen) {
+    // An encoding chosen for the file is certain.
+    bool certain = chosen.has_value();
+    if (!wholeSeen && !certain) {
         // The cut after a byte below 0x30 splits no character.
         qsizetype whole = seen.size();
         while (whole > 0 && uchar(seen[whole - 1]) >= 0x30)
@@ -121,7 +124,7 @@ ReadPlan makePlan(ReadSource &source, FileKind kind, int fields, bool crForced, 
         seen = QByteArrayView(source.memory(), source.size());
         wholeSeen = true;
     }
-    const DetectedEncoding detected = detectContactEncoding(seen);
+    const DetectedEncoding detected = chosen ? chosenContactEncoding(seen, *chosen) : detectContactEncoding(seen);
     plan.encoding = detected.encoding;
     plan.bomSize = detected.bomSize;
     if (kind == FileKind::Tab) {
@@ -310,7 +313,7 @@ PassEnd readOnce(ReadSource &source, FileKind kind, int fields, bool crForced, c
                                 kLargestPiece);
     PassEnd end = PassEnd::Read;
     try {
-        const ReadPlan plan = makePlan(source, kind, fields, crForced, pieceBytes, halfway);
+        const ReadPlan plan = makePlan(source, kind, fields, crForced, pieceBytes, halfway, options.encoding);
         if (options.planMade)
             options.planMade(source.readsAtOffsets());
         if (decodesInPieces(plan.encoding)) {

@@ -3,11 +3,13 @@
 #include "files/format/FileKind.h"
 #include "platform/core/PackedRow.h"
 #include "platform/core/ProgramError.h"
+#include "platform/core/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Reading a contact file on every core. The rows and the errors are exactly
@@ -43,6 +45,10 @@ struct ContactReadOptions
     // thread, when about half of the file has been read. A test changes the
     // file there.
     std::function<void()> halfway;
+    // The encoding the file is read in, instead of the one its bytes
+    // suggest: the user's choice, or the one the program wrote it in
+    // (files/format/EncodingMemory.h). Its byte-order mark is skipped.
+    std::optional<ContactEncoding> encoding;
 };
 
 // The failure of a read whose file ends inside a record (the next field is

@@ -19,7 +19,8 @@
 
 // The encoding a contact file is read in, and the length of the byte-order
 // mark that precedes the text (0 when none).
-enum class ContactEncoding { Gb18030, Utf8, Utf16Le, Utf16Be };
+// Big5 is never detected; a file is read in it only when the user asks.
+enum class ContactEncoding { Gb18030, Utf8, Utf16Le, Utf16Be, Big5 };
 struct DetectedEncoding
 {
     ContactEncoding encoding = ContactEncoding::Gb18030;
@@ -32,18 +33,11 @@ struct DetectedEncoding
 // - a UTF-8 byte-order mark gives UTF-8, a UTF-16 one (FF FE, FE FF) UTF-16;
 // - bytes that are valid UTF-8 throughout, with at least one multi-byte
 //   sequence, give UTF-8 only when that reading is clearly the more plausible
-//   text. A GB18030 reading that meets bytes forming no character cannot be
-//   a file of ours, so it gives UTF-8. A GB18030 reading made of GB2312's
-//   characters alone (with ASCII and
-//   the euro sign) is always taken: that is what a Chinese list of ours is,
-//   and names such as 郑伟 whose bytes happen to be valid UTF-8 stay as
-//   written. Otherwise both readings are scored by how common their non-ASCII
-//   characters are (GB2312's first level counts most, its second level less,
-//   a Chinese character glued to ASCII letters less; Latin, Greek and
-//   Cyrillic letters within words count fully), and UTF-8 must score clearly
-//   higher. The price: a UTF-8 file without a mark whose only non-ASCII
-//   letters are lower-case accents that GB2312 also reads (José as Jos茅)
-//   is GB18030;
+//   text (TextPlausibility: common characters of their scripts, no script
+//   changing inside a word, no Chinese character lost inside a Latin word).
+//   A GB18030 reading that meets bytes forming no character cannot be a file
+//   of ours, so it gives UTF-8. Files this program wrote are also known by
+//   their identity (EncodingMemory), whatever their bytes look like;
 // - everything else is GB18030.
 DetectedEncoding detectContactEncoding(QByteArrayView bytes);
 

@@ -364,9 +364,32 @@ QChar *decodeUtf16(QChar *out, QByteArrayView bytes, bool bigEndian)
 }
 
 // Decodes into `out`, which has room for bytes.size() + 1 units.
+// Big5's trail bytes are 40-7E and A1-FE, so a cut after a byte below 0x30
+// splits no character, as in GB18030.
+// The converter would keep a lead byte at the end to itself: a line end
+// after the bytes makes it give that one up as an unreadable character, and
+// is dropped again. Writes at most bytes.size() + 1 units.
+QChar *decodeBig5(QChar *out, QByteArrayView bytes)
+{
+    QStringDecoder decoder("Big5");
+    if (!decoder.isValid())
+        conversionFailed();
+    QByteArray ended;
+    ended.reserve(bytes.size() + 1);
+    ended.append(bytes.data(), bytes.size());
+    ended.append('\n');
+    QChar *const start = out;
+    out = appendChecked(decoder, out, ended, gbCallCutIn);
+    if (out != start && out[-1] == u'\n')
+        --out;
+    return out;
+}
+
 QChar *decodeInto(QChar *out, QByteArrayView bytes, ContactEncoding encoding)
 {
     switch (encoding) {
+    case ContactEncoding::Big5:
+        return decodeBig5(out, bytes);
     case ContactEncoding::Utf8:
         return decodeUtf8(out, bytes);
     case ContactEncoding::Utf16Le:

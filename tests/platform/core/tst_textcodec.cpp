@@ -58,8 +58,9 @@ void tst_TextCodec::decode_data()
         << QByteArray("\xEF\xBB\xBF" "a\xFF" "b") << QStringLiteral("a\uFFFDb");
     QTest::newRow("utf-8 four-byte emoji with mark") << QByteArray("\xEF\xBB\xBF\xF0\x9F\x98\x80")
                                                      << QStringLiteral("\U0001F600");
-    QTest::newRow("lone emoji without mark is two gbk characters")
-        << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("馃榾");
+    // Two rare characters read as GB18030 (馃榾): the emoji is the more plausible.
+    QTest::newRow("lone emoji without mark is utf-8")
+        << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600");
 
     QTest::newRow("gbk") << QByteArray("\xC4\xE3\xBA\xC3,x") << QStringLiteral("你好,x");
     QTest::newRow("gbk that starts like utf-8 (C3 A9 then more)")
