@@ -135,6 +135,14 @@ void EditCommands::copy()
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
+    // Body cell i is column i + 1: a block right of the row numbers is read
+    // straight from the packed rows, the whole list in pieces on every core.
+    const auto bodies = grid->bodyRows(b.top);
+    if (b.left >= 1 && b.right < grid->Cols() && size_t(b.rows()) <= bodies.size()) {
+        QGuiApplication::clipboard()->setText(
+                ClipboardText::encode(bodies.first(size_t(b.rows())), b.left - 1, b.cols()));
+        return;
+    }
     QGuiApplication::clipboard()->setText(ClipboardText::encode(
         b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
 }
