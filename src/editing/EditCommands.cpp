@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -183,48 +184,63 @@ void EditCommands::paste()
     PackedRowBuilder builder;
     int dropped = 0;
 
-    QString value;
-    if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
-        // One value into a block fills the block.
-        const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
-        for (int r = b.top; r <= b.bottom; ++r) {
-            change->touch(r);
-            grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
-        }
-    } else {
-        // Field by field from the current cell on; rows the list lacks are
-        // appended, fields past the last column are dropped.
-        const int top = b.top;
-        const int left = b.left;
-        const int existing = grid->Rows();
-        std::vector<PackedRow> appended;
-        int widest = 0;
-        int r = top;
-        ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
-            const int fit = std::min(int(fields.size()), lastCol - left + 1);
-            dropped += int(fields.size()) - fit;
-            widest = std::max(widest, fit);
-            if (r < existing) {
+    const GridSpot before = change->spotBefore;
+    // A paste that runs out of memory changes nothing: the rows it changed so
+    // far get their cells back and the cursor its place, and the failure goes
+    // on to the command's message (内存不足).
+    try {
+        QString value;
+        if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
+            // One value into a block fills the block.
+            const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
+            for (int r = b.top; r <= b.bottom; ++r) {
                 change->touch(r);
-                grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
-            } else {
-                appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
+                grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
             }
-            ++r;
-            return true;
-        });
-        if (!appended.empty())
-            grid->appendPackedRows(std::move(appended), existing);
-        b = {top, left, r - 1, left + std::max(widest, 1) - 1};
+        } else {
+            // Field by field from the current cell on; rows the list lacks are
+            // appended, fields past the last column are dropped.
+            const int top = b.top;
+            const int left = b.left;
+            const int existing = grid->Rows();
+            std::vector<PackedRow> appended;
+            int widest = 0;
+            int r = top;
+            ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
+                const int fit = std::min(int(fields.size()), lastCol - left + 1);
+                dropped += int(fields.size()) - fit;
+                widest = std::max(widest, fit);
+                if (r < existing) {
+                    change->touch(r);
+                    grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
+                } else {
+                    appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
+                }
+                ++r;
+                return true;
+            });
+            if (!appended.empty())
+                grid->appendPackedRows(std::move(appended), existing);
+            b = {top, left, r - 1, left + std::max(widest, 1) - 1};
+        }
+        // The pasted block is the selection afterwards.
+        grid->setRow(b.top);
+        grid->setCol(b.left);
+        grid->setRowSel(b.bottom);
+        grid->setColSel(b.right);
+        grid->scrollCurrentCellIntoView();
+        m_list.showPosition();
+        m_history.finishRowsChange(std::move(change));
+    } catch (const std::bad_alloc &) {
+        if (change) // else the history has put the rows back
+            change->abandon();
+        grid->setRow(before.row);
+        grid->setCol(before.col);
+        grid->setRowSel(before.rowSel);
+        grid->setColSel(before.colSel);
+        m_list.showPosition();
+        throw;
     }
-    // The pasted block is the selection afterwards.
-    grid->setRow(b.top);
-    grid->setCol(b.left);
-    grid->setRowSel(b.bottom);
-    grid->setColSel(b.right);
-    grid->scrollCurrentCellIntoView();
-    m_list.showPosition();
-    m_history.finishRowsChange(std::move(change));
     if (dropped > 0)
         m_statusBar.setSimpleText(m_statusBar.SimpleText()
                                  + QStringLiteral("  有 %1 个字段超出第 %2 列，未粘贴").arg(dropped).arg(lastCol));
