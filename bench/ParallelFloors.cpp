@@ -3,7 +3,6 @@
 #include "platform/core/Parallel.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,7 +54,7 @@ int forEachPiece(qint64 size, Io io)
 
 qint64 floorPieceBytes(qint64 size)
 {
-    const qint64 threads = std::max(1, QThread::idealThreadCount());
+    const qint64 threads = parallelThreads();
     return std::clamp(size / (kPiecesPerThread * threads), kSmallestPiece, kLargestPiece);
 }
 
