@@ -10,6 +10,7 @@
 #include <vector>
 
 class CommandButton;
+class ContactTools;
 class ContactList;
 class EditCommands;
 class FileDrop;
@@ -95,6 +96,9 @@ public:
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
     void Command1_Click(int index);
     void mnNew_Click();
+    // What New does once the user has answered about saving: one empty row,
+    // no file, a fresh history.
+    void StartNewList();
     void mnExit_Click();
     void mnAbout_Click();
     // "是否保存所做的修改？": false when the user cancelled or the save did
@@ -154,6 +158,8 @@ public:
     FindController *finder = nullptr;
     // Import and export of vCards and CSV files with a header row.
     TransferCommands *transfers = nullptr;
+    // The 工具 menu: duplicates found and merged, phone cells rewritten.
+    ContactTools *contactTools = nullptr;
     // What Open and Save keep of the list's file.
     ListFile listFile;
     // A file dropped on the window opens.

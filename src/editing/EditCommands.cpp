@@ -1,5 +1,6 @@
 #include "editing/EditCommands.h"
 
+#include "editing/ClipboardCells.h"
 #include "editing/ListHistory.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/controls/StatusBarControl.h"
@@ -136,16 +137,15 @@ void EditCommands::copy()
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
-    // Body cell i is column i + 1: a block right of the row numbers is read
-    // straight from the packed rows, the whole list in pieces on every core.
+    const auto cell = [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); };
+    // Body cell i is column i + 1: the text of a block right of the row
+    // numbers is made straight from the packed rows, the whole list in
+    // pieces on every core.
     const auto bodies = grid->bodyRows(b.top);
-    if (b.left >= 1 && b.right < grid->Cols() && size_t(b.rows()) <= bodies.size()) {
-        QGuiApplication::clipboard()->setText(
-                ClipboardText::encode(bodies.first(size_t(b.rows())), b.left - 1, b.cols()));
-        return;
-    }
-    QGuiApplication::clipboard()->setText(ClipboardText::encode(
-        b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
+    QString text = b.left >= 1 && b.right < grid->Cols() && size_t(b.rows()) <= bodies.size()
+        ? ClipboardText::encode(bodies.first(size_t(b.rows())), b.left - 1, b.cols())
+        : ClipboardText::encode(b.rows(), b.cols(), cell);
+    QGuiApplication::clipboard()->setMimeData(cellsMimeData(std::move(text), b.rows(), b.cols(), cell));
 }
 
 void EditCommands::cut()
@@ -174,7 +174,7 @@ void EditCommands::paste()
         return;
     }
     m_hooks.settle();
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = clipboardCellsText(QGuiApplication::clipboard()->mimeData());
     if (text.isEmpty())
         return;
     FlexGrid *grid = &m_list.grid();

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "PendingEvents.h"
 
+#include "files/format/HeaderCsvSource.h"
 #include "files/TransferCommands.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -23,7 +24,7 @@ void MainWindowFixture::start(const QString &commandLine, const std::function<vo
     m_form = std::make_unique<frmMain>(*m_runtime);
     // The column mapping of a CSV import is taken as guessed, never asked in
     // a modal dialog; a test that wants another answer sets its own.
-    m_form->transfers->setHeaderMappingChoice([](const HeaderTable &, std::vector<int> &) { return true; });
+    m_form->transfers->setHeaderMappingChoice([](HeaderCsvSource &, std::vector<int> &) { return true; });
     m_form->Form_Load();
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
