@@ -183,6 +183,8 @@ void registerEditBenchmarks(BenchSession &session, FloorReport &report)
         const std::string size = " " + sizeLabel(rows);
         report.compare("Copy all contacts" + size, name("Edit/CopyAll", rows), {name("Baseline/JoinCells", rows)},
                        "the cell texts joined by Tab and CR LF");
+        report.compare("  Copy vs TAB save" + size, name("Edit/CopyAll", rows), {"Save/tab/" + sizeLabel(rows)},
+                       "saving the same contacts as a TAB file (the clipboard text is the TAB text)");
         report.compare("Paste all contacts" + size, name("Edit/PasteAll", rows),
                        {name("Baseline/DecodeClipboard", rows)}, "reading the clipboard text into field views");
         report.compare("Undo + redo of a sort" + size, name("Edit/UndoRedoSort", rows),

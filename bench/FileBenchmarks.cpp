@@ -9,6 +9,7 @@
 #include "BenchSession.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
+#include "ParallelFloors.h"
 
 #include "app/frmMain.h"
 #include "files/format/CsvFormat.h"
@@ -82,6 +83,23 @@ void readAllBaseline(State &state, BenchSession &session, ContactFormat format, 
         const QByteArray bytes = file.readAll();
         if (bytes.size() != expected) {
             state.SkipWithError("the contact file read short");
+            break;
+        }
+    }
+    perFile(state, session, format, rows);
+}
+
+// The same bytes read in pieces on every thread, as the program's read does.
+void parallelReadBaseline(State &state, BenchSession &session, ContactFormat format, int rows)
+{
+    const QString path = session.filePath(format, rows);
+    const qint64 expected = session.fileSize(format, rows);
+    for (auto _ : state) {
+        startCold(state);
+        QString error;
+        const QByteArray bytes = readInParallel(path, &error);
+        if (bytes.size() != expected) {
+            state.SkipWithError(("the contact file did not read: " + error.toStdString()).c_str());
             break;
         }
     }
@@ -278,6 +296,33 @@ void saveFileBaseline(State &state, BenchSession &session, ContactFormat format,
     perFile(state, session, format, rows);
 }
 
+// The same bytes written in pieces on every thread: to the page cache alone,
+// and synced to the disk as a save does.
+void parallelWrite(State &state, BenchSession &session, ContactFormat format, int rows, bool sync)
+{
+    const QByteArray &bytes = session.fileBytes(format, rows);
+    const QString path = session.scratchPath(QStringLiteral("floor-parallel.") + formatLabel(format));
+    for (auto _ : state) {
+        startCold(state);
+        QString error;
+        if (!writeInParallel(path, bytes, sync, &error)) {
+            state.SkipWithError(("cannot write the scratch file: " + error.toStdString()).c_str());
+            break;
+        }
+    }
+    perFile(state, session, format, rows);
+}
+
+void parallelWriteBaseline(State &state, BenchSession &session, ContactFormat format, int rows)
+{
+    parallelWrite(state, session, format, rows, false);
+}
+
+void parallelSyncedWriteBaseline(State &state, BenchSession &session, ContactFormat format, int rows)
+{
+    parallelWrite(state, session, format, rows, true);
+}
+
 void formatStage(State &state, BenchSession &session, ContactFormat fileFormat, int rows)
 {
     const std::vector<PackedRow> &contacts = session.contacts(rows);
@@ -399,6 +444,7 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
     for (const int rows : session.sizes()) {
         for (const ContactFormat format : kFormats) {
             addFileCase("Baseline/ReadAll", format, rows, session, readAllBaseline);
+            addFileCase("Baseline/ParallelPread", format, rows, session, parallelReadBaseline);
             addFileCase("Baseline/QStringDecoder", format, rows, session, decoderBaseline);
             addFileCase("Baseline/Iconv", format, rows, session, iconvBaseline);
             addFileCase("Stage/decodeContactFile", format, rows, session, decodeStage);
@@ -417,6 +463,8 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
             addFileCase("Stage/encodeContactFile", format, rows, session, encodeStage);
             addFileCase("Baseline/WriteQFile", format, rows, session, fileWriteBaseline);
             addFileCase("Baseline/WriteQSaveFile", format, rows, session, saveFileBaseline);
+            addFileCase("Baseline/ParallelPwrite", format, rows, session, parallelWriteBaseline);
+            addFileCase("Baseline/ParallelPwriteSync", format, rows, session, parallelSyncedWriteBaseline);
             addFileCase("Stage/format", format, rows, session, formatStage);
             addFileCase("Save", format, rows, session, saveFile);
         }
@@ -439,6 +487,9 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
             const std::string suffix = std::string(" ") + formatLabel(format) + " " + sizeLabel(rows);
             report.compare("Open" + suffix, name("Open", format, rows),
                            {name("Baseline/ReadAll", format, rows)}, "readAll of the same file");
+            report.compare("  Open vs parallel read" + suffix, name("Open", format, rows),
+                           {name("Baseline/ParallelPread", format, rows)},
+                           "pread of the same file in pieces on every thread");
             report.compareFastest("  decodeContactFile" + suffix,
                                   name("Stage/decodeContactFile", format, rows),
                                   {name("Baseline/Iconv", format, rows),
@@ -447,6 +498,10 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
             report.compare("  readContactFile (no window)" + suffix,
                            name("Stage/readContactFile", format, rows),
                            {name("Baseline/ReadAll", format, rows)}, "readAll of the same file");
+            report.compare("  readContactFile vs parallel read" + suffix,
+                           name("Stage/readContactFile", format, rows),
+                           {name("Baseline/ParallelPread", format, rows)},
+                           "pread of the same file in pieces on every thread");
             report.compare("  Open vs decode floor" + suffix, name("Open", format, rows),
                            {name("Baseline/ReadAll", format, rows),
                             name("Baseline/QStringDecoder", format, rows),
@@ -460,6 +515,12 @@ void registerFileBenchmarks(BenchSession &session, FloorReport &report)
             report.compare("Save" + suffix, name("Save", format, rows),
                            {name("Baseline/WriteQSaveFile", format, rows)},
                            "QSaveFile write + commit of the same bytes");
+            report.compare("  Save vs parallel write" + suffix, name("Save", format, rows),
+                           {name("Baseline/ParallelPwrite", format, rows)},
+                           "pwrite of the same bytes in pieces on every thread, page cache only");
+            report.compare("  Save vs parallel synced write" + suffix, name("Save", format, rows),
+                           {name("Baseline/ParallelPwriteSync", format, rows)},
+                           "the same pwrite pieces, then fdatasync as a save does");
             report.compare("  format+encode+write" + suffix, name("Save", format, rows),
                            {name("Stage/format", format, rows),
                             name("Stage/encodeContactFile", format, rows),

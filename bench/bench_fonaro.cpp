@@ -5,6 +5,7 @@
 // same cells with QPainter). See README.md beside this file.
 
 #include "BenchSession.h"
+#include "FirstRound.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
 
@@ -29,7 +30,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     // Our own options, taken out before Google Benchmark reads the rest:
-    // --quick measures only the 100k list, --json FILE writes the summary.
+    // --quick measures only the 100k list, --json FILE writes the summary;
+    // --first-round FILE SAVED is the child the first-round benchmark starts.
     bool quick = false;
     std::string jsonPath;
     int kept = 1;
@@ -39,6 +41,8 @@ int main(int argc, char **argv)
             quick = true;
         else if (arg == "--json" && i + 1 < argc)
             jsonPath = argv[++i];
+        else if (arg == "--first-round" && i + 2 < argc)
+            return runFirstRound(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
         else
             argv[kept++] = argv[i];
     }
@@ -54,6 +58,7 @@ int main(int argc, char **argv)
     FloorReport report(isatty(fileno(stdout)) ? FloorReport::OO_Color : FloorReport::OO_None);
     registerMemoryBenchmarks(session, report);
     registerFileBenchmarks(session, report);
+    registerFirstRoundBenchmark(session, report);
     registerGridBenchmarks(session, report);
     registerPaintBenchmarks(session, report);
     registerEditBenchmarks(session, report);

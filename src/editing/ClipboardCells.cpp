@@ -21,8 +21,14 @@ constexpr qint64 kMaxHtmlCells = 500000;
 
 QMimeData *cellsMimeData(int rows, int cols, const std::function<QStringView(int row, int col)> &cell)
 {
+    return cellsMimeData(ClipboardText::encode(rows, cols, cell), rows, cols, cell);
+}
+
+QMimeData *cellsMimeData(QString text, int rows, int cols,
+                         const std::function<QStringView(int row, int col)> &cell)
+{
     auto data = std::make_unique<QMimeData>();
-    data->setText(ClipboardText::encode(rows, cols, cell));
+    data->setText(text);
     if (qint64(rows) * cols <= kMaxHtmlCells) {
         data->setHtml(ClipboardHtml::encode(rows, cols, cell));
         data->setData(kGnumericCells, ClipboardGnumeric::encode(rows, cols, cell));

@@ -13,6 +13,9 @@ class QMimeData;
 // numbers keep every digit), and a mark that the copy is the list's own.
 // Very large blocks go as text alone.
 QMimeData *cellsMimeData(int rows, int cols, const std::function<QStringView(int row, int col)> &cell);
+// The same, with the block's clipboard text already made (ClipboardText).
+QMimeData *cellsMimeData(QString text, int rows, int cols,
+                         const std::function<QStringView(int row, int col)> &cell);
 
 // The cells a paste takes, as tab-separated text: a spreadsheet's HTML
 // table when it offers one (its cells with line breaks stay whole), else the

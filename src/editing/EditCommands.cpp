@@ -137,8 +137,15 @@ void EditCommands::copy()
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
-    QGuiApplication::clipboard()->setMimeData(
-        cellsMimeData(b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
+    const auto cell = [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); };
+    // Body cell i is column i + 1: the text of a block right of the row
+    // numbers is made straight from the packed rows, the whole list in
+    // pieces on every core.
+    const auto bodies = grid->bodyRows(b.top);
+    QString text = b.left >= 1 && b.right < grid->Cols() && size_t(b.rows()) <= bodies.size()
+        ? ClipboardText::encode(bodies.first(size_t(b.rows())), b.left - 1, b.cols())
+        : ClipboardText::encode(b.rows(), b.cols(), cell);
+    QGuiApplication::clipboard()->setMimeData(cellsMimeData(std::move(text), b.rows(), b.cols(), cell));
 }
 
 void EditCommands::cut()

@@ -5,7 +5,10 @@
 #include <QStringView>
 
 #include <functional>
+#include <span>
 #include <vector>
+
+class PackedRow;
 
 // Cells as the clipboard carries them between this program, spreadsheets and
 // text editors: fields separated by Tab, rows by CR LF. A cell holding a Tab,
@@ -17,6 +20,10 @@ namespace ClipboardText {
 // clipboard text; no line break after the last row.
 QString encode(int rows, int cols, const std::function<QStringView(int row, int col)> &cell);
 QString encode(const std::vector<QStringList> &rows);
+// The same text for cells [firstCell, firstCell + cols) of packed rows (cells
+// past a row's stored ones read empty). Long blocks are made in pieces on
+// the thread engine; the text is the one the cell-by-cell encode makes.
+QString encode(std::span<const PackedRow> rows, int firstCell, int cols);
 
 // Clipboard text as rows of fields. Rows end at CR LF, LF or CR (outside
 // quotes); one line break at the very end ends the last row and makes no
