@@ -1,6 +1,8 @@
 #include "app/frmMain.h"
 
+#include "editing/GridContextMenu.h"
 #include "platform/controls/CommandButton.h"
+#include "rows/ContactRowCommands.h"
 #include "platform/runtime/EventGuard.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -50,6 +52,15 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     createFind();
     // The find commands end the Edit menu, after its separator.
     mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
+    createGridHabits();
+}
+
+void frmMain::createGridHabits()
+{
+    contactRows = new ContactRowCommands(*this, m_runtime);
+    mnEdit->addSeparator();
+    mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
+    gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
 }
 
 frmMain::~frmMain() = default;

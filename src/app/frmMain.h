@@ -10,6 +10,8 @@
 #include <vector>
 
 class CommandButton;
+class ContactRowCommands;
+class GridContextMenu;
 class FindBar;
 class FindSession;
 class FlexGrid;
@@ -215,6 +217,11 @@ public:
     QString ImportFileName; // the name the Import dialog starts with: the last one imported
     QString ExportFileName; // the name the Export dialog starts with: the last one exported
 
+    // Beyond the designed window: the spreadsheet's row commands (insert,
+    // delete the selected contacts) and the grid's context menus.
+    ContactRowCommands *contactRows = nullptr;
+    GridContextMenu *gridMenu = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
     // A key no control took, arriving while the window is not the active one
@@ -232,6 +239,7 @@ private:
     void connectEvents();
     void connectButton(CommandButton *button);
     void createFind();
+    void createGridHabits();
     void StartFind(FindDirection direction, bool includeCurrent);
     void ShowFound(int row, int col);
 

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "files/FailureDetail.h"
 #include "files/FileFaults.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
@@ -75,9 +76,9 @@ void frmMain::mnOpen_Click()
     FlexGrid *grid = MSFlexGrid1;
     m_runtime.setMousePointer(MousePointerShape::Hourglass);
     m_gridRefilled = false;
-    auto fail = [&] {
+    auto fail = [&](const QString &reason) {
         m_runtime.setMousePointer(MousePointerShape::Default);
-        m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical);
+        m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical, {}, failureDetail(OpenFileName, reason));
         grid->setHighLight(1);
         // What is in the grid now came from this file, but not all of it:
         // the title says where it came from, and Save has no file to
@@ -93,12 +94,14 @@ void frmMain::mnOpen_Click()
         UnSelect();
         const FileKind kind = fileKindOf(OpenFileName);
         if (kind == FileKind::None) {
-            m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"));
-            throw ProgramError(ProgramError::FileError);
+            const QString reason = QStringLiteral("只能打开名字以 .csv 或 .tab 结尾的文件");
+            m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"), MsgBoxStyle::OkOnly, {}, failureDetail(OpenFileName, reason));
+            throw ProgramError(ProgramError::FileError, reason);
         }
         if (!m_runtime.FileExists(OpenFileName)) {
-            m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical);
-            throw ProgramError(ProgramError::FileError);
+            const QString reason = QStringLiteral("没有这个文件，或它不是普通文件");
+            m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical, {}, failureDetail(OpenFileName, reason));
+            throw ProgramError(ProgramError::FileError, reason);
         }
         if (kind == FileKind::Tab)
             ReadTabRows(OpenFileName);
@@ -112,10 +115,10 @@ void frmMain::mnOpen_Click()
         setCaption(kTitlePrefix + OpenFileName);
         listFileName = QFileInfo(OpenFileName).absoluteFilePath();
         m_runtime.setMousePointer(MousePointerShape::Default);
-    } catch (const ProgramError &) {
-        fail();
+    } catch (const ProgramError &error) {
+        fail(failureReason(error, OpenFileName, QStringLiteral("文件未能完整读出：它在一条记录的中间结束，或读到的内容不完整")));
     } catch (const std::bad_alloc &) {
-        fail();
+        fail(outOfMemoryReason());
     }
 }
 
@@ -147,8 +150,8 @@ void frmMain::mnSave_Click()
     }
     const bool tab = fileKindOf(fileName) == FileKind::Tab;
     FlexGrid *grid = MSFlexGrid1;
-    auto fail = [&] {
-        m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical);
+    auto fail = [&](const QString &reason) {
+        m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {}, failureDetail(fileName, reason));
         m_runtime.setMousePointer(MousePointerShape::Default);
         grid->setHighLight(1);
         SaveCancelled = true;
@@ -184,11 +187,11 @@ void frmMain::mnSave_Click()
             WriteTabRows(fileName);
         else
             WriteCsvRows(fileName);
-    } catch (const ProgramError &) {
-        fail();
+    } catch (const ProgramError &error) {
+        fail(failureReason(error, fileName, QStringLiteral("文件未能完整写入")));
         return;
     } catch (const std::bad_alloc &) {
-        fail();
+        fail(outOfMemoryReason());
         return;
     }
     setCaption(kTitlePrefix + fileName);

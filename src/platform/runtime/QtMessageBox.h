@@ -23,4 +23,6 @@ MessageBoxLayout messageBoxLayout(int style);
 int messageBoxAnswer(QMessageBox::StandardButton button);
 
 // Shows a box of that style modally over `parent` and returns the answer.
-int showMessageBox(QWidget *parent, const QString &prompt, int style, const QString &title);
+// A non-empty `detail` goes behind the box's 显示详细信息... button.
+int showMessageBox(QWidget *parent, const QString &prompt, int style, const QString &title,
+                   const QString &detail = {});

@@ -116,6 +116,19 @@ public:
     // goes in at `row`, the later bodies move down one and the new last row's
     // fixed cell reads `lastFixedText`.
     void insertRowKeepingFixedCols(int row, PackedRow body, const QString &lastFixedText);
+    // Several contacts out and in at once, for deleting a selection and for
+    // inserting, and for taking either back: `rows` ascending, scrollable
+    // rows only. The fixed column's numbers read the positions 1..n
+    // afterwards. One pass over the later rows' handles, no cell copied.
+    void removeRowsRenumbering(const std::vector<int> &rows);
+    void insertRowsRenumbering(std::vector<std::pair<int, PackedRow>> rows);
+    // Numbers in the fixed column that are not their row's position (a sort
+    // moved them), to be put back by restoreRowNumbers after a renumbering.
+    std::vector<std::pair<int, QString>> rowNumbersOffPosition() const;
+    void restoreRowNumbers(const std::vector<std::pair<int, QString>> &numbers);
+    // Column 0 of every scrollable row reads its position 1..n.
+    void renumberRows();
+
     // Rows firstRow + i take the old rows firstRow + order[i] (whole rows,
     // fixed cells too).
     void permuteRows(int firstRow, const std::vector<int> &order);
