@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/GridContextMenu.h"
+#include "files/PrintCommands.h"
 #include "platform/controls/CommandButton.h"
 #include "rows/ContactRowCommands.h"
 #include "platform/runtime/EventGuard.h"
@@ -61,6 +62,10 @@ void frmMain::createGridHabits()
     mnEdit->addSeparator();
     mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
     gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
+    printing = new PrintCommands(*this, m_runtime);
+    // After 导出..., before 退出.
+    mnFile->insertActions(mnExit, {printing->printAction(), printing->previewAction(), printing->pdfAction()});
+    mnFile->insertSeparator(mnExit);
 }
 
 frmMain::~frmMain() = default;

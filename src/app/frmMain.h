@@ -12,6 +12,7 @@
 class CommandButton;
 class ContactRowCommands;
 class GridContextMenu;
+class PrintCommands;
 class FindBar;
 class FindSession;
 class FlexGrid;
@@ -221,6 +222,7 @@ public:
     // delete the selected contacts) and the grid's context menus.
     ContactRowCommands *contactRows = nullptr;
     GridContextMenu *gridMenu = nullptr;
+    PrintCommands *printing = nullptr; // 打印..., 打印预览..., 导出为 PDF...
 
 protected:
     void showEvent(QShowEvent *event) override;
