@@ -65,7 +65,6 @@ void frmMain::createGridHabits()
     printing = new PrintCommands(*this, m_runtime);
     // After 导出..., before 退出.
     mnFile->insertActions(mnExit, {printing->printAction(), printing->previewAction(), printing->pdfAction()});
-    mnFile->insertSeparator(mnExit);
 }
 
 frmMain::~frmMain() = default;

@@ -48,7 +48,8 @@ private Q_SLOTS:
             names << action->objectName();
             captions << action->text();
         }
-        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnExit"}));
+        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnPrint",
+                                     "mnPrintPreview", "mnExportPdf", "mnExit"}));
         QCOMPARE(captions.mid(4, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
     }
 

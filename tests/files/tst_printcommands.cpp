@@ -68,7 +68,7 @@ private Q_SLOTS:
         for (QAction *a : m_fx.form().mnFile->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         const qsizetype at = items.indexOf(QStringLiteral("mnExport"));
-        QCOMPARE(items.mid(at, 6), QStringList({"mnExport", "mnPrint", "mnPrintPreview", "mnExportPdf", "-", "mnExit"}));
+        QCOMPARE(items.mid(at, 5), QStringList({"mnExport", "mnPrint", "mnPrintPreview", "mnExportPdf", "mnExit"}));
         QCOMPARE(m_fx.form().printing->printAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     }
 
