@@ -155,7 +155,6 @@ private Q_SLOTS:
             paint(printer);
         };
         m_fx.form().printing->previewAction()->trigger();
-        m_fx.form().printing->showPreview = nullptr;
         QVERIFY(shown);
         const QString text = pdfText(path);
         QVERIFY2(text.contains(QStringLiteral("王芳")) && text.contains(QStringLiteral("通讯录")), qPrintable(text));
@@ -174,7 +173,6 @@ private Q_SLOTS:
             return true;
         };
         m_fx.form().printing->printAction()->trigger();
-        m_fx.form().printing->choosePrinter = nullptr;
         QVERIFY(asked);
         QVERIFY(pdfText(path).contains(QStringLiteral("海川公司")));
         QVERIFY(m_fx.runtime().boxes.isEmpty());
