@@ -150,7 +150,12 @@ void frmMain::mnSave_Click()
     }
     const bool tab = fileKindOf(fileName) == FileKind::Tab;
     FlexGrid *grid = MSFlexGrid1;
+    bool positionSaved = false;
     auto fail = [&](const QString &reason) {
+        // The write selected every contact cell: left so, one Delete after
+        // the message would empty the whole list.
+        if (positionSaved)
+            GridStatusRestore();
         m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {}, failureDetail(fileName, reason));
         m_runtime.setMousePointer(MousePointerShape::Default);
         grid->setHighLight(1);
@@ -176,6 +181,7 @@ void frmMain::mnSave_Click()
         m_runtime.setMousePointer(MousePointerShape::Hourglass);
         grid->setHighLight(0);
         GridStatusSave();
+        positionSaved = true;
         UnSelect();
         if (grid->Rows() > grid->FixedRows()) {
             grid->setRow(1);

@@ -84,6 +84,20 @@ private Q_SLOTS:
         QCOMPARE(m_fx.numbers(), QStringList({"1", "2", "3", "4"}));
     }
 
+    // A copied column whose last cell is empty empties that cell's target too.
+    void columnEndingEmptyPastesWhole()
+    {
+        m_fx.grid().setTextMatrix(1, 4, QStringLiteral("p"));
+        m_fx.grid().setTextMatrix(2, 4, QStringLiteral("q"));
+        select(QRect(QPoint(4, 1), QPoint(4, 3)));
+        QTest::keyClick(&m_fx.grid(), Qt::Key_C, Qt::ControlModifier);
+        select(QRect(QPoint(3, 1), QPoint(3, 1)));
+        QTest::keyClick(&m_fx.grid(), Qt::Key_V, Qt::ControlModifier);
+        m_fx.settle();
+        verifyCells(QStringLiteral("1,3=p;2,3=q;3,3=;3,2=街道\r\n1号"));
+        QCOMPARE(m_fx.grid().Rows(), 4);
+    }
+
     void paste_data()
     {
         QTest::addColumn<QString>("text");

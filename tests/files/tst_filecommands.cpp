@@ -354,6 +354,22 @@ private Q_SLOTS:
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
     }
 
+    // After a failed save the cursor is where it was and holds no block, so
+    // a Delete right after the message empties one cell, not the list.
+    void failedSaveLeavesTheCursorAlone()
+    {
+        m_fx.grid().setRow(2);
+        m_fx.grid().setCol(3);
+        const QString path = m_dir->filePath(QStringLiteral("nofolder/out.csv"));
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnSave_Click();
+        QCOMPARE(m_fx.runtime().boxes.size(), 1);
+        QCOMPARE(m_fx.runtime().boxes[0].prompt, kSaveError);
+        m_fx.settle();
+        const FlexGrid &grid = m_fx.grid();
+        QCOMPARE(QList<int>({grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()}), QList<int>({2, 3, 2, 3}));
+    }
+
     void saveOverAFolderFails()
     {
         const QString path = m_dir->filePath(QStringLiteral("folder.csv"));

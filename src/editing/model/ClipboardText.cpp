@@ -69,6 +69,11 @@ QString encode(int rows, int cols, const std::function<QStringView(int row, int 
             appendCell(out, cell(r, c));
         }
     }
+    // One column ending in an empty cell would end in the break before that
+    // cell, which every reader (ours, spreadsheets') takes for the end of the
+    // last row: the block ends in a break of its own, as spreadsheets write.
+    if (rows > 0 && cols == 1 && cell(rows - 1, 0).isEmpty())
+        out += QStringLiteral("\r\n");
     return out;
 }
 

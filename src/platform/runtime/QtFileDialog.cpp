@@ -1,5 +1,6 @@
 #include "platform/runtime/QtFileDialog.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QScreen>
+#include <QShortcut>
 #include <QTreeView>
 #include <QRegularExpression>
 
@@ -85,6 +87,29 @@ private:
     QString m_own;
 };
 
+// Choosing a file never removes one. Open and Import only read: their dialog
+// is read-only (no delete, rename or new folder). Save and Export may still
+// make a folder to save into, so there the file list's Delete key and its
+// context menu's 删除 are cut off from Qt's deleting slot.
+void forbidDeleting(QFileDialog &dialog, FileDialogRequest::Mode mode)
+{
+    if (mode != FileDialogRequest::Save) {
+        dialog.setOption(QFileDialog::ReadOnly, true);
+        return;
+    }
+    for (QShortcut *shortcut : dialog.findChildren<QShortcut *>()) {
+        if (shortcut->key().matches(QKeySequence::Delete) == QKeySequence::ExactMatch
+            || shortcut->key() == QKeySequence(Qt::Key_Delete)) {
+            QObject::disconnect(shortcut, &QShortcut::activated, nullptr, nullptr);
+            shortcut->setEnabled(false);
+        }
+    }
+    if (auto *remove = dialog.findChild<QAction *>(QStringLiteral("qt_delete_action"))) {
+        QObject::disconnect(remove, &QAction::triggered, nullptr, nullptr);
+        remove->setVisible(false);
+    }
+}
+
 QString normalisedPatterns(QStringView patterns)
 {
     QStringList list;
@@ -130,6 +155,7 @@ FileDialogAnswer showFileDialog(QWidget *parent, const FileDialogRequest &reques
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
     }
 
+    forbidDeleting(dialog, request.mode);
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);
 

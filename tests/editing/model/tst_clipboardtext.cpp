@@ -17,7 +17,14 @@ private Q_SLOTS:
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<QString>("text");
         QTest::newRow("one cell") << Rows{{QStringLiteral("张三")}} << QStringLiteral("张三");
-        QTest::newRow("an empty cell") << Rows{{QString()}} << QString();
+        // A block of one column whose last cell is empty ends in a break of its
+        // own: without it the reader takes the last break for the end of the
+        // text and the empty cell is lost.
+        QTest::newRow("an empty cell") << Rows{{QString()}} << QStringLiteral("\r\n");
+        QTest::newRow("a column ending in an empty cell")
+            << Rows{{QStringLiteral("x")}, {QStringLiteral("y")}, {QString()}} << QStringLiteral("x\r\ny\r\n\r\n");
+        QTest::newRow("a column ending in two empty cells")
+            << Rows{{QStringLiteral("x")}, {QString()}, {QString()}} << QStringLiteral("x\r\n\r\n\r\n");
         QTest::newRow("a block") << Rows{{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QString()}}
                                  << QStringLiteral("a\tb\r\nc\t");
         QTest::newRow("Tab inside") << Rows{{QStringLiteral("x\ty"), QStringLiteral("z")}}
@@ -39,8 +46,7 @@ private Q_SLOTS:
         QFETCH(Rows, rows);
         QFETCH(QString, text);
         QCOMPARE(ClipboardText::encode(rows), text);
-        if (!text.isEmpty())
-            QCOMPARE(ClipboardText::decode(text), rows);
+        QCOMPARE(ClipboardText::decode(text), rows);
     }
 
     // Text from spreadsheets and text editors.

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeView>
 #include <QTemporaryDir>
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void fileDialogListsInChinese();
     void fileDialogCancelled();
     void fileDialogMatchesEveryPattern();
+    void fileDialogDeletesNothing_data();
+    void fileDialogDeletesNothing();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -280,6 +283,77 @@ void tst_QtFileDialog::fileDialogMatchesEveryPattern()
     // Room for the size, type and date columns beside the names, within the screen.
     QVERIFY2(size.width() >= std::min(56 * em, screen.width() * 4 / 5), qPrintable(QString::number(size.width())));
     QVERIFY(size.width() <= screen.width() && size.height() <= screen.height());
+}
+
+// A key storm through a file dialog must never remove a file: Delete on the
+// list and the context menu's 删除 do nothing, in every mode; Save may still
+// make a folder.
+void tst_QtFileDialog::fileDialogDeletesNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("newFolder");
+    QTest::newRow("Open") << int(FileDialogRequest::Open) << false;
+    QTest::newRow("Save") << int(FileDialogRequest::Save) << true;
+}
+
+void tst_QtFileDialog::fileDialogDeletesNothing()
+{
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString victim = dir.filePath(QStringLiteral("list.csv"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode(mode);
+    request.filter = QStringLiteral("逗号分隔格式(推荐)(*.csv)|*.csv");
+    request.fileName = victim;
+    bool asked = false;
+    bool newFolder = false;
+    QTimer poll;
+    whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
+        // Qt asks before it deletes: that question alone shows the guard failed.
+        QObject::connect(&poll, &QTimer::timeout, dialog, [&, dialog] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box != static_cast<QWidget *>(dialog)) {
+                asked = true;
+                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+            }
+        });
+        poll.start(5);
+        const auto *model = dialog->findChild<QFileSystemModel *>();
+        for (int turn = 0; model && turn < 100 && !model->index(victim).isValid(); ++turn)
+            QTest::qWait(20);
+        for (const char *name : {"listView", "treeView"}) {
+            auto *view = dialog->findChild<QAbstractItemView *>(QString::fromLatin1(name));
+            if (!view || !model)
+                continue;
+            const auto *proxy = qobject_cast<QAbstractProxyModel *>(view->model());
+            const QModelIndex index = proxy ? proxy->mapFromSource(model->index(victim)) : model->index(victim);
+            view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        // The list's Delete key and the context menu's 删除, as Qt wires them
+        // (the menu enables its action before it shows).
+        for (QShortcut *shortcut : dialog->findChildren<QShortcut *>()) {
+            if (shortcut->key() == QKeySequence(Qt::Key_Delete))
+                QMetaObject::invokeMethod(shortcut, "activated");
+        }
+        if (auto *remove = dialog->findChild<QAction *>(QStringLiteral("qt_delete_action"))) {
+            remove->setEnabled(true);
+            remove->trigger();
+        }
+        QTest::qWait(20);
+        if (auto *button = dialog->findChild<QWidget *>(QStringLiteral("newFolderButton")))
+            newFolder = button->isEnabled();
+        poll.stop();
+        dialog->reject();
+    });
+    m_runtime.ShowFileDialog(request);
+    QVERIFY(!asked);
+    QVERIFY(QFileInfo::exists(victim));
+    QTEST(newFolder, "newFolder");
 }
 
 QTEST_MAIN(tst_QtFileDialog)
