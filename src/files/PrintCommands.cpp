@@ -3,17 +3,16 @@
 #include "app/frmMain.h"
 #include "files/ContactPrinter.h"
 #include "files/FailureDetail.h"
+#include "files/PdfFile.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 
 #include <QAction>
 #include <QDate>
 #include <QFileInfo>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <new>
 
@@ -126,30 +125,7 @@ void PrintCommands::preview()
 
 bool PrintCommands::writePdf(const QString &path, const PrintOptions &chosen, QString &error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    int pages = 0;
-    {
-        QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(orientationOf(chosen));
-        writer.setTitle(listName());
-        writer.setCreator(m_runtime.AppTitle());
-        pages = printerFor(chosen).print(writer);
-    }
-    if (pages == 0 || file.error() != QFileDevice::NoError) {
-        error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("无法生成 PDF");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeContactPdf(path, printerFor(chosen), chosen.landscape, listName(), error);
 }
 
 void PrintCommands::exportPdf()
