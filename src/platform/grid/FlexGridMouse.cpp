@@ -236,7 +236,9 @@ void FlexGrid::autoScrollStep()
         d->autoScroll.stop();
         return;
     }
-    const int top = std::clamp(TopRow() + down, FixedRows(), std::max(FixedRows(), maxTopRow()));
+    const int topIndex = std::clamp(scrollIndexOfRow(TopRow()) + down, FixedRows(),
+                                    std::max(FixedRows(), scrollIndexOfRow(maxTopRow())));
+    const int top = rowAtScrollIndex(topIndex);
     if (top != TopRow())
         setTopRow(top);
     const int left = std::clamp(LeftCol() + right, FixedCols(), std::max(FixedCols(), maxLeftCol()));
@@ -254,7 +256,9 @@ void FlexGrid::wheelEvent(QWheelEvent *event)
     if (notches == 0)
         return;
     ignoringGridErrors([&] {
-        const int top = std::clamp(TopRow() - notches * kRowsPerNotch, FixedRows(), std::max(FixedRows(), maxTopRow()));
+        const int topIndex = std::clamp(scrollIndexOfRow(TopRow()) - notches * kRowsPerNotch, FixedRows(),
+                                        std::max(FixedRows(), scrollIndexOfRow(maxTopRow())));
+        const int top = rowAtScrollIndex(topIndex);
         if (top != TopRow())
             setTopRow(top);
     });

@@ -129,6 +129,27 @@ public:
     // Column 0 of every scrollable row reads its position 1..n.
     void renumberRows();
 
+    // The row filter: only `rows` (ascending scrollable rows) are shown; the
+    // others have no height, and navigation and scrolling pass over them in
+    // O(log n) a step, so a view of a few shown rows among a million costs
+    // what an unfiltered one does. Row operations keep the shown set with
+    // its contacts: rows that come are shown, rows that go leave it, a sort
+    // takes it along. The fixed rows are always shown.
+    void setShownRows(std::vector<int> rows);
+    void showAllRows();
+    bool isRowFiltered() const { return m_rowFilter; }
+    bool isRowShown(int row) const;
+    // Scrollable rows shown (all of them without a filter).
+    int shownRowCount() const;
+    // The first shown row at or after `row` (Rows() when none), the last at
+    // or before it (FixedRows() - 1 when none).
+    int nextShownRow(int row) const;
+    int previousShownRow(int row) const;
+    // Scrollable rows as the vertical scroll bar counts them: FixedRows() for
+    // the first shown row, one more for each next one; rows without a filter.
+    int scrollIndexOfRow(int row) const;
+    int rowAtScrollIndex(int index) const;
+
     // Rows firstRow + i take the old rows firstRow + order[i] (whole rows,
     // fixed cells too).
     void permuteRows(int firstRow, const std::vector<int> &order);
@@ -215,4 +236,14 @@ private:
     int m_viewHeight = 0;
     int m_sortIndicatorCol = -1;
     bool m_sortIndicatorDescending = false;
+    bool m_rowFilter = false;
+    std::vector<int> m_shownRows; // ascending, while m_rowFilter
+
+    // Keep the shown set with its contacts through row operations.
+    void filterRowsAppended(int oldRows);
+    void filterRowsDropped();
+    void filterRowsRemoved(const std::vector<int> &rows);
+    void filterRowsInserted(const std::vector<int> &rows);
+    void filterRowsPermuted(int firstRow, const std::vector<int> &order);
+
 };

@@ -98,6 +98,7 @@ void GridModel::removeRowsRenumbering(const std::vector<int> &rows)
     if (Rows() - int(rows.size()) < std::max(1, m_fixedRows))
         throwGridError(ProgramError::InvalidPropertyValue);
     m_cells.removeBodiesKeepingHeads(rows);
+    filterRowsRemoved(rows);
     m_cells.numberHeads(m_fixedRows, 1);
     if (m_rowHeights.size() > size_t(Rows()))
         m_rowHeights.resize(size_t(Rows()));
@@ -115,7 +116,12 @@ void GridModel::insertRowsRenumbering(std::vector<std::pair<int, PackedRow>> row
             || m_fixedCols != 1)
             throwGridError(ProgramError::InvalidRowValue);
     }
+    std::vector<int> positions;
+    positions.reserve(rows.size());
+    for (const auto &row : rows)
+        positions.push_back(row.first);
     m_cells.insertBodiesKeepingHeads(std::move(rows));
+    filterRowsInserted(positions);
     m_cells.numberHeads(m_fixedRows, 1);
     geometryChanged();
     contentsChanged();
