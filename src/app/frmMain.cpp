@@ -2,6 +2,8 @@
 
 #include "editing/GridContextMenu.h"
 #include "files/PrintCommands.h"
+#include "find/FilterController.h"
+#include "editing/FindBar.h"
 #include "platform/controls/CommandButton.h"
 #include "rows/ContactRowCommands.h"
 #include "platform/runtime/EventGuard.h"
@@ -61,6 +63,9 @@ void frmMain::createGridHabits()
     contactRows = new ContactRowCommands(*this, m_runtime);
     mnEdit->addSeparator();
     mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
+    filter = new FilterController(*this, m_runtime);
+    filter->findText = [this] { return findBar ? findBar->text() : QString(); };
+    mnEdit->addActions({filter->filterAction(), filter->showAllAction()});
     gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
     printing = new PrintCommands(*this, m_runtime);
     // After 导出..., before 退出.

@@ -11,6 +11,7 @@
 
 class CommandButton;
 class ContactRowCommands;
+class FilterController;
 class GridContextMenu;
 class PrintCommands;
 class FindBar;
@@ -223,6 +224,7 @@ public:
     ContactRowCommands *contactRows = nullptr;
     GridContextMenu *gridMenu = nullptr;
     PrintCommands *printing = nullptr; // 打印..., 打印预览..., 导出为 PDF...
+    FilterController *filter = nullptr; // 筛选..., 显示全部联系人
 
 protected:
     void showEvent(QShowEvent *event) override;

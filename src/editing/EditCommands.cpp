@@ -75,7 +75,7 @@ void clearSelectedCells(frmMain &form, const QString &text)
     auto change = std::make_unique<RowsChangeCommand>(form, text);
     const std::vector<QStringView> empties(size_t(b.cols()));
     PackedRowBuilder builder;
-    for (int r = b.top; r <= b.bottom; ++r) {
+    for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
         bool any = false;
         for (int c = b.left; c <= b.right && !any; ++c)
             any = !grid->cellView(r, c).isEmpty();
@@ -172,8 +172,12 @@ void frmMain::mnCopy_Click()
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
+    // A filter's hidden rows are not what the user selected.
+    std::vector<int> rows;
+    for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1))
+        rows.push_back(r);
     QGuiApplication::clipboard()->setText(ClipboardText::encode(
-        b.rows(), b.cols(), [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); }));
+        int(rows.size()), b.cols(), [&](int r, int c) { return grid->cellView(rows[size_t(r)], b.left + c); }));
 }
 
 void frmMain::mnCut_Click()
@@ -216,7 +220,7 @@ void frmMain::mnPaste_Click()
     if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
         // One value into a block fills the block.
         const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
-        for (int r = b.top; r <= b.bottom; ++r) {
+        for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
             change->touch(r);
             grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
         }

@@ -43,8 +43,8 @@ std::vector<int> ContactRowCommands::selectedRows() const
     std::vector<int> rows;
     if (last < first)
         return rows;
-    rows.reserve(size_t(last - first + 1));
-    for (int r = first; r <= last; ++r)
+    // The rows a filter hides were not selected by the user.
+    for (int r = grid.nextShownRow(first); r <= last; r = grid.nextShownRow(r + 1))
         rows.push_back(r);
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "files/PrintCommands.h"
+#include "find/FilterController.h"
 #include "PendingEvents.h"
 
 #include "platform/controls/StatusBarControl.h"
@@ -28,6 +29,7 @@ void MainWindowFixture::start(const QString &commandLine)
     m_form->printing->chooseOptions = [](PrintOptions &, bool) { return true; };
     m_form->printing->choosePrinter = [](QPrinter &) { return false; };
     m_form->printing->showPreview = [](QPrinter &, const std::function<void(QPrinter &)> &) {};
+    m_form->filter->chooseFilter = [](FilterChoice &, const QStringList &) { return false; };
     m_form->Form_Load();
     m_form->show();
     QApplication::setActiveWindow(m_form.get());

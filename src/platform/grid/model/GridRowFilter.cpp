@@ -95,6 +95,12 @@ void GridModel::filterRowsDropped()
 {
     if (!m_rowFilter)
         return;
+    // A list with no contact left is a new one: it comes unfiltered.
+    if (Rows() <= m_fixedRows) {
+        m_rowFilter = false;
+        m_shownRows.clear();
+        return;
+    }
     const auto end = std::lower_bound(m_shownRows.begin(), m_shownRows.end(), Rows());
     m_shownRows.erase(end, m_shownRows.end());
 }
