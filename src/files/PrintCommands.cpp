@@ -53,13 +53,15 @@ ContactPrinter PrintCommands::printerFor(const PrintOptions &chosen) const
     const FlexGrid &grid = *m_form.MSFlexGrid1;
     std::vector<PackedRow> rows;
     if (chosen.scope == PrintOptions::SelectedContacts) {
+        // The selected rows a filter shows.
         const int first = std::max(grid.FixedRows(), std::min(grid.Row(), grid.RowSel()));
         const int last = std::max(grid.Row(), grid.RowSel());
-        for (int r = first; r <= last && r < grid.Rows(); ++r)
+        for (int r = grid.nextShownRow(first); r <= last && r < grid.Rows(); r = grid.nextShownRow(r + 1))
+            rows.push_back(grid.bodyRow(r));
+    } else if (chosen.scope == PrintOptions::ShownContacts) {
+        for (int r = grid.nextShownRow(grid.FixedRows()); r < grid.Rows(); r = grid.nextShownRow(r + 1))
             rows.push_back(grid.bodyRow(r));
     } else {
-        // Every contact: a filter that hides rows is not there yet, so the
-        // shown ones are all of them.
         rows.reserve(size_t(std::max(0, grid.Rows() - grid.FixedRows())));
         for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
             rows.push_back(grid.bodyRow(r));
@@ -72,7 +74,7 @@ bool PrintCommands::askOptions()
 {
     m_form.SettleBeforeRowsMove(); // an open edit belongs on paper
     PrintOptions chosen = options;
-    const bool shownAvailable = false;
+    const bool shownAvailable = m_form.MSFlexGrid1->isRowFiltered();
     const bool accepted = chooseOptions ? chooseOptions(chosen, shownAvailable)
                                         : askPrintOptions(&m_form, chosen, shownAvailable);
     if (!accepted)

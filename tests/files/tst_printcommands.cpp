@@ -115,6 +115,27 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().printing->options.landscape, landscape);
     }
 
+    // While a filter hides contacts, 显示的联系人 prints the shown ones.
+    void shownContacts()
+    {
+        m_fx.grid().setShownRows({1, 3});
+        bool offered = false;
+        m_fx.form().printing->chooseOptions = [&](PrintOptions &options, bool shownAvailable) {
+            offered = shownAvailable;
+            options = m_choice;
+            options.scope = PrintOptions::ShownContacts;
+            return true;
+        };
+        const QString path = m_dir->filePath(QStringLiteral("shown.pdf"));
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().printing->exportPdf();
+        m_fx.grid().showAllRows();
+        QVERIFY(offered);
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(QStringLiteral("张伟")) && text.contains(QStringLiteral("王芳")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("李娜")));
+    }
+
     void cancelledOptionsWriteNothing()
     {
         m_accept = false;
