@@ -9,12 +9,13 @@
 #include "FloorReport.h"
 
 #include "app/frmMain.h"
+#include "editing/EditCommands.h"
+#include "editing/ListHistory.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QUndoStack>
 
 namespace {
 
@@ -40,7 +41,7 @@ void copyAll(State &state, BenchSession &session, int rows)
     session.loadGrid(rows);
     selectAllContacts(session.grid());
     for (auto _ : state)
-        session.form().mnCopy_Click();
+        session.form().editCommands->copy();
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -68,19 +69,19 @@ void pasteAll(State &state, BenchSession &session, int rows)
 {
     session.loadGrid(rows);
     selectAllContacts(session.grid());
-    session.form().mnCopy_Click();
+    session.form().editCommands->copy();
     for (auto _ : state) {
         state.PauseTiming();
-        session.form().UndoStack->clear(); // the old rows go, as after many steps
+        session.form().history->reset(); // the old rows go, as after many steps
         session.grid().setRow(1);
         session.grid().setCol(1);
         returnFreedMemory();
         state.ResumeTiming();
-        session.form().mnPaste_Click();
+        session.form().editCommands->paste();
     }
     if (session.grid().Rows() != rows + 1)
         state.SkipWithError("the paste added rows");
-    session.form().UndoStack->clear();
+    session.form().history->reset();
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -88,7 +89,7 @@ void decodeFloor(State &state, BenchSession &session, int rows)
 {
     session.loadGrid(rows);
     selectAllContacts(session.grid());
-    session.form().mnCopy_Click();
+    session.form().editCommands->copy();
     const QString text = QGuiApplication::clipboard()->text();
     for (auto _ : state) {
         qsizetype fields = 0;
@@ -105,13 +106,13 @@ void undoRedoSort(State &state, BenchSession &session, int rows)
 {
     session.loadGrid(rows);
     frmMain &form = session.form();
-    form.ResetHistory();
-    form.SortRowsUndoable(1, rows, kNameCol, kNameCol, false, QStringLiteral("排序"));
+    form.history->reset();
+    form.history->sortRows(1, rows, kNameCol, kNameCol, false, QStringLiteral("排序"));
     for (auto _ : state) {
-        form.mnUndo_Click();
-        form.mnRedo_Click();
+        form.editCommands->undo();
+        form.editCommands->redo();
     }
-    form.ResetHistory();
+    form.history->reset();
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -134,14 +135,14 @@ void undoRedoDelete(State &state, BenchSession &session, int rows)
 {
     session.loadGrid(rows);
     frmMain &form = session.form();
-    form.ResetHistory();
+    form.history->reset();
     form.DeleteGridLine(); // the cursor's row 1; the runtime answers Yes
     session.settle();
     for (auto _ : state) {
-        form.mnUndo_Click();
-        form.mnRedo_Click();
+        form.editCommands->undo();
+        form.editCommands->redo();
     }
-    form.ResetHistory();
+    form.history->reset();
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -1,9 +1,8 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
-
-#include <QApplication>
-#include <QEvent>
+#include "app/SessionEnd.h"
+#include "editing/ListHistory.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -12,13 +11,13 @@
 void frmMain::Command1_Click(int index)
 {
     switch (index) {
-    case 0: AddGridLine(); break;
-    case 1: DeleteGridLine(); break;
-    case 2: mnOpen_Click(); break;
-    case 3: mnSave_Click(); break;
-    case 4: CopyLine(); break;
-    case 5: mnExit_Click(); break;
-    case 6: PreSort(); break;
+    case AddButton: AddGridLine(); break;
+    case DeleteButton: DeleteGridLine(); break;
+    case OpenButton: mnOpen_Click(); break;
+    case SaveButton: mnSave_Click(); break;
+    case CopyButton: CopyLine(); break;
+    case ExitButton: mnExit_Click(); break;
+    case SortButton: PreSort(); break;
     default: break;
     }
     if (isVisible())
@@ -43,8 +42,8 @@ void frmMain::mnNew_Click()
     grid->setRow(1);
     grid->setCol(1);
     setCaption(m_runtime.AppTitle());
-    listFileName.clear(); // a new list has no file: Save must not offer the old one
-    ResetHistory();
+    listFile.clear(); // a new list has no file: Save must not offer the old one
+    history->reset();
 }
 
 void frmMain::mnExit_Click()
@@ -59,53 +58,20 @@ void frmMain::mnAbout_Click()
 }
 
 // Asked before every close, whatever its cause. The question comes every
-// time, also when ListModified() says nothing changed since the last save:
+// time, also when the history says nothing changed since the last save:
 // a list edited elsewhere or a file moved away is the user's to judge.
 void frmMain::Form_QueryUnload(bool &cancel, int unloadMode)
 {
     Q_UNUSED(unloadMode)
     // The session's end already asked; the close that follows it must not
     // ask a second time.
-    if (m_sessionApproved)
+    if (sessionEnd->isApproved())
         return;
     // Set until the question is answered: an error nothing trapped on the
     // way keeps the window, and with it the list, open.
     const bool cancelledBefore = cancel;
     cancel = true;
     cancel = cancelledBefore || !AskToSave();
-}
-
-// The desktop session is ending (logout, shutdown): the same question as
-// closing, when the session manager lets the program ask.
-bool frmMain::querySessionEnd(bool allowsInteraction)
-{
-    if (!allowsInteraction)
-        return true;
-    bool cancel = false;
-    Form_QueryUnload(cancel, 0);
-    if (!cancel) {
-        m_sessionApproved = true;
-        // Another program may still stop the logout; once the user works on
-        // here, the next close asks again.
-        qApp->installEventFilter(m_sessionWatch);
-    }
-    return !cancel;
-}
-
-SessionEndWatch::SessionEndWatch(bool &approved, QObject *parent) : QObject(parent), m_approved(approved) {}
-
-bool SessionEndWatch::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-        m_approved = false;
-        qApp->removeEventFilter(this);
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 // "Save the changes?" Yes saves; false when the user cancelled, or when the

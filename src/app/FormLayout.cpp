@@ -17,7 +17,7 @@ void frmMain::Form_Resize()
     if (WindowState() == 1)
         return; // minimised: the last layout stays until the window is restored
 
-    const double h = Command1[0]->Height();
+    const double h = Command1[AddButton]->Height();
     for (CommandButton *button : Command1)
         button->setTop(ScaleHeight() - 1.5 * h);
     // A client area smaller than the margins gives the grid no room, not a

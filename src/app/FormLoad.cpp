@@ -10,6 +10,7 @@
 
 namespace {
 
+// By Command1Index.
 const char16_t *const kButtonCaptions[] = {u"添加", u"删除", u"打开", u"保存", u"复制", u"退出", u"排序"};
 
 } // namespace
@@ -22,25 +23,27 @@ void frmMain::Form_Load()
     // Hidden before any cell move, so no cell change finds an edit to commit.
     Text1->setVisible(false);
 
-    Command1[0]->setLeft(60);
-    for (int i = 1; i <= 6; ++i) {
+    // The designed button is the first; the others are loaded as its copies.
+    CommandButton *first = Command1[AddButton];
+    first->setLeft(60);
+    for (int i = DeleteButton; i <= SortButton; ++i) {
         CommandButton *previous = Command1[i - 1];
-        CommandButton *button = Command1[0]->LoadCopy(i);
+        CommandButton *button = first->LoadCopy(i);
         connectButton(button);
         button->setLeft(previous->Left() + previous->Width() + 150);
         button->setTop(previous->Top());
         button->setVisible(true);
         Command1.push_back(button);
     }
-    connectButton(Command1[0]);
-    for (int i = 0; i <= 6; ++i)
+    connectButton(first);
+    for (int i = AddButton; i <= SortButton; ++i)
         Command1[i]->setCaption(QString::fromUtf16(kButtonCaptions[i]));
     // The button row reaches 67.5 twips into the status bar's strip: the
     // buttons are drawn whole in front of the bar, whose text keeps below them.
     for (CommandButton *button : Command1)
         button->raise();
     // The layout ends the buttons half a button height above the bottom edge.
-    const double overlap = StatusBar->Height() - 0.5 * Command1[0]->Height();
+    const double overlap = StatusBar->Height() - 0.5 * first->Height();
     StatusBar->setTextTopInset(int(std::ceil(overlap / m_runtime.TwipsPerPixelY())));
 
     FlexGrid *grid = MSFlexGrid1;

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/SessionEnd.h"
 #include "app/frmMain.h"
 #include "platform/controls/ControlAccessible.h"
 #include "platform/grid/GridAccessible.h"
@@ -40,7 +41,7 @@ std::unique_ptr<frmMain> startMainWindow(Runtime &runtime)
     frmMain *window = form.get();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [window, &runtime](QSessionManager &manager) {
         bool mayEnd = false; // an error nothing trapped keeps the session, and the list
-        guardEvent(runtime, [&] { mayEnd = window->querySessionEnd(manager.allowsInteraction()); });
+        guardEvent(runtime, [&] { mayEnd = window->sessionEnd->querySessionEnd(manager.allowsInteraction()); });
         manager.release();
         if (!mayEnd)
             manager.cancel();

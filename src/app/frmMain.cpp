@@ -1,22 +1,25 @@
 #include "app/frmMain.h"
 
 #include "editing/GridContextMenu.h"
+#include "editing/ListHistory.h"
 #include "files/PrintCommands.h"
 #include "find/FilterController.h"
-#include "editing/FindBar.h"
-#include "platform/controls/CommandButton.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
+#include "rows/ContactList.h"
 #include "rows/ContactRowCommands.h"
-#include "platform/runtime/EventGuard.h"
+
+#include "platform/controls/CommandButton.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/runtime/EventGuard.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QTimer>
-#include <QUndoStack>
 
 namespace {
 
@@ -43,18 +46,11 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/fonaro-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    UndoStack = new QUndoStack(this);
-    // Each step holds row handles or a permutation, never the list; the
-    // limit keeps a long session of million-row sorts bounded too.
-    UndoStack->setUndoLimit(200);
     createMenus();
     setClientSize(10080, 6450);
     createControls();
     connectEvents();
-    setAcceptDrops(true); // a CSV or TAB file dropped on the window opens
-    createFind();
-    // The find commands end the Edit menu, after its separator.
-    mnEdit->addActions({mnFind, mnFindNext, mnFindPrevious});
+    createFeatures();
     createGridHabits();
 }
 
@@ -64,7 +60,7 @@ void frmMain::createGridHabits()
     mnEdit->addSeparator();
     mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
     filter = new FilterController(*this, m_runtime);
-    filter->findText = [this] { return findBar ? findBar->text() : QString(); };
+    filter->findText = [this] { return finder ? finder->bar().text() : QString(); };
     mnEdit->addActions({filter->filterAction(), filter->showAllAction()});
     gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
     printing = new PrintCommands(*this, m_runtime);
@@ -72,7 +68,11 @@ void frmMain::createGridHabits()
     mnFile->insertActions(mnExit, {printing->printAction(), printing->previewAction(), printing->pdfAction()});
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The history's steps refer to the contact list: they go first.
+    delete history;
+}
 
 void frmMain::createControls()
 {
@@ -113,7 +113,8 @@ void frmMain::createMenus()
         action->setObjectName(name);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
+        if (handler) // otherwise connected to the feature that owns the command
+            connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
         return action;
     };
 
@@ -123,25 +124,23 @@ void frmMain::createMenus()
     mnOpen = addItem(mnFile, QStringLiteral("mnOpen"), QStringLiteral("打开...(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnOpen_Click);
     mnSave = addItem(mnFile, QStringLiteral("mnSave"), QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnSave_Click);
     mnSaveAs = addItem(mnFile, QStringLiteral("mnSaveAs"), QStringLiteral("另存为...(&A)"), {}, &frmMain::mnSaveAs_Click);
-    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, &frmMain::mnImport_Click);
-    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, &frmMain::mnExport_Click);
+    mnImport = addItem(mnFile, QStringLiteral("mnImport"), QStringLiteral("导入...(&I)"), {}, nullptr);
+    mnExport = addItem(mnFile, QStringLiteral("mnExport"), QStringLiteral("导出...(&E)"), {}, nullptr);
     mnExit = addItem(mnFile, QStringLiteral("mnExit"), QStringLiteral("退出(&X)"), {}, &frmMain::mnExit_Click);
 
     mnEdit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     mnEdit->setObjectName(QStringLiteral("mnEdit"));
-    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), &frmMain::mnUndo_Click);
-    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), &frmMain::mnRedo_Click);
+    mnUndo = addItem(mnEdit, QStringLiteral("mnUndo"), QStringLiteral("撤销(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr);
+    mnRedo = addItem(mnEdit, QStringLiteral("mnRedo"), QStringLiteral("重做(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), nullptr);
     mnRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnEdit->addSeparator();
-    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), &frmMain::mnCut_Click);
-    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnCopy_Click);
-    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), &frmMain::mnPaste_Click);
-    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), &frmMain::mnClear_Click);
+    mnCut = addItem(mnEdit, QStringLiteral("mnCut"), QStringLiteral("剪切(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), nullptr);
+    mnCopy = addItem(mnEdit, QStringLiteral("mnCopy"), QStringLiteral("复制(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    mnPaste = addItem(mnEdit, QStringLiteral("mnPaste"), QStringLiteral("粘贴(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr);
+    mnClear = addItem(mnEdit, QStringLiteral("mnClear"), QStringLiteral("删除内容(&D)"), QKeySequence(Qt::Key_Delete), nullptr);
     mnEdit->addSeparator();
     mnUndo->setEnabled(false);
     mnRedo->setEnabled(false);
-    connect(UndoStack, &QUndoStack::canUndoChanged, mnUndo, &QAction::setEnabled);
-    connect(UndoStack, &QUndoStack::canRedoChanged, mnRedo, &QAction::setEnabled);
 
     mnHelp = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
@@ -72,7 +73,7 @@ void frmMain::Text1_KeyPress(int &keyAscii)
     FlexGrid *grid = MSFlexGrid1;
     if (keyAscii == CharCode::Tab || keyAscii == CharCode::Return) {
         if (EditRow < grid->Rows() && EditCol < grid->Cols())
-            CommitCellText(EditRow, EditCol, Text1->Text());
+            history->commitCellText(EditRow, EditCol, Text1->Text());
         Text1->setVisible(false);
         grid->SetFocus();
         if (keyAscii == CharCode::Tab && grid->Col() < grid->Cols() - 1) {

@@ -1,19 +1,16 @@
-// The Edit menu: undo and redo, the clipboard, clearing cells; and the
-// history steps of edits and imports.
-#include "app/frmMain.h"
+#include "editing/EditCommands.h"
 
-#include "editing/ListCommands.h"
+#include "editing/ListHistory.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "rows/ContactList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QUndoStack>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -41,11 +38,6 @@ Block selectedBlock(const FlexGrid &grid)
     return b;
 }
 
-bool editorHasFocus(const frmMain &form)
-{
-    return form.Text1->Visible() && form.Text1->hasFocus();
-}
-
 // `body` with the cells of columns left.. replaced by `fields` (as many as
 // fit before `lastCol`), every other cell as it was.
 PackedRow withFields(const PackedRow &body, int left, int lastCol, const std::vector<QStringView> &fields,
@@ -64,15 +56,33 @@ PackedRow withFields(const PackedRow &body, int left, int lastCol, const std::ve
     return builder.take();
 }
 
-// Empties the selected cells as one step named `text`; rows stay.
-void clearSelectedCells(frmMain &form, const QString &text)
+} // namespace
+
+EditCommands::EditCommands(ContactList &list, TextBox &editor, ListHistory &history, StatusBarControl &statusBar,
+                           Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_editor(editor)
+    , m_history(history)
+    , m_statusBar(statusBar)
+    , m_hooks(std::move(hooks))
 {
-    form.SettleBeforeRowsMove();
-    FlexGrid *grid = form.MSFlexGrid1;
+}
+
+bool EditCommands::editorHasFocus() const
+{
+    return m_editor.Visible() && m_editor.hasFocus();
+}
+
+// Empties the selected cells as one step named `text`; rows stay.
+void EditCommands::clearSelectedCells(const QString &text)
+{
+    m_hooks.settle();
+    FlexGrid *grid = &m_list.grid();
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
-    auto change = std::make_unique<RowsChangeCommand>(form, text);
+    auto change = m_history.beginRowsChange(text);
     const std::vector<QStringView> empties(size_t(b.cols()));
     PackedRowBuilder builder;
     for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
@@ -84,91 +94,44 @@ void clearSelectedCells(frmMain &form, const QString &text)
         change->touch(r);
         grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, empties, builder));
     }
-    change->finish();
-    if (!change->changesNothing())
-        form.UndoStack->push(change.release());
+    m_history.finishRowsChange(std::move(change));
 }
-
-} // namespace
 
 // ---- history ---------------------------------------------------------------
 
-void frmMain::ResetHistory()
+void EditCommands::undo()
 {
-    UndoStack->clear();
-    MSFlexGrid1->setSortIndicator(-1, false);
-}
-
-bool frmMain::ListModified() const
-{
-    return !UndoStack->isClean();
-}
-
-void frmMain::mnUndo_Click()
-{
-    if (editorHasFocus(*this)) {
-        Text1->undo();
+    if (editorHasFocus()) {
+        m_editor.undo();
         return;
     }
     // A stale editor goes as any key on the grid drops it, and a pending
     // column choice ends, so that the step's cursor moves do not sort.
-    Text1->setVisible(false);
-    if (SortPending == 1)
-        PreSort();
-    UndoStack->undo();
+    m_editor.setVisible(false);
+    m_hooks.endColumnChoice();
+    m_history.undo();
 }
 
-void frmMain::mnRedo_Click()
+void EditCommands::redo()
 {
-    if (editorHasFocus(*this)) {
-        Text1->redo();
+    if (editorHasFocus()) {
+        m_editor.redo();
         return;
     }
-    Text1->setVisible(false);
-    if (SortPending == 1)
-        PreSort();
-    UndoStack->redo();
-}
-
-void frmMain::CommitCellText(int row, int col, const QString &text)
-{
-    FlexGrid *grid = MSFlexGrid1;
-    if (grid->TextMatrix(row, col) == text)
-        return; // the same text back changes nothing worth a step
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("编辑"));
-    change->touch(row);
-    grid->setTextMatrix(row, col, text);
-    change->finish();
-    change->spotBefore = change->spotAfter = GridSpot::cell(row, col);
-    UndoStack->push(change.release());
-}
-
-void frmMain::appendRowsUndoable(std::vector<PackedRow> rows, const QString &text)
-{
-    if (rows.empty())
-        return;
-    SettleBeforeRowsMove();
-    FlexGrid *grid = MSFlexGrid1;
-    auto change = std::make_unique<RowsChangeCommand>(*this, text);
-    const int first = grid->Rows();
-    grid->appendPackedRows(std::move(rows), first);
-    grid->setRow(first);
-    grid->setCol(1);
-    grid->scrollCurrentCellIntoView();
-    ShowPosition();
-    change->finish();
-    UndoStack->push(change.release());
+    m_editor.setVisible(false);
+    m_hooks.endColumnChoice();
+    m_history.redo();
 }
 
 // ---- clipboard -------------------------------------------------------------
 
-void frmMain::mnCopy_Click()
+void EditCommands::copy()
 {
-    if (editorHasFocus(*this)) {
-        Text1->copy();
+    if (editorHasFocus()) {
+        m_editor.copy();
         return;
     }
-    const FlexGrid *grid = MSFlexGrid1;
+    const FlexGrid *grid = &m_list.grid();
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
@@ -180,39 +143,39 @@ void frmMain::mnCopy_Click()
         int(rows.size()), b.cols(), [&](int r, int c) { return grid->cellView(rows[size_t(r)], b.left + c); }));
 }
 
-void frmMain::mnCut_Click()
+void EditCommands::cut()
 {
-    if (editorHasFocus(*this)) {
-        Text1->cut();
+    if (editorHasFocus()) {
+        m_editor.cut();
         return;
     }
-    mnCopy_Click();
-    clearSelectedCells(*this, QStringLiteral("剪切"));
+    copy();
+    clearSelectedCells(QStringLiteral("剪切"));
 }
 
-void frmMain::mnClear_Click()
+void EditCommands::clear()
 {
-    if (editorHasFocus(*this)) {
-        Text1->del();
+    if (editorHasFocus()) {
+        m_editor.del();
         return;
     }
-    clearSelectedCells(*this, QStringLiteral("删除内容"));
+    clearSelectedCells(QStringLiteral("删除内容"));
 }
 
-void frmMain::mnPaste_Click()
+void EditCommands::paste()
 {
-    if (editorHasFocus(*this)) {
-        Text1->paste();
+    if (editorHasFocus()) {
+        m_editor.paste();
         return;
     }
-    SettleBeforeRowsMove();
+    m_hooks.settle();
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty())
         return;
-    FlexGrid *grid = MSFlexGrid1;
+    FlexGrid *grid = &m_list.grid();
     const int lastCol = grid->Cols() - 1;
     Block b = selectedBlock(*grid);
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("粘贴"));
+    auto change = m_history.beginRowsChange(QStringLiteral("粘贴"));
     PackedRowBuilder builder;
     int dropped = 0;
 
@@ -256,11 +219,9 @@ void frmMain::mnPaste_Click()
     grid->setRowSel(b.bottom);
     grid->setColSel(b.right);
     grid->scrollCurrentCellIntoView();
-    ShowPosition();
-    change->finish();
-    if (!change->changesNothing())
-        UndoStack->push(change.release());
+    m_list.showPosition();
+    m_history.finishRowsChange(std::move(change));
     if (dropped > 0)
-        StatusBar->setSimpleText(StatusBar->SimpleText()
+        m_statusBar.setSimpleText(m_statusBar.SimpleText()
                                  + QStringLiteral("  有 %1 个字段超出第 %2 列，未粘贴").arg(dropped).arg(lastCol));
 }

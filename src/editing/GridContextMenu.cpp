@@ -1,6 +1,7 @@
 #include "editing/GridContextMenu.h"
 
 #include "app/frmMain.h"
+#include "editing/ListHistory.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 #include "rows/ContactRowCommands.h"
@@ -95,8 +96,8 @@ void GridContextMenu::sortByHeaderColumn(bool descending)
     if (m_headerColumn < grid.FixedCols() || m_headerColumn >= grid.Cols())
         return;
     m_form.SettleBeforeRowsMove();
-    m_form.SortRowsUndoable(grid.FixedRows(), grid.Rows() - 1, m_headerColumn, m_headerColumn, descending,
-                            QStringLiteral("排序"));
+    m_form.history->sortRows(grid.FixedRows(), grid.Rows() - 1, m_headerColumn, m_headerColumn, descending,
+                             QStringLiteral("排序"));
 }
 
 void GridContextMenu::fitHeaderColumn()

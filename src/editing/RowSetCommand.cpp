@@ -1,6 +1,5 @@
 #include "editing/RowSetCommand.h"
 
-#include "app/frmMain.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -19,10 +18,10 @@ std::vector<int> positionsOf(const std::vector<std::pair<int, PackedRow>> &rows)
 
 } // namespace
 
-std::unique_ptr<RowSetCommand> RowSetCommand::make(frmMain &form, const QString &text, Kind kind,
+std::unique_ptr<RowSetCommand> RowSetCommand::make(ContactList &list, const QString &text, Kind kind,
                                                    std::vector<std::pair<int, PackedRow>> rows)
 {
-    FlexGrid &grid = *form.MSFlexGrid1;
+    FlexGrid &grid = list.grid();
     if (kind == Remove) {
         for (auto &[row, body] : rows) {
             if (row < grid.FixedRows() || row >= grid.Rows())
@@ -32,27 +31,27 @@ std::unique_ptr<RowSetCommand> RowSetCommand::make(frmMain &form, const QString 
     }
     // Allocated before the change, so the change never stands without its step.
     std::unique_ptr<RowSetCommand> command(
-        new RowSetCommand(form, text, kind, std::move(rows), grid.rowNumbersOffPosition()));
+        new RowSetCommand(list, text, kind, std::move(rows), grid.rowNumbersOffPosition()));
     command->apply();
     return command;
 }
 
-RowSetCommand::RowSetCommand(frmMain &form, const QString &text, Kind kind,
+RowSetCommand::RowSetCommand(ContactList &list, const QString &text, Kind kind,
                              std::vector<std::pair<int, PackedRow>> rows,
                              std::vector<std::pair<int, QString>> numbersBefore)
-    : ListCommand(form, text), m_kind(kind), m_rows(std::move(rows)), m_numbersBefore(std::move(numbersBefore))
+    : ListStep(list, text), m_kind(kind), m_rows(std::move(rows)), m_numbersBefore(std::move(numbersBefore))
 {
 }
 
 void RowSetCommand::removeRows()
 {
-    m_form.MSFlexGrid1->removeRowsRenumbering(positionsOf(m_rows));
+    m_list.grid().removeRowsRenumbering(positionsOf(m_rows));
 }
 
 void RowSetCommand::insertRows()
 {
     // The handles share their texts: the step keeps its own.
-    m_form.MSFlexGrid1->insertRowsRenumbering(m_rows);
+    m_list.grid().insertRowsRenumbering(m_rows);
 }
 
 void RowSetCommand::revert()
@@ -61,7 +60,7 @@ void RowSetCommand::revert()
         insertRows();
     else
         removeRows();
-    m_form.MSFlexGrid1->restoreRowNumbers(m_numbersBefore);
+    m_list.grid().restoreRowNumbers(m_numbersBefore);
 }
 
 void RowSetCommand::apply()

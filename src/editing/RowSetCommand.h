@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/ListCommands.h"
+#include "editing/ListHistory.h"
 
 #include <utility>
 #include <vector>
@@ -10,7 +10,7 @@
 // step keeps the rows' handles and, when a sort had moved the numbers, the
 // numbers as they read before; after the change the number column reads the
 // positions 1..n again, and taking the step back restores the old numbers.
-class RowSetCommand : public ListCommand
+class RowSetCommand : public ListStep
 {
 public:
     enum Kind { Remove, Insert };
@@ -19,7 +19,7 @@ public:
     // Remove the rows to take out (their bodies are read here), for Insert
     // the positions the new bodies take. Throws ProgramError for impossible
     // rows, with the list unchanged.
-    static std::unique_ptr<RowSetCommand> make(frmMain &form, const QString &text, Kind kind,
+    static std::unique_ptr<RowSetCommand> make(ContactList &list, const QString &text, Kind kind,
                                                std::vector<std::pair<int, PackedRow>> rows);
 
 protected:
@@ -27,7 +27,7 @@ protected:
     void apply() override;
 
 private:
-    RowSetCommand(frmMain &form, const QString &text, Kind kind, std::vector<std::pair<int, PackedRow>> rows,
+    RowSetCommand(ContactList &list, const QString &text, Kind kind, std::vector<std::pair<int, PackedRow>> rows,
                   std::vector<std::pair<int, QString>> numbersBefore);
     void removeRows();
     void insertRows();

@@ -1,7 +1,5 @@
 #include "files/FailureDetail.h"
 
-#include "platform/core/ProgramError.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -13,15 +11,10 @@ QString failureDetail(const QString &path, const QString &reason)
     return shownPath.isEmpty() ? reason : shownPath + QLatin1Char('\n') + reason;
 }
 
-QString failureReason(const ProgramError &error, const QString &path, const QString &fallback)
+QString failureReason(const QString &message, const QString &path, const QString &fallback)
 {
-    const QString message = error.message().trimmed();
-    if (message.isEmpty() || message == path || message == QFileInfo(path).absoluteFilePath())
+    const QString reason = message.trimmed();
+    if (reason.isEmpty() || reason == path || reason == QFileInfo(path).absoluteFilePath())
         return fallback;
-    return message;
-}
-
-QString outOfMemoryReason()
-{
-    return QStringLiteral("内存不足");
+    return reason;
 }

@@ -1,17 +1,20 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
+#include "files/CommandFailure.h"
 #include "files/FailureDetail.h"
 #include "files/FileFaults.h"
+#include "files/TabUnsafeCells.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
+#include "platform/controls/WaitCursor.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
-#include <new>
-#include <QUndoStack>
+#include <optional>
 
 namespace {
 
@@ -62,64 +65,63 @@ void frmMain::StartupOpen()
 void frmMain::mnOpen_Click()
 {
     const auto clearName = qScopeGuard([this] { OpenFileName.clear(); });
-    if (hasBeenShown() && !AskToSave())
+    if (m_shown && !AskToSave())
         return;
     if (OpenFileName.isEmpty()) {
         dlg1.setFilter(kOpenFilter);
         if (dlg1.FileName().isEmpty())
-            dlg1.setInitDir(listFileName.isEmpty() ? documentsFolder() : QFileInfo(listFileName).absolutePath());
+            dlg1.setInitDir(listFile.folder(documentsFolder()));
         dlg1.ShowOpen();
         OpenFileName = dlg1.FileName();
         if (OpenFileName.isEmpty())
             return;
     }
     FlexGrid *grid = MSFlexGrid1;
-    m_runtime.setMousePointer(MousePointerShape::Hourglass);
-    m_gridRefilled = false;
-    auto fail = [&](const QString &reason) {
-        m_runtime.setMousePointer(MousePointerShape::Default);
-        m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical, {}, failureDetail(OpenFileName, reason));
-        grid->setHighLight(1);
-        // What is in the grid now came from this file, but not all of it:
-        // the title says where it came from, and Save has no file to
-        // replace by a mere Enter.
-        if (m_gridRefilled) {
+    WaitCursor waitCursor(m_runtime);
+    listFile.gridRefilled = false;
+    trapFailures(
+        [&] {
+            SettleBeforeRowsMove();
+            grid->setHighLight(0);
+            UnSelect();
+            const FileKind kind = fileKindOf(OpenFileName);
+            if (kind == FileKind::None) {
+                const QString reason = QStringLiteral("只能打开名字以 .csv 或 .tab 结尾的文件");
+                m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"), MsgBoxStyle::OkOnly, {},
+                                 failureDetail(OpenFileName, reason));
+                throw ProgramError(ProgramError::FileError, reason);
+            }
+            if (!m_runtime.FileExists(OpenFileName)) {
+                const QString reason = QStringLiteral("没有这个文件，或它不是普通文件");
+                m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical, {}, failureDetail(OpenFileName, reason));
+                throw ProgramError(ProgramError::FileError, reason);
+            }
+            if (kind == FileKind::Tab)
+                ReadTabRows(OpenFileName);
+            else
+                ReadCsvRows(OpenFileName);
+            grid->setRow(1); // fails when the file held no contact
+            grid->setCol(1);
+            grid->setHighLight(1);
+            if (isVisible())
+                grid->SetFocus();
             setCaption(kTitlePrefix + OpenFileName);
-            listFileName.clear();
-        }
-    };
-    try {
-        SettleBeforeRowsMove();
-        grid->setHighLight(0);
-        UnSelect();
-        const FileKind kind = fileKindOf(OpenFileName);
-        if (kind == FileKind::None) {
-            const QString reason = QStringLiteral("只能打开名字以 .csv 或 .tab 结尾的文件");
-            m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"), MsgBoxStyle::OkOnly, {}, failureDetail(OpenFileName, reason));
-            throw ProgramError(ProgramError::FileError, reason);
-        }
-        if (!m_runtime.FileExists(OpenFileName)) {
-            const QString reason = QStringLiteral("没有这个文件，或它不是普通文件");
-            m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical, {}, failureDetail(OpenFileName, reason));
-            throw ProgramError(ProgramError::FileError, reason);
-        }
-        if (kind == FileKind::Tab)
-            ReadTabRows(OpenFileName);
-        else
-            ReadCsvRows(OpenFileName);
-        grid->setRow(1); // fails when the file held no contact
-        grid->setCol(1);
-        grid->setHighLight(1);
-        if (isVisible())
-            grid->SetFocus();
-        setCaption(kTitlePrefix + OpenFileName);
-        listFileName = QFileInfo(OpenFileName).absoluteFilePath();
-        m_runtime.setMousePointer(MousePointerShape::Default);
-    } catch (const ProgramError &error) {
-        fail(failureReason(error, OpenFileName, QStringLiteral("文件未能完整读出：它在一条记录的中间结束，或读到的内容不完整")));
-    } catch (const std::bad_alloc &) {
-        fail(outOfMemoryReason());
-    }
+            listFile.setFileName(OpenFileName);
+        },
+        [&](const QString &reason) {
+            waitCursor.restore();
+            m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical, {},
+                             failureDetail(OpenFileName, failureReason(reason, OpenFileName,
+                                                                       QStringLiteral("文件未能完整读出：它在一条记录的中间结束，或读到的内容不完整"))));
+            grid->setHighLight(1);
+            // What is in the grid now came from this file, but not all of it:
+            // the title says where it came from, and Save has no file to
+            // replace by a mere Enter.
+            if (listFile.gridRefilled) {
+                setCaption(kTitlePrefix + OpenFileName);
+                listFile.clear();
+            }
+        });
 }
 
 // Writes every contact to a file chosen in the dialog. The file on disk is
@@ -133,9 +135,9 @@ void frmMain::mnSave_Click()
     dlg1.setFilter(kSaveFilter);
     // Starts at the list's own file, so Enter saves it in place; a list of no
     // file of its own starts with no name.
-    dlg1.setFileName(listFileName);
+    dlg1.setFileName(listFile.fileName());
     dlg1.setInitDir(documentsFolder());
-    dlg1.setReplaceWithoutAsking(listFileName);
+    dlg1.setReplaceWithoutAsking(listFile.fileName());
     dlg1.ShowSave();
     QString fileName = dlg1.FileName();
     if (fileName.isEmpty()) {
@@ -150,63 +152,69 @@ void frmMain::mnSave_Click()
     }
     const bool tab = fileKindOf(fileName) == FileKind::Tab;
     FlexGrid *grid = MSFlexGrid1;
+    std::optional<WaitCursor> waitCursor;
+    bool declined = false;
     bool positionSaved = false;
-    auto fail = [&](const QString &reason) {
-        // The write selected every contact cell: left so, one Delete after
-        // the message would empty the whole list.
-        if (positionSaved)
-            GridStatusRestore();
-        m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {}, failureDetail(fileName, reason));
-        m_runtime.setMousePointer(MousePointerShape::Default);
-        grid->setHighLight(1);
-        SaveCancelled = true;
-    };
-    try {
-        // The TAB format has no way to hold a Tab or a line end inside a
-        // cell: the user decides whether such a list is written all the same.
-        if (tab) {
-            const int unsafe = tabUnsafeCellCount();
-            if (unsafe > 0) {
-                // No is the default: a hasty Enter must not write a file
-                // that reads back shifted.
-                const int answer = m_runtime.MsgBox(
-                    tabSaveQuestion(unsafe), MsgBoxStyle::YesNo | MsgBoxStyle::Exclamation | MsgBoxStyle::DefaultButton2,
-                    m_runtime.AppTitle());
-                if (answer != MsgBoxResult::Yes) {
-                    SaveCancelled = true;
-                    return;
+    const bool written = trapFailures(
+        [&] {
+            // The TAB format has no way to hold a Tab or a line end inside a
+            // cell: the user decides whether such a list is written all the same.
+            if (tab) {
+                const int unsafe = tabUnsafeCellCount(*grid);
+                if (unsafe > 0) {
+                    // No is the default: a hasty Enter must not write a file
+                    // that reads back shifted.
+                    const int answer = m_runtime.MsgBox(tabSaveQuestion(unsafe),
+                                                        MsgBoxStyle::YesNo | MsgBoxStyle::Exclamation
+                                                            | MsgBoxStyle::DefaultButton2,
+                                                        m_runtime.AppTitle());
+                    if (answer != MsgBoxResult::Yes) {
+                        declined = true;
+                        return;
+                    }
                 }
             }
-        }
-        m_runtime.setMousePointer(MousePointerShape::Hourglass);
-        grid->setHighLight(0);
-        GridStatusSave();
-        positionSaved = true;
-        UnSelect();
-        if (grid->Rows() > grid->FixedRows()) {
-            grid->setRow(1);
-            grid->setCol(1);
-            grid->setRowSel(grid->Rows() - 1);
-            grid->setColSel(grid->Cols() - 1);
-        }
-        if (tab)
-            WriteTabRows(fileName);
-        else
-            WriteCsvRows(fileName);
-    } catch (const ProgramError &error) {
-        fail(failureReason(error, fileName, QStringLiteral("文件未能完整写入")));
-        return;
-    } catch (const std::bad_alloc &) {
-        fail(outOfMemoryReason());
+            waitCursor.emplace(m_runtime);
+            grid->setHighLight(0);
+            GridStatusSave();
+            positionSaved = true;
+            UnSelect();
+            // The writers read the rows, not the selection: the cursor goes
+            // to the first contact cell (the position display follows it)
+            // without selecting the block.
+            if (grid->Rows() > grid->FixedRows()) {
+                grid->setRow(1);
+                grid->setCol(1);
+            }
+            if (tab)
+                WriteTabRows(fileName);
+            else
+                WriteCsvRows(fileName);
+        },
+        [&](const QString &reason) {
+            // The cursor and the view go back to where they were, as after a
+            // save that completed.
+            if (positionSaved)
+                GridStatusRestore();
+            m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {},
+                             failureDetail(fileName, failureReason(reason, fileName, QStringLiteral("文件未能完整写入"))));
+            waitCursor.reset();
+            grid->setHighLight(1);
+            SaveCancelled = true;
+        });
+    if (declined) {
+        SaveCancelled = true;
         return;
     }
+    if (!written)
+        return;
     setCaption(kTitlePrefix + fileName);
-    listFileName = QFileInfo(fileName).absoluteFilePath();
+    listFile.setFileName(fileName);
     GridStatusRestore();
-    m_runtime.setMousePointer(MousePointerShape::Default);
+    waitCursor.reset();
     grid->setHighLight(1);
     SaveCancelled = false;
-    UndoStack->setClean(); // the list as in the file
+    history->setClean(); // the list as in the file
 }
 
 // Save always asks for a name, so Save As is the same command.

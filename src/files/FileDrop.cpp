@@ -1,6 +1,5 @@
-#include "app/frmMain.h"
+#include "files/FileDrop.h"
 
-#include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 
 #include <QDragEnterEvent>
@@ -8,6 +7,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -25,7 +25,7 @@ QString droppedFile(const QMimeData *data)
 }
 
 // The file is only read: the drop is taken as a copy (or a link), never as a
-// move, after which the program it came from could delete it.
+// move.
 bool takeAsCopy(QDropEvent *event)
 {
     if (droppedFile(event->mimeData()).isEmpty())
@@ -42,34 +42,34 @@ bool takeAsCopy(QDropEvent *event)
 
 } // namespace
 
-void frmMain::dragEnterEvent(QDragEnterEvent *event)
+FileDrop::FileDrop(QWidget &window, Runtime &runtime, std::function<void(const QString &path)> open)
+    : QObject(&window), m_window(window), m_runtime(runtime), m_open(std::move(open))
 {
-    if (!takeAsCopy(event))
-        event->ignore(); // the forbidden cursor
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
 }
 
-void frmMain::dragMoveEvent(QDragMoveEvent *event)
+bool FileDrop::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!takeAsCopy(event))
-        event->ignore();
-}
-
-// The drop is answered at once; the file opens after it, so its question
-// and messages do not hold up the program the file came from.
-void frmMain::dropEvent(QDropEvent *event)
-{
-    const QString path = droppedFile(event->mimeData());
-    if (!takeAsCopy(event)) {
-        event->ignore();
-        return;
+    if (watched != &m_window)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (!takeAsCopy(static_cast<QDropEvent *>(event)))
+            event->ignore(); // the forbidden cursor
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString path = droppedFile(drop->mimeData());
+        if (!takeAsCopy(drop)) {
+            event->ignore();
+            return true;
+        }
+        QTimer::singleShot(0, this, [this, path] { guardEvent(m_runtime, [&] { m_open(path); }); });
+        return true;
     }
-    QTimer::singleShot(0, this, [this, path] { guardEvent(m_runtime, [&] { openDroppedFile(path); }); });
-}
-
-void frmMain::openDroppedFile(const QString &path)
-{
-    OpenFileName = path;
-    mnOpen_Click();
-    if (isVisible())
-        MSFlexGrid1->SetFocus();
+    default:
+        return QObject::eventFilter(watched, event);
+    }
 }

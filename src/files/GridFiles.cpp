@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "files/FileFaults.h"
 #include "files/format/ContactFile.h"
 #include "files/format/ParallelRead.h"
@@ -101,10 +102,10 @@ void frmMain::ReadTabRows(const QString &path)
     // Another list in the grid, complete or not: no step of the old one's
     // history applies to it.
     const auto freshHistory = qScopeGuard([this] {
-        if (m_gridRefilled)
-            ResetHistory();
+        if (listFile.gridRefilled)
+            history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1), m_gridRefilled);
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1), listFile.gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
@@ -112,10 +113,10 @@ void frmMain::ReadCsvRows(const QString &path)
     const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Read);
     const auto freshHistory = qScopeGuard([this] {
-        if (m_gridRefilled)
-            ResetHistory();
+        if (listFile.gridRefilled)
+            history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1), m_gridRefilled);
+    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1), listFile.gridRefilled);
 }
 
 void frmMain::WriteTabRows(const QString &path)
@@ -130,25 +131,4 @@ void frmMain::WriteCsvRows(const QString &path)
     const ProgressScope progress(*StatusBar, m_runtime);
     passFileStep(FileStep::Write);
     writeCsvFile(path, MSFlexGrid1->bodyRows(1), MSFlexGrid1->Cols() - 1);
-}
-
-// Cells the TAB format cannot give back: a Tab splits a cell and a CR a
-// record on reading, and an LF at the start of a first-column cell after the
-// first record joins the CR before it into one line end.
-int frmMain::tabUnsafeCellCount() const
-{
-    passFileStep(FileStep::Check);
-    const FlexGrid &grid = *MSFlexGrid1;
-    const int fields = grid.Cols() - 1;
-    int count = 0;
-    for (int r = 1; r < grid.Rows(); ++r) {
-        const PackedRow &body = grid.bodyRow(r);
-        const int cells = std::min(fields, body.cellCount());
-        for (int c = 0; c < cells; ++c) {
-            const QStringView text = body.cell(c);
-            if (text.contains(u'\t') || text.contains(u'\r') || (c == 0 && r > 1 && text.startsWith(u'\n')))
-                ++count;
-        }
-    }
-    return count;
 }

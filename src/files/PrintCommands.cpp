@@ -43,9 +43,9 @@ PrintCommands::PrintCommands(frmMain &form, Runtime &runtime)
 
 QString PrintCommands::listName() const
 {
-    if (m_form.listFileName.isEmpty())
+    if (m_form.listFile.fileName().isEmpty())
         return QStringLiteral("通讯录");
-    return QFileInfo(m_form.listFileName).completeBaseName();
+    return QFileInfo(m_form.listFile.fileName()).completeBaseName();
 }
 
 ContactPrinter PrintCommands::printerFor(const PrintOptions &chosen) const
@@ -138,8 +138,8 @@ void PrintCommands::exportPdf()
     request.mode = FileDialogRequest::Save;
     request.filter = QStringLiteral("PDF 文件(*.pdf)|*.pdf");
     request.title = QStringLiteral("导出为 PDF");
-    if (m_pdfName.isEmpty() && !m_form.listFileName.isEmpty()) {
-        const QFileInfo list(m_form.listFileName);
+    if (m_pdfName.isEmpty() && !m_form.listFile.fileName().isEmpty()) {
+        const QFileInfo list(m_form.listFile.fileName());
         m_pdfName = list.absolutePath() + u'/' + list.completeBaseName() + QStringLiteral(".pdf");
     }
     request.fileName = m_pdfName;
@@ -159,6 +159,6 @@ void PrintCommands::exportPdf()
             m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {}, failureDetail(path, error));
     } catch (const std::bad_alloc &) {
         m_runtime.setMousePointer(MousePointerShape::Default);
-        m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {}, failureDetail(path, outOfMemoryReason()));
+        m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {}, failureDetail(path, QStringLiteral("内存不足")));
     }
 }

@@ -1,8 +1,8 @@
 #include "find/FilterController.h"
 
 #include "app/frmMain.h"
-#include "editing/find/FindPattern.h"
-#include "editing/find/PinyinCache.h"
+#include "find/model/FindPattern.h"
+#include "find/model/PinyinCache.h"
 #include "find/FilterDialog.h"
 #include "find/model/RowFilter.h"
 #include "platform/controls/StatusBarControl.h"

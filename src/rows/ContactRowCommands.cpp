@@ -1,12 +1,13 @@
 #include "rows/ContactRowCommands.h"
 
 #include "app/frmMain.h"
+#include "editing/ListHistory.h"
 #include "editing/RowSetCommand.h"
+#include "rows/ContactList.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 
 #include <QAction>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <new>
@@ -58,10 +59,10 @@ void ContactRowCommands::insertContact()
     try {
         std::vector<std::pair<int, PackedRow>> rows;
         rows.emplace_back(row, PackedRow());
-        auto insertion = RowSetCommand::make(m_form, QStringLiteral("插入联系人"), RowSetCommand::Insert, std::move(rows));
+        auto insertion = RowSetCommand::make(*m_form.contacts, QStringLiteral("插入联系人"), RowSetCommand::Insert, std::move(rows));
         insertion->spotBefore = before;
         insertion->spotAfter = GridSpot::cell(row, grid.FixedCols());
-        m_form.UndoStack->push(insertion.release());
+        m_form.history->push(std::move(insertion));
     } catch (const std::bad_alloc &) {
         m_runtime.MsgBox(QStringLiteral("内存不足"), MsgBoxStyle::Critical);
         return;
@@ -91,11 +92,11 @@ void ContactRowCommands::deleteSelectedContacts()
         gone.reserve(rows.size());
         for (const int r : rows)
             gone.emplace_back(r, PackedRow());
-        auto deletion = RowSetCommand::make(m_form, QStringLiteral("删除联系人"), RowSetCommand::Remove, std::move(gone));
+        auto deletion = RowSetCommand::make(*m_form.contacts, QStringLiteral("删除联系人"), RowSetCommand::Remove, std::move(gone));
         deletion->spotBefore = before;
         const int after = std::min(first, grid.Rows() - 1);
         deletion->spotAfter = GridSpot::cell(after, grid.FixedCols());
-        m_form.UndoStack->push(deletion.release());
+        m_form.history->push(std::move(deletion));
     } catch (const std::bad_alloc &) {
         m_runtime.MsgBox(QStringLiteral("内存不足"), MsgBoxStyle::Critical);
         return;

@@ -1,16 +1,14 @@
 #include "app/frmMain.h"
 
-#include "editing/ListCommands.h"
+#include "editing/ListHistory.h"
 #include "editing/RowSetCommand.h"
+#include "rows/ContactList.h"
 
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/TextBox.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
-#include <QUndoStack>
-
-#include <memory>
 
 // The one error message of the row operations; above every other window.
 void frmMain::Error1()
@@ -33,25 +31,12 @@ void frmMain::SettleBeforeRowsMove()
     }
 }
 
-namespace {
-
-// A step of the history for the rows a row operation appended, pushed once
-// the operation is done.
-void pushRowsChange(QUndoStack &stack, std::unique_ptr<RowsChangeCommand> change)
-{
-    change->finish();
-    if (!change->changesNothing())
-        stack.push(change.release());
-}
-
-} // namespace
-
 void frmMain::AddGridLine()
 {
     SettleBeforeRowsMove();
     UnSelect();
     FlexGrid *grid = MSFlexGrid1;
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("添加"));
+    auto change = history->beginRowsChange(QStringLiteral("添加"));
     try {
         grid->setRows(grid->Rows() + 1);
         grid->setRow(grid->Rows() - 1);
@@ -59,7 +44,7 @@ void frmMain::AddGridLine()
         grid->setText(QString::number(grid->Row()));
     } catch (const ProgramError &) {
         Error1();
-        pushRowsChange(*UndoStack, std::move(change));
+        history->finishRowsChange(std::move(change));
         return;
     }
     try {
@@ -70,7 +55,7 @@ void frmMain::AddGridLine()
     m_runtime.DoEvents();
     UnSelect();
     grid->setCol(1);
-    pushRowsChange(*UndoStack, std::move(change));
+    history->finishRowsChange(std::move(change));
 }
 
 void frmMain::CopyLine()
@@ -83,19 +68,18 @@ void frmMain::CopyLine()
         Error1();
         return;
     }
-    auto change = std::make_unique<RowsChangeCommand>(*this, QStringLiteral("复制行"));
+    auto change = history->beginRowsChange(QStringLiteral("复制行"));
     GridStatusSave();
-    grid->setCol(1);
-    grid->setColSel(grid->Cols() - 1);
-    grid->setRowSel(grid->Row());
-    // The cells are copied as they are, so a cell holding a Tab or a line
-    // break survives; the copy is numbered with the index it gets.
+    // The cells are copied as they are, straight from the cursor row (never
+    // through the selection, so several rows selected still copy one), and a
+    // cell holding a Tab or a line break survives; the copy is numbered with
+    // the index it gets.
     grid->appendCopyOfRow(grid->Row(), {QString::number(grid->Rows())});
     GridStatusRestore();
     grid->setRow(grid->Rows() - 1);
     grid->setCol(1);
     UnSelect();
-    pushRowsChange(*UndoStack, std::move(change));
+    history->finishRowsChange(std::move(change));
 }
 
 void frmMain::DeleteGridLine()
@@ -123,11 +107,12 @@ void frmMain::DeleteGridLine()
     // keeps the one row and the numbers as they were.
     std::vector<std::pair<int, PackedRow>> gone;
     gone.emplace_back(row, PackedRow());
-    auto deletion = RowSetCommand::make(*this, QStringLiteral("删除行"), RowSetCommand::Remove, std::move(gone));
+    std::unique_ptr<RowSetCommand> deletion =
+        RowSetCommand::make(*contacts, QStringLiteral("删除行"), RowSetCommand::Remove, std::move(gone));
     deletion->spotBefore = GridSpot::cell(row, 1);
     grid->setRow(grid->Rows() - 1);
     deletion->spotAfter = GridSpot::cell(grid->Row(), 1);
-    UndoStack->push(deletion.release());
+    history->push(std::move(deletion));
     UnSelect();
     grid->setHighLight(1);
 }

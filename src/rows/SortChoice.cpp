@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListHistory.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/ProgressScope.h"
 #include "platform/grid/FlexGrid.h"
@@ -12,11 +13,11 @@ void frmMain::PreSort()
     if (SortPending == 1) {
         SortPending = 0;
         setCaption(SavedCaption);
-        Command1[6]->setCaption(QStringLiteral("排序"));
+        Command1[SortButton]->setCaption(QStringLiteral("排序"));
     } else {
         SavedCaption = Caption();
         setCaption(QStringLiteral("请选择列:"));
-        Command1[6]->setCaption(QStringLiteral("取消"));
+        Command1[SortButton]->setCaption(QStringLiteral("取消"));
         SortPending = 1;
     }
 }
@@ -34,7 +35,7 @@ void frmMain::Sort()
         firstRow = grid->FixedRows();
         lastRow = grid->Rows() - 1;
     }
-    SortRowsUndoable(firstRow, lastRow, std::min(grid->Col(), grid->ColSel()), std::max(grid->Col(), grid->ColSel()),
+    history->sortRows(firstRow, lastRow, std::min(grid->Col(), grid->ColSel()), std::max(grid->Col(), grid->ColSel()),
                      false, QStringLiteral("排序"));
     PreSort();
 }

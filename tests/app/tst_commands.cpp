@@ -68,7 +68,7 @@ private Q_SLOTS:
     void exitButtonAsksAndKeepsFocusOnCancel()
     {
         m_fx.runtime().answers = {2};
-        m_fx.form().Command1[5]->click();
+        m_fx.form().Command1[frmMain::ExitButton]->click();
         m_fx.settle();
         QVERIFY(m_fx.form().isVisible());
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
@@ -80,12 +80,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QList<int>>("answers");
-        QTest::newRow("添加") << 0 << QList<int>{};
-        QTest::newRow("删除, No") << 1 << QList<int>{7};
-        QTest::newRow("打开, cancelled") << 2 << QList<int>{};
-        QTest::newRow("保存, cancelled") << 3 << QList<int>{};
-        QTest::newRow("复制") << 4 << QList<int>{};
-        QTest::newRow("排序") << 6 << QList<int>{};
+        QTest::newRow("添加") << int(frmMain::AddButton) << QList<int>{};
+        QTest::newRow("删除, No") << int(frmMain::DeleteButton) << QList<int>{7};
+        QTest::newRow("打开, cancelled") << int(frmMain::OpenButton) << QList<int>{};
+        QTest::newRow("保存, cancelled") << int(frmMain::SaveButton) << QList<int>{};
+        QTest::newRow("复制") << int(frmMain::CopyButton) << QList<int>{};
+        QTest::newRow("排序") << int(frmMain::SortButton) << QList<int>{};
     }
 
     void buttonsLeaveFocusOnGrid()

@@ -188,13 +188,13 @@ private Q_SLOTS:
         QTRY_COMPARE(form.WindowState(), 1);
         form.setClientSize(8000, 5000); // while minimised: nothing moves
         QCOMPARE(m_fx.grid().Height(), 5730.0);
-        QCOMPARE(form.Command1[0]->Top(), 5977.5);
+        QCOMPARE(form.Command1[frmMain::AddButton]->Top(), 5977.5);
         form.setWindowState(0);
         QTRY_COMPARE(form.WindowState(), 0);
         form.setClientSize(8000, 5000);
         QCOMPARE(m_fx.grid().Width(), 7880.0);
         QCOMPARE(m_fx.grid().Height(), 4190.0);
-        QCOMPARE(form.Command1[0]->Top(), 4437.5);
+        QCOMPARE(form.Command1[frmMain::AddButton]->Top(), 4437.5);
     }
 
     void maximiseFillsTheScreen()
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form.ScaleWidth() != 26915.0);
         QCOMPARE(m_fx.grid().Width(), form.ScaleWidth() - 120);
         QCOMPARE(m_fx.grid().Height(), form.ScaleHeight() - 810);
-        QCOMPARE(form.Command1[3]->Top(), form.ScaleHeight() - 562.5);
+        QCOMPARE(form.Command1[frmMain::SaveButton]->Top(), form.ScaleHeight() - 562.5);
     }
 
     // The program as main() starts it, on the real runtime: a list named on

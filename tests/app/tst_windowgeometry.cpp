@@ -55,7 +55,7 @@ private Q_SLOTS:
             // The layout fits the grid into the area the window took.
             QTRY_COMPARE(form.MSFlexGrid1->Width(), form.ScaleWidth() - 120);
             QCOMPARE(form.MSFlexGrid1->Height(), form.ScaleHeight() - 810);
-            QCOMPARE(form.Command1[0]->Top(), form.ScaleHeight() - 562.5);
+            QCOMPARE(form.Command1[frmMain::AddButton]->Top(), form.ScaleHeight() - 562.5);
         }
 
         const QRect area = platformScreen->availableGeometry();
@@ -94,7 +94,7 @@ private Q_SLOTS:
             // client's children, so it is painted over the bar.
             QVERIFY(client->children().indexOf(button) > client->children().indexOf(form.StatusBar));
         }
-        QVERIFY(form.StatusBar->geometry().intersects(form.Command1[0]->geometry()));
+        QVERIFY(form.StatusBar->geometry().intersects(form.Command1[frmMain::AddButton]->geometry()));
     }
 };
 

@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
-#include <QUndoStack>
+#include "editing/ListHistory.h"
 
 // Copy, cut, paste and clear on the grid through the Edit menu's keys, and
 // the same keys inside the open editor.
@@ -25,7 +25,7 @@ private Q_SLOTS:
         m_fx.setContacts({{QStringLiteral("张三"), QStringLiteral("a\tb"), QStringLiteral("x")},
                           {QStringLiteral("李四"), QStringLiteral("说\"好\""), QStringLiteral("y")},
                           {QStringLiteral("王五"), QStringLiteral("街道\r\n1号"), QStringLiteral("z")}});
-        m_fx.form().UndoStack->clear();
+        m_fx.form().history->reset();
         m_fx.grid().SetFocus();
         QGuiApplication::clipboard()->clear();
         m_fx.settle();
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::keyClick(&m_fx.grid(), Qt::Key_C, Qt::ControlModifier);
         QTEST(QGuiApplication::clipboard()->text(), "text");
         QVERIFY(!m_fx.editor().Visible());
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
     }
 
     // Copied elsewhere and pasted back, every cell comes back as it was.
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTEST(selection(), "selection");
         QTEST(m_fx.statusText(), "status");
         QVERIFY(!m_fx.editor().Visible());
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
     }
 
     // On an empty list the paste becomes the contacts.
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("李四\t\"说\"\"好\"\"\"\r\n王五\t\"街道\r\n1号\""));
         verifyCells(QStringLiteral("2,1=;2,2=;3,1=;3,2=;2,3=y;3,3=z;1,1=张三"));
         QCOMPARE(m_fx.grid().Rows(), 4);
-        QCOMPARE(m_fx.form().UndoStack->undoText(), QStringLiteral("剪切"));
+        QCOMPARE(m_fx.form().history->undoText(), QStringLiteral("剪切"));
     }
 
     // Delete empties the selected cells and never removes a row.
@@ -195,7 +195,7 @@ private Q_SLOTS:
         verifyCells(cells);
         QCOMPARE(m_fx.grid().Rows(), 4);
         QVERIFY(m_fx.runtime().boxes.isEmpty());
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
     }
 
     // Inside the open editor the keys are the text box's own.
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(editor.Visible());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("张三"));
         QCOMPARE(m_fx.grid().Rows(), 4);
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
         QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("三"));
     }

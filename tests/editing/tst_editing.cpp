@@ -9,7 +9,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCharFormat>
-#include <QUndoStack>
+#include "editing/ListHistory.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ private Q_SLOTS:
                 QVERIFY2(!containsControl(grid.TextMatrix(r, c)),
                          qPrintable(QStringLiteral("cell %1,%2 holds %3").arg(r).arg(c).arg(visible(grid.TextMatrix(r, c)))));
         }
-        m_fx.form().UndoStack->clear();
+        m_fx.form().history->reset();
     }
 
     // A character outside the Basic Multilingual Plane is one character typed.

@@ -1,19 +1,21 @@
 #include "KeyScript.h"
 #include "MainWindowFixture.h"
 
-#include "platform/controls/CommandButton.h"
+#include "editing/ListHistory.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/Runtime.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 
 namespace {
+
+// Five rows of two fields, to paste (C-V) with the cursor anywhere.
+const QString kPaste = QStringLiteral("clipboard(p1\\tq1\\np2\\tq2\\np3\\tq3\\np4\\tq4\\np5\\tq5) C-V");
 
 // Every cell of the grid, the row numbers included.
 QList<QStringList> cellsOf(FlexGrid &grid)
@@ -42,7 +44,7 @@ private Q_SLOTS:
         m_fx.setContacts({{QStringLiteral("张三"), QStringLiteral("b1"), QStringLiteral("z")},
                           {QStringLiteral("李四"), QStringLiteral("b2"), QStringLiteral("x")},
                           {QStringLiteral("王五"), QStringLiteral("b3"), QStringLiteral("y")}});
-        m_fx.form().ResetHistory();
+        m_fx.form().history->reset();
         m_fx.grid().SetFocus();
         m_fx.settle();
     }
@@ -59,14 +61,14 @@ private Q_SLOTS:
         QTest::newRow("an edit committed by Enter") << "Down Right \"n Enter" << QPoint(2, 2) << "编辑" << QPoint(2, 2);
         QTest::newRow("an edit committed by a click") << "Right \"n click(3,3)" << QPoint(2, 1) << "编辑" << QPoint(2, 1);
         QTest::newRow("an edit committed by Tab") << "Down \"n Tab" << QPoint(1, 2) << "编辑" << QPoint(1, 2);
-        QTest::newRow("a paste adding rows") << "Right Right paste" << QPoint(3, 1) << "粘贴" << QPoint();
-        QTest::newRow("a cut") << "Down Right cut" << QPoint(2, 2) << "剪切" << QPoint();
-        QTest::newRow("Delete on a cell") << "Down Down Delete" << QPoint(1, 3) << "删除内容" << QPoint();
-        QTest::newRow("Add") << "Right add" << QPoint(2, 1) << "添加" << QPoint();
-        QTest::newRow("Copy") << "Down copyRow" << QPoint(1, 2) << "复制行" << QPoint();
-        QTest::newRow("Delete of the middle row") << "Down Right deleteRow" << QPoint(1, 2) << "删除行" << QPoint();
-        QTest::newRow("Delete of the last row") << "Down Down deleteRow" << QPoint(1, 3) << "删除行" << QPoint();
-        QTest::newRow("the sort button") << "Down sort click(2,3)" << QPoint(3, 2) << "排序" << QPoint();
+        QTest::newRow("a paste adding rows") << "Right Right " + kPaste << QPoint(3, 1) << "粘贴" << QPoint();
+        QTest::newRow("a cut") << "Down Right C-X" << QPoint(2, 2) << "剪切" << QPoint();
+        QTest::newRow("Delete on a cell") << "Down Down Del" << QPoint(1, 3) << "删除内容" << QPoint();
+        QTest::newRow("Add") << "Right press(添加)" << QPoint(2, 1) << "添加" << QPoint();
+        QTest::newRow("Copy") << "Down press(复制)" << QPoint(1, 2) << "复制行" << QPoint();
+        QTest::newRow("Delete of the middle row") << "Down Right press(删除)" << QPoint(1, 2) << "删除行" << QPoint();
+        QTest::newRow("Delete of the last row") << "Down Down press(删除)" << QPoint(1, 3) << "删除行" << QPoint();
+        QTest::newRow("the sort button") << "Down press(排序) click(2,3)" << QPoint(3, 2) << "排序" << QPoint();
         QTest::newRow("a header click") << "Down click(0,3)" << QPoint(1, 2) << "排序" << QPoint();
     }
 
@@ -82,8 +84,8 @@ private Q_SLOTS:
         const QList<QStringList> after = cellsOf(grid);
         QVERIFY(after != before);
         const QPoint cursorAfter = cursorAfterRedo.isNull() ? QPoint(grid.Col(), grid.Row()) : cursorAfterRedo;
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
-        QCOMPARE(m_fx.form().UndoStack->undoText(), name);
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
+        QCOMPARE(m_fx.form().history->undoText(), name);
 
         for (int round = 0; round < 2; ++round) {
             QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
@@ -106,18 +108,19 @@ private Q_SLOTS:
     void twentyMixedChanges()
     {
         const QStringList changes = {
-            "\"a Enter", "Right \"b Tab", "add", "\"c Down", "copyRow", "click(0,1)", "paste", "Up cut",
-            "\"f Enter", "click(0,1)", "Down deleteRow", "sort click(1,2)", "\"d Enter", "add", "click(0,3)",
-            "Home paste", "copyRow", "Down Delete", "\"e Enter", "Up Up deleteRow"};
+            "\"a Enter", "Right \"b Tab", "press(添加)", "\"c Down", "press(复制)", "click(0,1)", kPaste,
+            "Up C-X", "\"f Enter", "click(0,1)", "Down press(删除)", "press(排序) click(1,2)", "\"d Enter",
+            "press(添加)", "click(0,3)", "Home " + kPaste, "press(复制)", "Down Del", "\"e Enter",
+            "Up Up press(删除)"};
         FlexGrid &grid = m_fx.grid();
         QList<QList<QStringList>> states{cellsOf(grid)};
         for (const QString &change : changes) {
-            const int steps = m_fx.form().UndoStack->count();
+            const int steps = m_fx.form().history->stepCount();
             play(change);
-            QVERIFY2(m_fx.form().UndoStack->count() == steps + 1, qPrintable(change));
+            QVERIFY2(m_fx.form().history->stepCount() == steps + 1, qPrintable(change));
             states << cellsOf(grid);
         }
-        QCOMPARE(m_fx.form().UndoStack->count(), int(changes.size()));
+        QCOMPARE(m_fx.form().history->stepCount(), int(changes.size()));
         for (int i = int(changes.size()) - 1; i >= 0; --i) {
             m_fx.form().mnUndo->trigger();
             QVERIFY2(cellsOf(grid) == states[i], qPrintable(QStringLiteral("undo back to before step %1: %2").arg(i + 1).arg(changes[i])));
@@ -135,7 +138,7 @@ private Q_SLOTS:
     void unchangedEditIsNoStep()
     {
         play(QStringLiteral("Enter Enter"));
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
     }
 
     // Another command's rows (an import) come in and go out as one step.
@@ -149,17 +152,35 @@ private Q_SLOTS:
         builder.append(QStringLiteral("钱七"));
         rows[1] = builder.take();
         const QList<QStringList> before = cellsOf(m_fx.grid());
-        m_fx.form().appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
+        m_fx.form().history->appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
         QCOMPARE(m_fx.grid().Rows(), 6);
         QCOMPARE(m_fx.contact(4), QStringList({"赵六", "c1"}));
         QCOMPARE(m_fx.numbers(), QStringList({"1", "2", "3", "4", "5"}));
         QCOMPARE(m_fx.grid().Row(), 4);
-        QCOMPARE(m_fx.form().UndoStack->undoText(), QStringLiteral("导入"));
+        QCOMPARE(m_fx.form().history->undoText(), QStringLiteral("导入"));
         m_fx.form().mnUndo->trigger();
         QCOMPARE(cellsOf(m_fx.grid()), before);
         verifyStatus();
         m_fx.form().mnRedo->trigger();
         QCOMPARE(m_fx.contact(5), QStringList({"钱七"}));
+    }
+
+    // Those who follow the list (a filter, a recovery store) hear of every
+    // change: a step made, undone or redone, and a fresh history; an edit
+    // that changed nothing is no change.
+    void listChangedOnEveryChange()
+    {
+        QSignalSpy changed(m_fx.form().history, &ListHistory::listChanged);
+        play(QStringLiteral("\"a Enter"));
+        QCOMPARE(changed.size(), 1);
+        m_fx.form().mnUndo->trigger();
+        QCOMPARE(changed.size(), 2);
+        m_fx.form().mnRedo->trigger();
+        QCOMPARE(changed.size(), 3);
+        play(QStringLiteral("Enter Enter"));
+        QCOMPARE(changed.size(), 3);
+        m_fx.form().history->reset();
+        QCOMPARE(changed.size(), 4);
     }
 
     // Undo chosen from the menu while the editor is open undoes its typing,
@@ -172,7 +193,7 @@ private Q_SLOTS:
         m_fx.form().mnUndo->trigger();
         QVERIFY(m_fx.editor().Visible());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a"));
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
     }
 
     // New and Open start a fresh history; a save marks the list unchanged.
@@ -182,77 +203,41 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("list.csv"));
         ScriptedRuntime &rt = m_fx.runtime();
         play(QStringLiteral("\"a Enter"));
-        QVERIFY(m_fx.form().ListModified());
+        QVERIFY(m_fx.form().history->isModified());
         rt.dialogAnswers = {FileDialogAnswer{path, 1}};
         m_fx.form().mnSave_Click();
         QVERIFY(!m_fx.form().SaveCancelled);
-        QVERIFY(!m_fx.form().ListModified());
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QVERIFY(!m_fx.form().history->isModified());
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
         m_fx.form().mnUndo->trigger();
-        QVERIFY(m_fx.form().ListModified());
+        QVERIFY(m_fx.form().history->isModified());
         m_fx.form().mnRedo->trigger();
-        QVERIFY(!m_fx.form().ListModified());
+        QVERIFY(!m_fx.form().history->isModified());
 
         play(QStringLiteral("\"b Enter"));
         rt.answers = {MsgBoxResult::No}; // Open asks first whether to save
         m_fx.form().OpenFileName = path;
         m_fx.form().mnOpen_Click();
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
-        QVERIFY(!m_fx.form().ListModified());
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
+        QVERIFY(!m_fx.form().history->isModified());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a"));
 
         play(QStringLiteral("\"c Enter"));
         rt.answers = {MsgBoxResult::No};
         m_fx.form().mnNew_Click();
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
         QCOMPARE(m_fx.grid().Rows(), 2);
         QVERIFY(!m_fx.form().mnUndo->isEnabled());
     }
 
 private:
-    // Keystroke-script tokens, plus the commands: paste (five rows, two
-    // fields each), cut, Delete, add, copyRow, deleteRow (answered Yes),
-    // sort (the sort button).
+    // Plays a keystroke script; the questions of the 删除 button are
+    // answered Yes.
     void play(const QString &script)
     {
-        QString keys;
-        auto flush = [&] {
-            if (!keys.isEmpty())
-                QVERIFY2(playKeyScript(m_fx.grid(), keys).isEmpty(), qPrintable(keys));
-            keys.clear();
-        };
-        frmMain &form = m_fx.form();
-        for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            auto command = [&](auto action) {
-                flush();
-                action();
-                m_fx.settle();
-            };
-            if (token == QLatin1String("paste")) {
-                command([&] {
-                    QGuiApplication::clipboard()->setText(QStringLiteral("p1\tq1\np2\tq2\np3\tq3\np4\tq4\np5\tq5"));
-                    QTest::keyClick(&m_fx.grid(), Qt::Key_V, Qt::ControlModifier);
-                });
-            } else if (token == QLatin1String("cut")) {
-                command([&] { QTest::keyClick(&m_fx.grid(), Qt::Key_X, Qt::ControlModifier); });
-            } else if (token == QLatin1String("Delete")) {
-                command([&] { QTest::keyClick(&m_fx.grid(), Qt::Key_Delete); });
-            } else if (token == QLatin1String("add")) {
-                command([&] { form.Command1[0]->click(); });
-            } else if (token == QLatin1String("copyRow")) {
-                command([&] { form.Command1[4]->click(); });
-            } else if (token == QLatin1String("deleteRow")) {
-                command([&] {
-                    m_fx.runtime().answers = {MsgBoxResult::Yes};
-                    form.Command1[1]->click();
-                });
-            } else if (token == QLatin1String("sort")) {
-                command([&] { form.Command1[6]->click(); });
-            } else {
-                keys += token + QLatin1Char(' ');
-            }
-        }
-        flush();
+        m_fx.runtime().answers = QList<int>(script.count(QStringLiteral("press(删除)")), MsgBoxResult::Yes);
+        const QString failed = playKeyScript(m_fx.grid(), script);
+        QVERIFY2(failed.isEmpty(), qPrintable(script + QLatin1String(": ") + failed));
     }
 
     void verifyStatus()

@@ -8,14 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -49,7 +48,28 @@ QStringList promptsAfterQuestion(const QList<ScriptedRuntime::Box> &boxes)
     return shown;
 }
 
+// What a test does to the window before it looks: given the fixture and the
+// test's folder.
+using WindowAction = std::function<void(MainWindowFixture &fx, const QTemporaryDir &dir)>;
+
+// Open through its dialog, answering No to the save question first.
+void openThroughDialog(MainWindowFixture &fx, const QString &path)
+{
+    fx.runtime().answers << MsgBoxResult::No;
+    fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+    fx.form().mnOpen_Click();
+}
+
+// Save through its dialog to `path`, with that filter chosen.
+void saveThroughDialog(MainWindowFixture &fx, const QString &path, int filterIndex)
+{
+    fx.runtime().dialogAnswers << FileDialogAnswer{path, filterIndex};
+    fx.form().mnSave_Click();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(WindowAction)
 
 // Open, Save and the start-up open through the scripted runtime.
 class tst_FileCommands : public QObject
@@ -113,7 +133,7 @@ private Q_SLOTS:
         writeFile(path, "a\rb\rc\r\n");
         m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().Command1[2]->click();
+        m_fx.form().Command1[frmMain::OpenButton]->click();
         m_fx.settle();
         QCOMPARE(m_fx.grid().Rows(), 4);
         QCOMPARE(m_fx.grid().Row(), 1);
@@ -325,24 +345,25 @@ private Q_SLOTS:
     // A save that cannot complete leaves the old file byte for byte.
     void failedSaveKeepsTheOldFile_data()
     {
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("read-only file") << false;
-        QTest::newRow("read-only folder") << true;
+        QTest::addColumn<std::function<void(const QString &folder, const QString &file)>>("lock");
+        QTest::newRow("read-only file") << std::function([](const QString &, const QString &file) {
+            QFile::setPermissions(file, QFileDevice::ReadOwner);
+        });
+        QTest::newRow("read-only folder") << std::function([](const QString &folder, const QString &) {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        });
     }
 
     void failedSaveKeepsTheOldFile()
     {
-        QFETCH(bool, readOnlyFolder);
+        using Lock = std::function<void(const QString &folder, const QString &file)>;
+        QFETCH(Lock, lock);
         const QString folder = m_dir->filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/old.csv");
         writeFile(path, "old bytes");
-        if (readOnlyFolder)
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        else
-            QFile::setPermissions(path, QFileDevice::ReadOwner);
-        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().mnSave_Click();
+        lock(folder, path);
+        saveThroughDialog(m_fx, path, 1);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
         QCOMPARE(m_fx.runtime().boxes[0].prompt, kSaveError);
@@ -448,7 +469,7 @@ private Q_SLOTS:
         QFETCH(QString, via);
         m_fx.runtime().answers << MsgBoxResult::Cancel;
         if (via == QLatin1String("button"))
-            m_fx.form().Command1[2]->click();
+            m_fx.form().Command1[frmMain::OpenButton]->click();
         else if (via == QLatin1String("menu"))
             m_fx.form().mnOpen->trigger();
         else
@@ -462,58 +483,61 @@ private Q_SLOTS:
 
     // Where the Save dialog starts: the list's own file once there is one,
     // the documents folder and no name before, no name after a partial read.
+    // Each row's history works with list.csv (one contact), cut.csv (a
+    // record cut short) and folder.csv (a folder) in the test's folder.
     void saveDialogStart_data()
     {
-        QTest::addColumn<QString>("history");
+        QTest::addColumn<WindowAction>("history");
         QTest::addColumn<QString>("startName"); // in the folder; "" for no name
-        QTest::newRow("before any file") << "" << "";
-        QTest::newRow("after the command line opened a file") << "commandline" << "list.csv";
-        QTest::newRow("after the dialog opened a file") << "dialog" << "list.csv";
-        QTest::newRow("after a save") << "save" << "saved.tab";
-        QTest::newRow("after a partial read") << "partial" << "";
-        QTest::newRow("a missing file keeps the list's own file") << "missing" << "list.csv";
-        QTest::newRow("a failed save keeps the list's own file") << "failedsave" << "list.csv";
-        QTest::newRow("New drops the list's own file") << "new" << "";
+        const auto at = [](const QTemporaryDir &dir, const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+        QTest::newRow("before any file") << WindowAction([](MainWindowFixture &, const QTemporaryDir &) {}) << "";
+        QTest::newRow("after the command line opened a file")
+            << WindowAction([at](MainWindowFixture &fx, const QTemporaryDir &dir) {
+                   fx.start(QLatin1Char('"') + at(dir, "list.csv") + QLatin1Char('"'));
+               })
+            << "list.csv";
+        QTest::newRow("after the dialog opened a file")
+            << WindowAction([at](MainWindowFixture &fx, const QTemporaryDir &dir) {
+                   openThroughDialog(fx, at(dir, "list.csv"));
+               })
+            << "list.csv";
+        QTest::newRow("after a save") << WindowAction([at](MainWindowFixture &fx, const QTemporaryDir &dir) {
+            saveThroughDialog(fx, at(dir, "saved.tab"), 2);
+        }) << "saved.tab";
+        QTest::newRow("after a partial read") << WindowAction([at](MainWindowFixture &fx, const QTemporaryDir &dir) {
+            openThroughDialog(fx, at(dir, "list.csv"));
+            openThroughDialog(fx, at(dir, "cut.csv"));
+        }) << "";
+        QTest::newRow("a missing file keeps the list's own file")
+            << WindowAction([at](MainWindowFixture &fx, const QTemporaryDir &dir) {
+                   openThroughDialog(fx, at(dir, "list.csv"));
+                   openThroughDialog(fx, at(dir, "nothing.csv"));
+               })
+            << "list.csv";
+        QTest::newRow("a failed save keeps the list's own file")
+            << WindowAction([at](MainWindowFixture &fx, const QTemporaryDir &dir) {
+                   openThroughDialog(fx, at(dir, "list.csv"));
+                   saveThroughDialog(fx, at(dir, "folder.csv"), 1);
+               })
+            << "list.csv";
+        QTest::newRow("New drops the list's own file")
+            << WindowAction([at](MainWindowFixture &fx, const QTemporaryDir &dir) {
+                   openThroughDialog(fx, at(dir, "list.csv"));
+                   fx.runtime().answers << MsgBoxResult::No;
+                   fx.form().mnNew_Click();
+               })
+            << "";
     }
 
     void saveDialogStart()
     {
-        QFETCH(QString, history);
+        QFETCH(WindowAction, history);
         QFETCH(QString, startName);
-        const QString list = m_dir->filePath(QStringLiteral("list.csv"));
-        writeFile(list, csvRecord({"a"}));
-        const QString cut = m_dir->filePath(QStringLiteral("cut.csv"));
-        writeFile(cut, csvRecord({"a"}) + "\"b\"\r\n");
+        writeFile(m_dir->filePath(QStringLiteral("list.csv")), csvRecord({"a"}));
+        writeFile(m_dir->filePath(QStringLiteral("cut.csv")), csvRecord({"a"}) + "\"b\"\r\n");
         QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
-        if (history == QLatin1String("commandline"))
-            m_fx.start(QLatin1Char('"') + list + QLatin1Char('"'));
+        history(m_fx, *m_dir);
         ScriptedRuntime &rt = m_fx.runtime();
-        auto open = [&](const QString &path) {
-            rt.answers << MsgBoxResult::No;
-            rt.dialogAnswers << FileDialogAnswer{path, 1};
-            m_fx.form().mnOpen_Click();
-        };
-        if (history == QLatin1String("dialog") || history == QLatin1String("missing") || history == QLatin1String("failedsave")
-            || history == QLatin1String("new"))
-            open(list);
-        if (history == QLatin1String("new")) {
-            rt.answers << MsgBoxResult::No;
-            m_fx.form().mnNew_Click();
-        }
-        if (history == QLatin1String("missing"))
-            open(m_dir->filePath(QStringLiteral("nothing.csv")));
-        if (history == QLatin1String("partial")) {
-            open(list);
-            open(cut);
-        }
-        if (history == QLatin1String("save")) {
-            rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("saved.tab")), 2};
-            m_fx.form().mnSave_Click();
-        }
-        if (history == QLatin1String("failedsave")) {
-            rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("folder.csv")), 1};
-            m_fx.form().mnSave_Click();
-        }
         rt.dialogs.clear();
         m_fx.form().mnSave_Click(); // cancelled
         QCOMPARE(rt.dialogs.size(), 1);
@@ -595,51 +619,61 @@ private Q_SLOTS:
 
     // Out of memory in any step of Open or Save fails that command with its
     // own message; nothing of the list is lost and the next Open asks again.
+    // The list holds a Tab (so a TAB save asks, answered Yes) and a number
+    // that is not its row's.
     void outOfMemory_data()
     {
-        QTest::addColumn<QString>("command"); // open, save, close
+        QTest::addColumn<WindowAction>("command");
+        QTest::addColumn<QString>("saveTo"); // the file a save must not leave behind; "" for Open
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Open, reading the file") << "open" << int(FileStep::Read) << kOpenError;
-        QTest::newRow("Open, filling the grid") << "open" << int(FileStep::Fill) << kOpenError;
-        QTest::newRow("Save as CSV, writing") << "save" << int(FileStep::Write) << kSaveError;
-        QTest::newRow("Save as TAB, looking the cells over") << "savetab" << int(FileStep::Check) << kSaveError;
-        QTest::newRow("Save as TAB, writing") << "savetab" << int(FileStep::Write) << kSaveError;
-        QTest::newRow("closing save, writing") << "close" << int(FileStep::Write) << kSaveError;
+        const WindowAction open = [](MainWindowFixture &fx, const QTemporaryDir &dir) {
+            fx.form().OpenFileName = dir.filePath(QStringLiteral("big.csv"));
+            fx.runtime().answers << MsgBoxResult::No;
+            fx.form().mnOpen_Click();
+        };
+        const auto save = [](const char *name, int filterIndex) {
+            return WindowAction([name, filterIndex](MainWindowFixture &fx, const QTemporaryDir &dir) {
+                fx.runtime().answers << MsgBoxResult::Yes;
+                saveThroughDialog(fx, dir.filePath(QString::fromUtf8(name)), filterIndex);
+            });
+        };
+        const WindowAction closingSave = [](MainWindowFixture &fx, const QTemporaryDir &dir) {
+            fx.runtime().answers << MsgBoxResult::Yes;
+            fx.runtime().dialogAnswers << FileDialogAnswer{dir.filePath(QStringLiteral("out.csv")), 1};
+            fx.form().close();
+            QVERIFY(fx.form().isVisible());
+        };
+        QTest::newRow("Open, reading the file") << open << "" << int(FileStep::Read) << kOpenError;
+        QTest::newRow("Open, filling the grid") << open << "" << int(FileStep::Fill) << kOpenError;
+        QTest::newRow("Save as CSV, writing") << save("out.csv", 1) << "out.csv" << int(FileStep::Write) << kSaveError;
+        QTest::newRow("Save as TAB, looking the cells over")
+            << save("out.tab", 2) << "out.tab" << int(FileStep::Check) << kSaveError;
+        QTest::newRow("Save as TAB, writing") << save("out.tab", 2) << "out.tab" << int(FileStep::Write) << kSaveError;
+        QTest::newRow("closing save, writing") << closingSave << "out.csv" << int(FileStep::Write) << kSaveError;
     }
 
     void outOfMemory()
     {
-        QFETCH(QString, command);
+        QFETCH(WindowAction, command);
+        QFETCH(QString, saveTo);
         QFETCH(int, step);
         QFETCH(QString, message);
         QApplication::setQuitOnLastWindowClosed(false);
-        const QString list = m_dir->filePath(QStringLiteral("big.csv"));
-        writeFile(list, csvRecord({"new"}) + csvRecord({"rows"}) + csvRecord({"three"}));
+        writeFile(m_dir->filePath(QStringLiteral("big.csv")),
+                  csvRecord({"new"}) + csvRecord({"rows"}) + csvRecord({"three"}));
         ScriptedRuntime &rt = m_fx.runtime();
         m_fx.grid().setTextMatrix(2, 0, QStringLiteral("7")); // a number not its row's
         const QString titleBefore = m_fx.form().Caption();
+        const bool opening = saveTo.isEmpty();
+        if (!opening)
+            m_fx.grid().setTextMatrix(1, 3, QStringLiteral("a\tb"));
         setFileStepHook([step](FileStep at) {
             if (int(at) == step)
                 throw std::bad_alloc();
         });
         const auto unhook = qScopeGuard([] { setFileStepHook({}); });
-        const QString saveTo = m_dir->filePath(command == QLatin1String("savetab") ? QStringLiteral("out.tab") : QStringLiteral("out.csv"));
-        if (command == QLatin1String("open")) {
-            m_fx.form().OpenFileName = list;
-            rt.answers << MsgBoxResult::No;
-            m_fx.form().mnOpen_Click();
-        } else if (command == QLatin1String("close")) {
-            rt.answers << MsgBoxResult::Yes;
-            rt.dialogAnswers << FileDialogAnswer{saveTo, 1};
-            m_fx.form().close();
-            QVERIFY(m_fx.form().isVisible());
-        } else {
-            m_fx.grid().setTextMatrix(1, 3, QStringLiteral("a\tb"));
-            rt.answers << MsgBoxResult::Yes;
-            rt.dialogAnswers << FileDialogAnswer{saveTo, command == QLatin1String("savetab") ? 2 : 1};
-            m_fx.form().mnSave_Click();
-        }
+        command(m_fx, *m_dir);
         setFileStepHook({});
         QCOMPARE(rt.boxes.last().prompt, message);
         QCOMPARE(rt.boxes.last().style, int(MsgBoxStyle::Critical));
@@ -653,9 +687,10 @@ private Q_SLOTS:
         QCOMPARE(m_fx.numbers(), QStringList({"1", "7"}));
         QCOMPARE(m_fx.grid().HighLight(), 1);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
-        QVERIFY(!QFile::exists(saveTo));
-        if (command != QLatin1String("open"))
+        if (!opening) {
+            QVERIFY(!QFile::exists(m_dir->filePath(saveTo)));
             QVERIFY(m_fx.form().SaveCancelled);
+        }
 
         // The next Open asks for its file again instead of retrying this one.
         rt.dialogs.clear();
@@ -681,125 +716,6 @@ private Q_SLOTS:
         m_fx.form().close();
         QVERIFY(m_fx.form().isVisible());
         QCOMPARE(m_fx.grid().Rows(), 3);
-    }
-
-    // A file dropped on the window opens as Open does with that name; other
-    // drops are refused.
-    void drop_data()
-    {
-        QTest::addColumn<QStringList>("names"); // in the folder; "http:" for a web address
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<QString>("firstCell");
-        QTest::addColumn<int>("actions"); // what the source allows; it proposes a move when it may
-        QTest::newRow("one CSV file") << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
-        QTest::newRow("offered as a move, taken as a copy")
-            << QStringList{"drop.csv"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::MoveAction | Qt::CopyAction);
-        QTest::newRow("a move only refused") << QStringList{"drop.csv"} << false << QStringList{} << "张" << int(Qt::MoveAction);
-        QTest::newRow("one TAB file, upper case") << QStringList{"drop.TAB"} << true << QStringList{kSaveQuestion} << "dropped" << int(Qt::CopyAction);
-        QTest::newRow("a missing file") << QStringList{"gone.csv"} << true << QStringList{kSaveQuestion, kMissing, kOpenError} << "张" << int(Qt::CopyAction);
-        QTest::newRow("a name of no kind") << QStringList{"drop.txt"} << true << QStringList{kSaveQuestion, kUnsupported, kOpenError} << "张" << int(Qt::CopyAction);
-        QTest::newRow("two files refused") << QStringList{"drop.csv", "drop.TAB"} << false << QStringList{} << "张" << int(Qt::CopyAction);
-        QTest::newRow("a web address refused") << QStringList{"http:"} << false << QStringList{} << "张" << int(Qt::CopyAction);
-        QTest::newRow("no address at all refused") << QStringList{} << false << QStringList{} << "张" << int(Qt::CopyAction);
-    }
-
-    void drop()
-    {
-        QFETCH(QStringList, names);
-        QFETCH(bool, accepted);
-        QFETCH(int, actions);
-        const Qt::DropActions possible(actions);
-        const Qt::DropAction proposed = possible & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
-        writeFile(m_dir->filePath(QStringLiteral("drop.csv")), csvRecord({"dropped"}));
-        writeFile(m_dir->filePath(QStringLiteral("drop.TAB")), "dropped\r\n");
-        writeFile(m_dir->filePath(QStringLiteral("drop.txt")), csvRecord({"dropped"}));
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString &name : names)
-            urls << (name == QLatin1String("http:") ? QUrl(QStringLiteral("https://example.org/a.csv")) : QUrl::fromLocalFile(m_dir->filePath(name)));
-        if (names.isEmpty())
-            data.setText(QStringLiteral("text"));
-        else
-            data.setUrls(urls);
-        m_fx.runtime().answers << MsgBoxResult::No;
-        const QPoint at = m_fx.grid().mapTo(&m_fx.form(), QPoint(20, 20));
-        QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
-        enter.setDropAction(proposed);
-        QApplication::sendEvent(&m_fx.form(), &enter);
-        QCOMPARE(enter.isAccepted(), accepted);
-        if (accepted) {
-            QCOMPARE(enter.dropAction(), Qt::CopyAction);
-            QDropEvent dropped(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(&m_fx.form(), &dropped);
-            QVERIFY(dropped.isAccepted());
-            QCOMPARE(dropped.dropAction(), Qt::CopyAction);
-        }
-        m_fx.settle();
-        QStringList shown;
-        for (const auto &box : m_fx.runtime().boxes)
-            shown << box.prompt;
-        QTEST(shown, "messages");
-        QTEST(m_fx.contact(1).value(0), "firstCell");
-        QVERIFY(m_fx.runtime().dialogs.isEmpty());
-        QVERIFY(m_fx.form().OpenFileName.isEmpty());
-        if (names.size() == 1 && m_fx.contact(1).value(0) == QLatin1String("dropped"))
-            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + m_dir->filePath(names[0]));
-    }
-
-    // The session's end asks the closing question when it may; a cancel or
-    // an incomplete save keeps the session.
-    void sessionEnd_data()
-    {
-        QTest::addColumn<bool>("interaction");
-        QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<QString>("saveAs");
-        QTest::addColumn<bool>("mayEnd");
-        QTest::addColumn<int>("questions");
-        QTest::newRow("no interaction allowed: nothing asked") << false << QList<int>{} << QString() << true << 0;
-        QTest::newRow("No ends the session") << true << QList<int>{MsgBoxResult::No} << QString() << true << 1;
-        QTest::newRow("Cancel keeps it") << true << QList<int>{MsgBoxResult::Cancel} << QString() << false << 1;
-        QTest::newRow("Yes and saved ends it") << true << QList<int>{MsgBoxResult::Yes} << "end.csv" << true << 1;
-        QTest::newRow("Yes, Save cancelled keeps it") << true << QList<int>{MsgBoxResult::Yes} << QString() << false << 1;
-        QTest::newRow("Yes, save failed keeps it") << true << QList<int>{MsgBoxResult::Yes} << "folder.csv" << false << 2;
-    }
-
-    void sessionEnd()
-    {
-        QFETCH(bool, interaction);
-        QFETCH(QList<int>, answers);
-        QFETCH(QString, saveAs);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
-        ScriptedRuntime &rt = m_fx.runtime();
-        rt.answers = answers;
-        rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs), 1};
-        const bool mayEnd = m_fx.form().querySessionEnd(interaction);
-        QTEST(mayEnd, "mayEnd");
-        QTEST(int(rt.boxes.size()), "questions");
-        if (!rt.boxes.isEmpty())
-            QCOMPARE(rt.boxes[0].prompt, kSaveQuestion);
-        // A session that may end closes the window without asking again.
-        if (mayEnd && interaction) {
-            m_fx.form().close();
-            QVERIFY(!m_fx.form().isVisible());
-            QCOMPARE(int(rt.boxes.size()), 1);
-        }
-    }
-
-    // When the session goes on after all, the user's next key makes the next
-    // close ask again.
-    void sessionGoesOn()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ScriptedRuntime &rt = m_fx.runtime();
-        rt.answers << MsgBoxResult::No;
-        QVERIFY(m_fx.form().querySessionEnd(true));
-        QTest::keyClick(&m_fx.grid(), Qt::Key_Down);
-        rt.answers << MsgBoxResult::Cancel;
-        m_fx.form().close();
-        QVERIFY(m_fx.form().isVisible());
-        QCOMPARE(int(rt.boxes.size()), 2);
     }
 
 private:

@@ -3,6 +3,7 @@
 
 #include "files/FileFaults.h"
 #include "files/HeaderMappingDialog.h"
+#include "files/TransferCommands.h"
 #include "files/format/ContactFields.h"
 #include "files/format/HeaderCsvFormat.h"
 #include "platform/grid/FlexGrid.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("phone.vcf"));
         writeFile(path, kTwoCards);
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().mnImport_Click();
+        m_fx.form().transfers->importContacts();
         QCOMPARE(m_fx.numbers(), numbers);
         QCOMPARE(m_fx.contact(firstImported).mid(0, 2), QStringList({"王", "小明"}));
         QCOMPARE(m_fx.contact(1), before.size() == 1 ? QStringList({"王", "小明", "", "", "", "", "013900139000"}) : before[0]);
@@ -127,15 +128,15 @@ private Q_SLOTS:
         writeFile(path, "Name,Phone,Email,Colour\r\nAlice Zhang,+86 1,alice@example.com,blue\r\n张伟,2,,red\r\n");
         QStringList titlesAsked;
         std::vector<int> guessed;
-        m_fx.form().chooseHeaderMapping = [&](const HeaderTable &table, std::vector<int> &mapping) {
+        m_fx.form().transfers->setHeaderMappingChoice([&](const HeaderTable &table, std::vector<int> &mapping) {
             titlesAsked = table.titles;
             guessed = mapping;
             mapping[1] = 6;                   // Phone → 手机 instead of 家庭电话
             mapping[3] = HeaderTarget::Drop; // no colours
             return true;
-        };
+        });
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().mnImport_Click();
+        m_fx.form().transfers->importContacts();
         QCOMPARE(titlesAsked, QStringList({"Name", "Phone", "Email", "Colour"}));
         QCOMPARE(guessed, std::vector<int>({HeaderTarget::FullName, 5, 8, HeaderTarget::Note}));
         QVERIFY(m_fx.runtime().boxes.isEmpty());
@@ -159,11 +160,11 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("book.csv"));
         writeFile(path, "姓名,手机\r\n王五,1\r\n");
         bool asked = false;
-        m_fx.form().chooseHeaderMapping = [&](const HeaderTable &, std::vector<int> &) { asked = true; return false; };
+        m_fx.form().transfers->setHeaderMappingChoice([&](const HeaderTable &, std::vector<int> &) { asked = true; return false; });
         if (atMapping)
             m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         const QString statusBefore = m_fx.statusText();
-        m_fx.form().mnImport_Click();
+        m_fx.form().transfers->importContacts();
         QCOMPARE(asked, atMapping);
         QCOMPARE(m_fx.grid().Rows(), 3);
         QVERIFY(m_fx.runtime().boxes.isEmpty());
@@ -194,7 +195,7 @@ private Q_SLOTS:
         if (!content.isNull())
             writeFile(path, content);
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().mnImport_Click();
+        m_fx.form().transfers->importContacts();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
         const ScriptedRuntime::Box &box = m_fx.runtime().boxes.first();
         QVERIFY2(box.prompt.startsWith(QStringLiteral("导入失败：") + QDir::toNativeSeparators(path)), qPrintable(box.prompt));
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, written);
         QFETCH(QByteArray, starts);
         m_fx.runtime().dialogAnswers << FileDialogAnswer{m_dir.filePath(name), filterIndex};
-        m_fx.form().mnExport_Click();
+        m_fx.form().transfers->exportContacts();
         QVERIFY(readFile(m_dir.filePath(written)).startsWith(starts));
     }
 
@@ -277,8 +278,8 @@ private Q_SLOTS:
         for (const char *name : {"back.vcf", "back.csv"}) {
             const QString path = m_dir.filePath(QString::fromLatin1(name));
             m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1} << FileDialogAnswer{path, 1};
-            m_fx.form().mnExport_Click();
-            m_fx.form().mnImport_Click();
+            m_fx.form().transfers->exportContacts();
+            m_fx.form().transfers->importContacts();
             QVERIFY(m_fx.runtime().boxes.isEmpty());
             QCOMPARE(m_fx.contact(m_fx.grid().Rows() - 1), full);
         }
@@ -316,7 +317,7 @@ private Q_SLOTS:
         }
         const auto undo = qScopeGuard([] { setFileStepHook({}); });
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().mnExport_Click();
+        m_fx.form().transfers->exportContacts();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
         const ScriptedRuntime::Box &box = m_fx.runtime().boxes.first();
         QVERIFY2(box.prompt.startsWith(QStringLiteral("导出失败：") + QDir::toNativeSeparators(path) + u'\n'),
@@ -338,7 +339,7 @@ private Q_SLOTS:
         });
         const auto undo = qScopeGuard([] { setFileStepHook({}); });
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
-        m_fx.form().mnImport_Click();
+        m_fx.form().transfers->importContacts();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
         QVERIFY(m_fx.runtime().boxes.first().prompt.startsWith(QStringLiteral("导入失败：")));
         QVERIFY(m_fx.runtime().boxes.first().prompt.contains(QStringLiteral("内存不足")));
@@ -348,7 +349,7 @@ private Q_SLOTS:
 
     void exportCancelled()
     {
-        m_fx.form().mnExport_Click();
+        m_fx.form().transfers->exportContacts();
         QCOMPARE(m_fx.runtime().dialogs.size(), 1);
         QVERIFY(m_fx.runtime().boxes.isEmpty());
         QVERIFY(m_fx.runtime().mousePointerHistory.isEmpty());

@@ -11,7 +11,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
+#include "editing/ListHistory.h"
+#include <QAction>
 
 namespace {
 
@@ -62,7 +63,7 @@ private Q_SLOTS:
     {
         m_fx.form().filter->showAll();
         m_fx.setContacts(contacts());
-        m_fx.form().UndoStack->clear();
+        m_fx.form().history->reset();
         m_fx.grid().setSortIndicator(-1, false);
         m_offered.clear();
         m_fx.form().filter->chooseFilter = [this](FilterChoice &choice, const QStringList &categories) {
@@ -129,7 +130,7 @@ private Q_SLOTS:
         grid.setRow(1);
         grid.setRowSel(5);
         grid.setColSel(1);
-        m_fx.form().mnCopy_Click();
+        m_fx.form().mnCopy->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("张伟\r\n王芳\r\n刘洋"));
         // Deleting the selected contacts takes the shown ones.
         m_fx.runtime().answers << MsgBoxResult::Yes;
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(shownNames(grid), QStringList{"刘洋"});
         QCOMPARE(m_fx.numbers(), QStringList({"1", "2", "3"}));
         // And undo brings them back, shown.
-        m_fx.form().mnUndo_Click();
+        m_fx.form().mnUndo->trigger();
         QCOMPARE(shownNames(grid), QStringList({"张伟", "王芳", "刘洋"}));
     }
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
         grid.setRow(2);
         grid.setCol(4);
         grid.setRowSel(3);
-        m_fx.form().mnClear_Click();
+        m_fx.form().mnClear->trigger();
         QCOMPARE(columnTexts(grid, 4), QStringList({"华星公司", "", "", "海川公司", "华星分公司"}));
     }
 

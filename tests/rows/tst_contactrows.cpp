@@ -8,7 +8,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
-#include <QUndoStack>
+#include "editing/ListHistory.h"
+#include <QAction>
 
 namespace {
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
         for (const QString &name : kNames)
             rows << QStringList{name};
         m_fx.setContacts(rows);
-        m_fx.form().UndoStack->clear();
+        m_fx.form().history->reset();
         m_fx.grid().setSortIndicator(-1, false); // the next header click sorts ascending
         m_fx.grid().SetFocus();
         m_fx.settle();
@@ -132,9 +133,9 @@ private Q_SLOTS:
             } else if (step == QLatin1String("insert")) {
                 rows.insertContact();
             } else if (step == QLatin1String("undo")) {
-                m_fx.form().mnUndo_Click();
+                m_fx.form().mnUndo->trigger();
             } else if (step == QLatin1String("redo")) {
-                m_fx.form().mnRedo_Click();
+                m_fx.form().mnRedo->trigger();
             } else {
                 QFAIL(qPrintable(step));
             }
@@ -156,14 +157,14 @@ private Q_SLOTS:
         FlexGrid &grid = m_fx.grid();
         grid.setRow(3);
         grid.setCol(4);
-        const int steps = m_fx.form().UndoStack->count();
+        const int steps = m_fx.form().history->stepCount();
         QTest::keyClick(&grid, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
         m_fx.settle();
         QCOMPARE(grid.Rows(), 7);
         QCOMPARE(m_fx.contact(3), QStringList());
         QCOMPARE(m_fx.contact(4), QStringList{"b"});
         QCOMPARE(QPoint(grid.Col(), grid.Row()), QPoint(1, 3));
-        QCOMPARE(m_fx.form().UndoStack->count(), steps + 1);
+        QCOMPARE(m_fx.form().history->stepCount(), steps + 1);
         QCOMPARE(m_fx.statusText(), QStringLiteral("行3/6 列1/21"));
     }
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.runtime().boxes.value(0).prompt, QStringLiteral("确实要删除选中的 3 个联系人吗?"));
         QCOMPARE(m_fx.runtime().boxes.value(0).style, int(MsgBoxStyle::YesNo | MsgBoxStyle::Question));
         QCOMPARE(grid.Rows(), 6);
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
     }
 
     // The 删除 button still deletes the cursor row alone.
@@ -283,7 +284,7 @@ private Q_SLOTS:
             names << grid.TextMatrix(r, 1);
         QTEST(names, "names");
         // One step of the history, as a header click.
-        m_fx.form().mnUndo_Click();
+        m_fx.form().mnUndo->trigger();
         QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("c"));
     }
 

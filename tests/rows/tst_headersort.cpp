@@ -5,7 +5,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QTest>
-#include <QUndoStack>
+#include "editing/ListHistory.h"
 
 // A click on a contact column's header sorts all contacts by it; the next
 // click on the same header sorts the other way.
@@ -21,7 +21,7 @@ private Q_SLOTS:
                           {QStringLiteral("李娜"), QStringLiteral("a"), QStringLiteral("9")},
                           {QStringLiteral("王芳"), QStringLiteral("b"), QStringLiteral("10")},
                           {QStringLiteral("陈静"), QStringLiteral("a"), QStringLiteral("abc")}});
-        m_fx.form().ResetHistory();
+        m_fx.form().history->reset();
     }
 
     void clicksSortBothWays_data()
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QStringList numbers = m_fx.numbers();
         numbers.sort();
         QCOMPARE(numbers, QStringList({"1", "2", "3", "4"}));
-        QCOMPARE(m_fx.form().UndoStack->count(), clicks.count(QLatin1String("click")));
+        QCOMPARE(m_fx.form().history->stepCount(), clicks.count(QLatin1String("click")));
     }
 
     // Undo takes each sort back to the exact order before it, and the header
@@ -119,15 +119,15 @@ private Q_SLOTS:
         const QStringList original = columnTexts(grid, 1);
         QVERIFY(playKeyScript(grid, QStringLiteral("click(0,0)")).isEmpty());
         QCOMPARE(columnTexts(grid, 1), original);
-        QCOMPARE(m_fx.form().UndoStack->count(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
 
-        m_fx.form().Command1[6]->click();
+        m_fx.form().Command1[frmMain::SortButton]->click();
         QCOMPARE(m_fx.form().SortPending, 1);
         QVERIFY(playKeyScript(grid, QStringLiteral("click(0,1)")).isEmpty());
         QCOMPARE(m_fx.form().SortPending, 0);
-        QCOMPARE(m_fx.form().Command1[6]->Caption(), QStringLiteral("排序"));
+        QCOMPARE(m_fx.form().Command1[frmMain::SortButton]->Caption(), QStringLiteral("排序"));
         QCOMPARE(columnTexts(grid, 1), QStringList({"陈静", "李娜", "王芳", "张伟"}));
-        QCOMPARE(m_fx.form().UndoStack->count(), 1);
+        QCOMPARE(m_fx.form().history->stepCount(), 1);
     }
 
     // Clicking a header while an edit is open commits it to its own contact

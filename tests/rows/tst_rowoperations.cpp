@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         QFETCH(int, contacts);
         m_fx.setContacts(::contacts(contacts));
-        m_fx.form().Command1[0]->click();
+        m_fx.form().Command1[frmMain::AddButton]->click();
         m_fx.settle();
         FlexGrid &grid = m_fx.grid();
         QCOMPARE(grid.Rows(), contacts + 2);
@@ -71,12 +71,12 @@ private Q_SLOTS:
         grid.setTextMatrix(1'000'000, 0, QStringLiteral("1000000"));
         grid.setTextMatrix(1'000'000, 1, QStringLiteral("last"));
         grid.setRow(1'000'000);
-        m_fx.form().Command1[4]->click();
+        m_fx.form().Command1[frmMain::CopyButton]->click();
         m_fx.settle();
         QCOMPARE(grid.Rows(), 1'000'002);
         QCOMPARE(grid.TextMatrix(1'000'001, 0), QStringLiteral("1000001"));
         QCOMPARE(grid.TextMatrix(1'000'001, 1), QStringLiteral("last"));
-        m_fx.form().Command1[0]->click();
+        m_fx.form().Command1[frmMain::AddButton]->click();
         m_fx.settle();
         QCOMPARE(grid.Rows(), 1'000'003);
         QCOMPARE(grid.TextMatrix(1'000'002, 0), QStringLiteral("1000002"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
         grid.setCol(3);
         grid.setRowSel(4); // several rows selected: only the cursor row counts
         grid.setColSel(6);
-        m_fx.form().Command1[4]->click();
+        m_fx.form().Command1[frmMain::CopyButton]->click();
         m_fx.settle();
         QCOMPARE(grid.Rows(), 7);
         QCOMPARE(m_fx.contact(6), m_fx.contact(2));
@@ -108,8 +108,8 @@ private Q_SLOTS:
     void copyAndDeleteOnEmptyList_data()
     {
         QTest::addColumn<int>("button");
-        QTest::newRow("copy") << 4;
-        QTest::newRow("delete") << 1;
+        QTest::newRow("copy") << int(frmMain::CopyButton);
+        QTest::newRow("delete") << int(frmMain::DeleteButton);
     }
 
     void copyAndDeleteOnEmptyList()
@@ -149,7 +149,7 @@ private Q_SLOTS:
         grid.setRow(row);
         grid.setCol(answer == 7 ? 2 : 1);
         m_fx.runtime().answers = {answer};
-        m_fx.form().Command1[1]->click();
+        m_fx.form().Command1[frmMain::DeleteButton]->click();
         m_fx.settle();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
         QCOMPARE(m_fx.runtime().boxes[0].prompt, QStringLiteral("确实要删除行 %1 吗?").arg(row));
@@ -184,16 +184,16 @@ private Q_SLOTS:
         m_fx.setContacts({{QStringLiteral("c")}, {QStringLiteral("a")}, {QStringLiteral("b")}});
         FlexGrid &grid = m_fx.grid();
         grid.setRow(1);
-        m_fx.form().Command1[6]->click();
+        m_fx.form().Command1[frmMain::SortButton]->click();
         QCOMPARE(m_fx.form().SortPending, 1);
         m_fx.runtime().answers = {6};
-        m_fx.form().Command1[1]->click();
+        m_fx.form().Command1[frmMain::DeleteButton]->click();
         m_fx.settle();
         QCOMPARE(m_fx.runtime().boxes.value(0).prompt, QStringLiteral("确实要删除行 1 吗?"));
         QCOMPARE(grid.TextMatrix(1, 1), QStringLiteral("a"));
         QCOMPARE(grid.TextMatrix(2, 1), QStringLiteral("b"));
         QCOMPARE(m_fx.form().SortPending, 0);
-        QCOMPARE(m_fx.form().Command1[6]->Caption(), QStringLiteral("排序"));
+        QCOMPARE(m_fx.form().Command1[frmMain::SortButton]->Caption(), QStringLiteral("排序"));
     }
 
     // An open edit is written to its own contact before rows move, and an
@@ -203,10 +203,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("editRow");
         QTest::addColumn<QStringList>("firstCells");
-        QTest::newRow("add") << 0 << 2 << QStringList{"n1", "x", "n3", ""};
-        QTest::newRow("copy") << 4 << 2 << QStringList{"n1", "x", "n3", "x"};
-        QTest::newRow("delete of the edited row") << 1 << 2 << QStringList{"n1", "n3"};
-        QTest::newRow("delete of the last row") << 1 << 3 << QStringList{"n1", "n2"};
+        QTest::newRow("add") << int(frmMain::AddButton) << 2 << QStringList{"n1", "x", "n3", ""};
+        QTest::newRow("copy") << int(frmMain::CopyButton) << 2 << QStringList{"n1", "x", "n3", "x"};
+        QTest::newRow("delete of the edited row") << int(frmMain::DeleteButton) << 2 << QStringList{"n1", "n3"};
+        QTest::newRow("delete of the last row") << int(frmMain::DeleteButton) << 3 << QStringList{"n1", "n2"};
     }
 
     void openEditAcrossRowOperations()

@@ -24,7 +24,7 @@ private Q_SLOTS:
 
     void buttonTwiceRestoresEverything()
     {
-        CommandButton *button = m_fx.form().Command1[6];
+        CommandButton *button = m_fx.form().Command1[frmMain::SortButton];
         button->click();
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("请选择列:"));
         QCOMPARE(button->Caption(), QStringLiteral("取消"));
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QFETCH(QString, pick);
         QFETCH(int, row);
         QFETCH(int, col);
-        m_fx.form().Command1[6]->click();
+        m_fx.form().Command1[frmMain::SortButton]->click();
         m_fx.settle();
         QString failure = playKeySteps(m_fx, {{pick, row, col}});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.grid().TextMatrix(1, 0).isEmpty(), false);
         QCOMPARE(m_fx.form().SortPending, 0);
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---/home/u/通讯录.csv"));
-        QCOMPARE(m_fx.form().Command1[6]->Caption(), QStringLiteral("排序"));
+        QCOMPARE(m_fx.form().Command1[frmMain::SortButton]->Caption(), QStringLiteral("排序"));
         // A further move does not sort again.
         m_fx.grid().setTextMatrix(1, col, QStringLiteral("zzz"));
         failure = playKeySteps(m_fx, {{"Down", row + 1, col, {}, QStringLiteral("1,%1=zzz").arg(col)}});
@@ -71,7 +71,7 @@ private Q_SLOTS:
 
     void rowsMoveWhole()
     {
-        m_fx.form().Command1[6]->click();
+        m_fx.form().Command1[frmMain::SortButton]->click();
         m_fx.settle();
         // The click picks column 3 and sorts; the cursor stays on the cell
         // clicked, and each row keeps its number.

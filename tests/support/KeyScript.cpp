@@ -7,6 +7,8 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -24,6 +26,11 @@ bool playKey(const QString &token)
         {"PgDn", Qt::Key_PageDown, Qt::NoModifier},  {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
         {"Home", Qt::Key_Home, Qt::NoModifier},      {"End", Qt::Key_End, Qt::NoModifier},
         {"F2", Qt::Key_F2, Qt::NoModifier},          {"Del", Qt::Key_Delete, Qt::NoModifier},
+        {"S-Enter", Qt::Key_Return, Qt::ShiftModifier}, {"F3", Qt::Key_F3, Qt::NoModifier},
+        {"S-F3", Qt::Key_F3, Qt::ShiftModifier},     {"C-C", Qt::Key_C, Qt::ControlModifier},
+        {"C-X", Qt::Key_X, Qt::ControlModifier},     {"C-V", Qt::Key_V, Qt::ControlModifier},
+        {"C-Z", Qt::Key_Z, Qt::ControlModifier},     {"C-Y", Qt::Key_Y, Qt::ControlModifier},
+        {"CS-Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}, {"C-F", Qt::Key_F, Qt::ControlModifier},
     };
     for (const Named &k : keys) {
         if (token == QLatin1String(k.name)) {
@@ -37,11 +44,22 @@ bool playKey(const QString &token)
     return false;
 }
 
+// The button of the grid's window that shows `caption`.
+QPushButton *buttonShowing(FlexGrid &grid, const QString &caption)
+{
+    for (QPushButton *button : grid.window()->findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString playKeyScript(FlexGrid &grid, const QString &script)
 {
     static const QRegularExpression mouse(QStringLiteral("^(click|dbl)\\((\\d+),(\\d+)\\)$"));
+    static const QRegularExpression call(QStringLiteral("^(press|clipboard)\\((.*)\\)$"));
     for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (token.startsWith(QLatin1Char('"'))) {
             QString text = token.mid(1);
@@ -66,6 +84,17 @@ QString playKeyScript(FlexGrid &grid, const QString &script)
             } else {
                 QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
                 QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+            }
+        } else if (const auto m = call.match(token); m.hasMatch()) {
+            if (m.captured(1) == QLatin1String("press")) {
+                QPushButton *button = buttonShowing(grid, m.captured(2));
+                if (!button)
+                    return token;
+                button->click();
+            } else {
+                QString text = m.captured(2);
+                text.replace(QLatin1String("\\t"), QLatin1String("\t")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+                QGuiApplication::clipboard()->setText(text);
             }
         } else if (!playKey(token)) {
             return token;

@@ -13,7 +13,12 @@ class MainWindowFixture;
 // by spaces, each followed by event processing (so queued keystrokes run):
 //   "abc      types abc into the focused widget ("" is a space)
 //   Enter Tab S-Tab CS-Tab Up Down Left Right Esc Bksp PgDn PgUp Home End F2 Del
+//   S-Enter F3 S-F3 C-C C-X C-V C-Z C-Y CS-Z C-F
+//             keys pressed on the focused widget (C- Ctrl, S- Shift), so the
+//             window's shortcuts apply as they do for a user
 //   click(r,c) dbl(r,c)   a mouse click / double-click on cell (r,c), in view
+//   press(添加)           a click on the window's button showing that caption
+//   clipboard(a\tb\nc)   puts the text on the clipboard (\t Tab, \n line feed)
 // Returns the first token it could not play, or an empty string.
 QString playKeyScript(FlexGrid &grid, const QString &script);
 

@@ -1,6 +1,6 @@
 #include "find/model/RowFilter.h"
 
-#include "editing/find/FindPattern.h"
+#include "find/model/FindPattern.h"
 #include "platform/grid/model/GridModel.h"
 
 #include <QRegularExpression>

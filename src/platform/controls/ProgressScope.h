@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/controls/WaitCursor.h"
 #include "platform/core/Progress.h"
 
 #include <QElapsedTimer>
@@ -27,9 +28,8 @@ public:
 
 private:
     StatusBarControl &m_statusBar;
-    Runtime &m_runtime;
+    const WaitCursor m_waitCursor;
     const int m_showAfterMs;
-    const int m_previousPointer;
     ProgressSink *const m_previousSink;
     QElapsedTimer m_timer;
 };

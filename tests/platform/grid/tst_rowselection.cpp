@@ -89,7 +89,7 @@ private Q_SLOTS:
         FlexGrid &grid = m_fx.grid();
         grid.selectWholeRows(2, false);
         grid.selectWholeRows(3, true);
-        m_fx.form().mnCopy_Click();
+        m_fx.form().mnCopy->trigger();
         const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.value(0).split(u'\t').size(), 21);
         QCOMPARE(lines.value(0).section(u'\t', 0, 1), QStringLiteral("联系人2\t2"));

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 const QString kMsInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
@@ -23,7 +25,34 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// What a query finds: a string, a DWORD, or data of another type.
+std::optional<RegistryValue> textValue(const QString &text)
+{
+    RegistryValue value;
+    value.type = RegistryValue::String;
+    value.text = text;
+    return value;
+}
+
+std::optional<RegistryValue> dwordValue(quint32 dword)
+{
+    RegistryValue value;
+    value.type = RegistryValue::DWord;
+    value.dword = dword;
+    return value;
+}
+
+std::optional<RegistryValue> dataValue(RegistryValue::Type type, const QByteArray &data)
+{
+    RegistryValue value;
+    value.type = type;
+    value.data = data;
+    return value;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<RegistryValue>)
 
 class tst_Registry : public QObject
 {
@@ -55,83 +84,64 @@ void tst_Registry::parse_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("found");
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("stringValue");
-    QTest::addColumn<uint>("dwordValue");
-    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<std::optional<RegistryValue>>("expected"); // none: not found
 
     const QString key = kMsInfoKey;
-    const int String = RegistryValue::String;
-    const int DWord = RegistryValue::DWord;
+    const std::optional<RegistryValue> none;
 
-    QTest::newRow("string") << regFile(R"("PATH"="C:\\Windows\\msinfo32.exe")") << key << "PATH" << true
-                            << String << R"(C:\Windows\msinfo32.exe)" << 0u << QByteArray();
+    QTest::newRow("string")
+        << regFile(R"("PATH"="C:\\Windows\\msinfo32.exe")") << key << "PATH" << textValue(R"(C:\Windows\msinfo32.exe)");
     QTest::newRow("escaped quote and backslash")
-        << regFile(R"("PATH"="say \"hi\" \\ done\\")") << key << "PATH" << true << String
-        << R"(say "hi" \ done\)" << 0u << QByteArray();
-    QTest::newRow("other backslash kept") << regFile(R"("PATH"="a\nb")") << key << "PATH" << true << String
-                                          << R"(a\nb)" << 0u << QByteArray();
-    QTest::newRow("empty string") << regFile(R"("PATH"="")") << key << "PATH" << true << String << "" << 0u
-                                  << QByteArray();
-    QTest::newRow("Chinese text") << regFile(R"("PATH"="D:\\工具\\系统信息.exe")") << key << "PATH" << true
-                                  << String << R"(D:\工具\系统信息.exe)" << 0u << QByteArray();
-    QTest::newRow("spaces around =") << regFile(R"("PATH" = "x")") << key << "PATH" << true << String << "x"
-                                     << 0u << QByteArray();
-    QTest::newRow("dword") << regFile(R"("Count"=dword:0000abcd)") << key << "Count" << true << DWord << ""
-                           << 0xabcdu << QByteArray();
-    QTest::newRow("dword max, upper-case prefix") << regFile(R"("Count"=DWORD:FFFFFFFF)") << key << "Count" << true
-                                                  << DWord << "" << 0xffffffffu << QByteArray();
-    QTest::newRow("dword too long is skipped") << regFile(R"("Count"=dword:100000000)") << key << "Count" << false
-                                               << 0 << "" << 0u << QByteArray();
-    QTest::newRow("binary") << regFile(R"("Blob"=hex:01,ff,0a)") << key << "Blob" << true
-                            << int(RegistryValue::Binary) << "" << 0u << QByteArray("\x01\xff\x0a", 3);
+        << regFile(R"("PATH"="say \"hi\" \\ done\\")") << key << "PATH" << textValue(R"(say "hi" \ done\)");
+    QTest::newRow("other backslash kept") << regFile(R"("PATH"="a\nb")") << key << "PATH" << textValue(R"(a\nb)");
+    QTest::newRow("empty string") << regFile(R"("PATH"="")") << key << "PATH" << textValue("");
+    QTest::newRow("Chinese text")
+        << regFile(R"("PATH"="D:\\工具\\系统信息.exe")") << key << "PATH" << textValue(R"(D:\工具\系统信息.exe)");
+    QTest::newRow("spaces around =") << regFile(R"("PATH" = "x")") << key << "PATH" << textValue("x");
+    QTest::newRow("dword") << regFile(R"("Count"=dword:0000abcd)") << key << "Count" << dwordValue(0xabcdu);
+    QTest::newRow("dword max, upper-case prefix")
+        << regFile(R"("Count"=DWORD:FFFFFFFF)") << key << "Count" << dwordValue(0xffffffffu);
+    QTest::newRow("dword too long is skipped") << regFile(R"("Count"=dword:100000000)") << key << "Count" << none;
+    QTest::newRow("binary")
+        << regFile(R"("Blob"=hex:01,ff,0a)") << key << "Blob"
+        << dataValue(RegistryValue::Binary, QByteArray("\x01\xff\x0a", 3));
     QTest::newRow("typed hex over continuation lines")
-        << regFile("\"Blob\"=hex(2):41,00,\\\n  42,00\n\"After\"=\"z\"\n") << key << "Blob" << true
-        << int(RegistryValue::ExpandString) << "" << 0u << QByteArray("A\0B\0", 4);
-    QTest::newRow("line after continuation") << regFile("\"Blob\"=hex:41,\\\n  42\n\"After\"=\"z\"\n") << key
-                                             << "After" << true << String << "z" << 0u << QByteArray();
-    QTest::newRow("default value") << regFile(R"(@="the default")") << key << "" << true << String
-                                   << "the default" << 0u << QByteArray();
-    QTest::newRow("named value is not the default") << regFile(R"("PATH"="x")") << key << "" << false << 0 << ""
-                                                    << 0u << QByteArray();
-    QTest::newRow("key in other case") << regFile(R"("PATH"="x")") << "software\\MICROSOFT\\shared tools\\msinfo"
-                                       << "PATH" << true << String << "x" << 0u << QByteArray();
-    QTest::newRow("value name in other case") << regFile(R"("PATH"="x")") << key << "path" << true << String << "x"
-                                              << 0u << QByteArray();
-    QTest::newRow("key with outer backslashes") << regFile(R"("PATH"="x")") << "\\" + key + "\\" << "PATH" << true
-                                                << String << "x" << 0u << QByteArray();
-    QTest::newRow("parent key holds nothing") << regFile(R"("PATH"="x")") << "SOFTWARE\\Microsoft\\Shared Tools"
-                                              << "PATH" << false << 0 << "" << 0u << QByteArray();
-    QTest::newRow("missing value") << regFile(R"("PATH"="x")") << key << "Other" << false << 0 << "" << 0u
-                                   << QByteArray();
-    QTest::newRow("later line wins") << regFile("\"PATH\"=\"old\"\n\"PATH\"=\"new\"\n") << key << "PATH" << true
-                                     << String << "new" << 0u << QByteArray();
-    QTest::newRow("CR LF line ends") << regFile("\"PATH\"=\"x\"\n").replace("\n", "\r\n") << key << "PATH"
-                                     << true << String << "x" << 0u << QByteArray();
-    QTest::newRow("comment and blank lines") << regFile("; \"PATH\"=\"no\"\n\n\"PATH\"=\"yes\"\n") << key
-                                             << "PATH" << true << String << "yes" << 0u << QByteArray();
-    QTest::newRow("malformed line skipped") << regFile("\"PATH=\"broken\n\"Next\"=\"ok\"\n") << key << "Next"
-                                            << true << String << "ok" << 0u << QByteArray();
-    QTest::newRow("unknown data skipped") << regFile("\"PATH\"=qword:1\n") << key << "PATH" << false << 0 << ""
-                                          << 0u << QByteArray();
-    QTest::newRow("other root") << QString("REGEDIT4\n[HKEY_CURRENT_USER\\" + key + "]\n\"PATH\"=\"x\"\n") << key
-                                << "PATH" << false << 0 << "" << 0u << QByteArray();
-    QTest::newRow("short root name") << QString("REGEDIT4\n[HKLM\\" + key + "]\n\"PATH\"=\"x\"\n") << key << "PATH"
-                                     << true << String << "x" << 0u << QByteArray();
+        << regFile("\"Blob\"=hex(2):41,00,\\\n  42,00\n\"After\"=\"z\"\n") << key << "Blob"
+        << dataValue(RegistryValue::ExpandString, QByteArray("A\0B\0", 4));
+    QTest::newRow("line after continuation")
+        << regFile("\"Blob\"=hex:41,\\\n  42\n\"After\"=\"z\"\n") << key << "After" << textValue("z");
+    QTest::newRow("default value") << regFile(R"(@="the default")") << key << "" << textValue("the default");
+    QTest::newRow("named value is not the default") << regFile(R"("PATH"="x")") << key << "" << none;
+    QTest::newRow("key in other case")
+        << regFile(R"("PATH"="x")") << "software\\MICROSOFT\\shared tools\\msinfo" << "PATH" << textValue("x");
+    QTest::newRow("value name in other case") << regFile(R"("PATH"="x")") << key << "path" << textValue("x");
+    QTest::newRow("key with outer backslashes")
+        << regFile(R"("PATH"="x")") << "\\" + key + "\\" << "PATH" << textValue("x");
+    QTest::newRow("parent key holds nothing")
+        << regFile(R"("PATH"="x")") << "SOFTWARE\\Microsoft\\Shared Tools" << "PATH" << none;
+    QTest::newRow("missing value") << regFile(R"("PATH"="x")") << key << "Other" << none;
+    QTest::newRow("later line wins")
+        << regFile("\"PATH\"=\"old\"\n\"PATH\"=\"new\"\n") << key << "PATH" << textValue("new");
+    QTest::newRow("CR LF line ends")
+        << regFile("\"PATH\"=\"x\"\n").replace("\n", "\r\n") << key << "PATH" << textValue("x");
+    QTest::newRow("comment and blank lines")
+        << regFile("; \"PATH\"=\"no\"\n\n\"PATH\"=\"yes\"\n") << key << "PATH" << textValue("yes");
+    QTest::newRow("malformed line skipped")
+        << regFile("\"PATH=\"broken\n\"Next\"=\"ok\"\n") << key << "Next" << textValue("ok");
+    QTest::newRow("unknown data skipped") << regFile("\"PATH\"=qword:1\n") << key << "PATH" << none;
+    QTest::newRow("other root")
+        << QString("REGEDIT4\n[HKEY_CURRENT_USER\\" + key + "]\n\"PATH\"=\"x\"\n") << key << "PATH" << none;
+    QTest::newRow("short root name")
+        << QString("REGEDIT4\n[HKLM\\" + key + "]\n\"PATH\"=\"x\"\n") << key << "PATH" << textValue("x");
     QTest::newRow("unknown root skipped")
-        << QString("REGEDIT4\n[HKEY_NOWHERE\\" + key + "]\n\"PATH\"=\"x\"\n") << key << "PATH" << false << 0 << ""
-        << 0u << QByteArray();
+        << QString("REGEDIT4\n[HKEY_NOWHERE\\" + key + "]\n\"PATH\"=\"x\"\n") << key << "PATH" << none;
     QTest::newRow("deleted key section skipped")
-        << QString("REGEDIT4\n[-HKEY_LOCAL_MACHINE\\" + key + "]\n\"PATH\"=\"x\"\n") << key << "PATH" << false << 0
-        << "" << 0u << QByteArray();
-    QTest::newRow("values before any section skipped") << QString("REGEDIT4\n\"PATH\"=\"x\"\n") << "" << "PATH"
-                                                       << false << 0 << "" << 0u << QByteArray();
-    QTest::newRow("version 5 header") << regFile(R"("PATH"="x")").replace("REGEDIT4",
-                                                                          "Windows Registry Editor Version 5.00")
-                                      << key << "PATH" << true << String << "x" << 0u << QByteArray();
-    QTest::newRow("byte order mark") << QChar(0xFEFF) + regFile(R"("PATH"="x")") << key << "PATH" << true << String
-                                     << "x" << 0u << QByteArray();
+        << QString("REGEDIT4\n[-HKEY_LOCAL_MACHINE\\" + key + "]\n\"PATH\"=\"x\"\n") << key << "PATH" << none;
+    QTest::newRow("values before any section skipped") << QString("REGEDIT4\n\"PATH\"=\"x\"\n") << "" << "PATH" << none;
+    QTest::newRow("version 5 header")
+        << regFile(R"("PATH"="x")").replace("REGEDIT4", "Windows Registry Editor Version 5.00") << key << "PATH"
+        << textValue("x");
+    QTest::newRow("byte order mark") << QChar(0xFEFF) + regFile(R"("PATH"="x")") << key << "PATH" << textValue("x");
 }
 
 void tst_Registry::parse()
@@ -139,18 +149,18 @@ void tst_Registry::parse()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QFETCH(QString, name);
-    QFETCH(bool, found);
+    QFETCH(std::optional<RegistryValue>, expected);
 
     InMemoryRegistry values;
     QVERIFY(parseRegistryText(text, values));
     const std::optional<RegistryValue> value = values.query(RegistryRoot::LocalMachine, key, name);
-    QCOMPARE(value.has_value(), found);
-    if (!found)
+    QCOMPARE(value.has_value(), expected.has_value());
+    if (!expected)
         return;
-    QTEST(int(value->type), "type");
-    QTEST(value->text, "stringValue");
-    QTEST(uint(value->dword), "dwordValue");
-    QTEST(value->data, "bytes");
+    QCOMPARE(int(value->type), int(expected->type));
+    QCOMPARE(value->text, expected->text);
+    QCOMPARE(value->dword, expected->dword);
+    QCOMPARE(value->data, expected->data);
 }
 
 void tst_Registry::headerRequired_data()
@@ -158,7 +168,8 @@ void tst_Registry::headerRequired_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
     QTest::newRow("no header") << QString("[HKEY_LOCAL_MACHINE\\" + kMsInfoKey + "]\n\"PATH\"=\"x\"\n");
-    QTest::newRow("header not first") << QString("[HKEY_LOCAL_MACHINE\\" + kMsInfoKey + "]\nREGEDIT4\n\"PATH\"=\"x\"\n");
+    QTest::newRow("header not first")
+        << QString("[HKEY_LOCAL_MACHINE\\" + kMsInfoKey + "]\nREGEDIT4\n\"PATH\"=\"x\"\n");
     QTest::newRow("lower-case header") << regFile(R"("PATH"="x")").replace("REGEDIT4", "regedit4");
 }
 

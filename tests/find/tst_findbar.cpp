@@ -1,6 +1,8 @@
+#include "KeyScript.h"
 #include "MainWindowFixture.h"
 
-#include "editing/FindBar.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -11,42 +13,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace {
-
-// Plays keys on whatever has the focus, as a user types them: Ctrl+F, F3 and
-// Shift+F3 go through the window's shortcuts.
-//   C-F  F3  S-F3  Enter  S-Enter  Esc  Bksp  "text
-QString playFindKeys(const QString &script)
-{
-    for (const QString &token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus)
-            return QStringLiteral("no focus before ") + token;
-        if (token.startsWith(QLatin1Char('"')))
-            QTest::keyClicks(focus, token.mid(1));
-        else if (token == QLatin1String("C-F"))
-            QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
-        else if (token == QLatin1String("F3"))
-            QTest::keyClick(focus, Qt::Key_F3);
-        else if (token == QLatin1String("S-F3"))
-            QTest::keyClick(focus, Qt::Key_F3, Qt::ShiftModifier);
-        else if (token == QLatin1String("Enter"))
-            QTest::keyClick(focus, Qt::Key_Return);
-        else if (token == QLatin1String("S-Enter"))
-            QTest::keyClick(focus, Qt::Key_Return, Qt::ShiftModifier);
-        else if (token == QLatin1String("Esc"))
-            QTest::keyClick(focus, Qt::Key_Escape);
-        else if (token == QLatin1String("Bksp"))
-            QTest::keyClick(focus, Qt::Key_Backspace);
-        else
-            return token;
-        QCoreApplication::processEvents();
-    }
-    return {};
-}
-
-} // namespace
-
 // The find bar in the window, driven by keys.
 class tst_FindBar : public QObject
 {
@@ -56,7 +22,7 @@ private Q_SLOTS:
     void initTestCase() { m_fx.start(); }
     void init()
     {
-        m_fx.form().CloseFind();
+        m_fx.form().finder->closeFind();
         bar().lineEdit()->clear();
         m_fx.setContacts({{QStringLiteral("张伟"), QStringLiteral("13800")},
                           {QStringLiteral("李明"), QStringLiteral("王芳")},
@@ -101,7 +67,7 @@ private Q_SLOTS:
     void keys()
     {
         QFETCH(QString, script);
-        const QString failed = playFindKeys(script);
+        const QString failed = playKeyScript(m_fx.grid(), script);
         QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("could not play ") + failed));
         QTEST(m_fx.grid().Row(), "row");
         QTEST(m_fx.grid().Col(), "col");
@@ -118,7 +84,7 @@ private Q_SLOTS:
 
     void findActionIsNamed()
     {
-        QAction *find = m_fx.form().mnFind;
+        QAction *find = m_fx.form().finder->findAction();
         QVERIFY(find);
         QCOMPARE(find->text(), QStringLiteral("查找...(&F)"));
         QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -131,12 +97,12 @@ private Q_SLOTS:
         frmMain &form = m_fx.form();
         const QRect grid = form.MSFlexGrid1->geometry();
         const QRect status = form.StatusBar->geometry();
-        const QRect button = form.Command1[3]->geometry();
-        QVERIFY(playFindKeys(QStringLiteral("C-F \"zw")).isEmpty());
+        const QRect button = form.Command1[frmMain::SaveButton]->geometry();
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("C-F \"zw")).isEmpty());
         QVERIFY(bar().isVisible());
         QCOMPARE(form.MSFlexGrid1->geometry(), grid);
         QCOMPARE(form.StatusBar->geometry(), status);
-        QCOMPARE(form.Command1[3]->geometry(), button);
+        QCOMPARE(form.Command1[frmMain::SaveButton]->geometry(), button);
         QVERIFY(form.StatusBar->rect().contains(bar().geometry()));
         // The text box is drawn whole inside the strip, tall enough for its
         // text and its frame.
@@ -155,7 +121,7 @@ private Q_SLOTS:
             rows << QStringList{QStringLiteral("行%1").arg(r)};
         rows[349][0] = QStringLiteral("欧阳娜娜");
         m_fx.setContacts(rows);
-        QVERIFY(playFindKeys(QStringLiteral("C-F \"oyn")).isEmpty());
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("C-F \"oyn")).isEmpty());
         QCOMPARE(m_fx.grid().Row(), 350);
         QVERIFY(m_fx.grid().TopRow() <= 350);
         QVERIFY(m_fx.grid().TopRow() > 300);
@@ -166,7 +132,7 @@ private Q_SLOTS:
     {
         m_fx.form().PreSort();
         QCOMPARE(m_fx.form().SortPending, 1);
-        QVERIFY(playFindKeys(QStringLiteral("C-F \"wf")).isEmpty());
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("C-F \"wf")).isEmpty());
         QCOMPARE(m_fx.grid().Row(), 2);
         QCOMPARE(m_fx.form().SortPending, 0);
         QCOMPARE(m_fx.contact(1), (QStringList{QStringLiteral("张伟"), QStringLiteral("13800")}));
@@ -181,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(m_fx.editor().Visible());
         m_fx.editor().setText(QStringLiteral("赵六"));
         QCOMPARE(QApplication::focusWidget(), &m_fx.editor());
-        QVERIFY(playFindKeys(QStringLiteral("C-F \"zl")).isEmpty());
+        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("C-F \"zl")).isEmpty());
         QVERIFY(!m_fx.editor().Visible());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("赵六"));
         QCOMPARE(m_fx.grid().Row(), 1);
@@ -189,7 +155,7 @@ private Q_SLOTS:
     }
 
 private:
-    FindBar &bar() { return *m_fx.form().findBar; }
+    FindBar &bar() { return m_fx.form().finder->bar(); }
 
     MainWindowFixture m_fx;
 };

@@ -1,4 +1,4 @@
-#include "editing/find/PinyinCache.h"
+#include "find/model/PinyinCache.h"
 
 #include <unicode/translit.h>
 #include <unicode/uchar.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/find/GridFind.h"
+#include "find/model/GridFind.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "editing/find/GridFind.h"
+#include "find/model/GridFind.h"
 
 #include "platform/grid/model/GridModel.h"
 

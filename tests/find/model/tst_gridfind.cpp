@@ -1,6 +1,6 @@
-#include "editing/find/FindSession.h"
-#include "editing/find/GridFind.h"
-#include "editing/find/PinyinCache.h"
+#include "find/model/FindSession.h"
+#include "find/model/GridFind.h"
+#include "find/model/PinyinCache.h"
 #include "platform/grid/model/GridModel.h"
 
 #include <QSignalSpy>

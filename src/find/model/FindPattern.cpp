@@ -1,7 +1,7 @@
-#include "editing/find/FindPattern.h"
+#include "find/model/FindPattern.h"
 
-#include "editing/find/PinyinCache.h"
-#include "editing/find/TextFold.h"
+#include "find/model/PinyinCache.h"
+#include "find/model/TextFold.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "editing/find/TextFold.h"
+#include "find/model/TextFold.h"
 
 #include <QChar>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/find/FindPattern.h"
+#include "find/model/FindPattern.h"
 #include "platform/grid/model/GridNavigation.h"
 
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "editing/find/FindSession.h"
+#include "find/model/FindSession.h"
 
 FindSession::FindSession(const GridModel &grid, QObject *parent) : QObject(parent), m_find(grid)
 {

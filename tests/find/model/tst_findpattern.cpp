@@ -1,6 +1,6 @@
-#include "editing/find/FindPattern.h"
-#include "editing/find/PinyinCache.h"
-#include "editing/find/TextFold.h"
+#include "find/model/FindPattern.h"
+#include "find/model/PinyinCache.h"
+#include "find/model/TextFold.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "editing/FindBar.h"
+#include "find/FindBar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,0 +1,316 @@
+#include "editing/ListHistory.h"
+
+#include "platform/grid/FlexGrid.h"
+
+#include <QUndoStack>
+
+#include <algorithm>
+
+// ---- steps -----------------------------------------------------------------
+
+ListStep::ListStep(ContactList &list, const QString &text)
+    : m_list(list)
+{
+    setText(text);
+}
+
+void ListStep::undo()
+{
+    revert();
+    m_list.placeCursor(spotBefore);
+}
+
+void ListStep::redo()
+{
+    if (m_done) {
+        m_done = false;
+        return;
+    }
+    apply();
+    m_list.placeCursor(spotAfter);
+}
+
+// ---- cell texts and appended rows ------------------------------------------
+
+RowsChange::RowsChange(ContactList &list, const QString &text)
+    : ListStep(list, text)
+{
+    m_rowsBefore = list.grid().Rows();
+    spotBefore = list.spot();
+}
+
+void RowsChange::touch(int row)
+{
+    if (row < 0 || row >= m_rowsBefore)
+        return; // an appended row: finish() takes it whole
+    // A row touched again keeps its first state; repeats are dropped at finish().
+    if (!m_changed.empty() && m_changed.back().row == row)
+        return;
+    m_changed.push_back({row, m_list.grid().bodyRow(row), {}});
+}
+
+void RowsChange::finish()
+{
+    const FlexGrid &grid = m_list.grid();
+    m_rowsAfter = grid.Rows();
+    std::stable_sort(m_changed.begin(), m_changed.end(),
+                     [](const Changed &a, const Changed &b) { return a.row < b.row; });
+    m_changed.erase(std::unique(m_changed.begin(), m_changed.end(),
+                                [](const Changed &a, const Changed &b) { return a.row == b.row; }),
+                    m_changed.end());
+    // Rows the change removed again count as unchanged here; the list only
+    // ever grows within one of these steps.
+    m_changed.erase(std::remove_if(m_changed.begin(), m_changed.end(),
+                                   [&](const Changed &c) { return c.row >= m_rowsAfter; }),
+                    m_changed.end());
+    for (Changed &c : m_changed)
+        c.after = grid.bodyRow(c.row);
+    m_changed.erase(std::remove_if(m_changed.begin(), m_changed.end(),
+                                   [](const Changed &c) { return c.before == c.after; }),
+                    m_changed.end());
+    for (int r = m_rowsBefore; r < m_rowsAfter; ++r)
+        m_appended.emplace_back(grid.TextMatrix(r, 0), grid.bodyRow(r));
+    spotAfter = m_list.spot();
+}
+
+bool RowsChange::changesNothing() const
+{
+    return m_changed.empty() && m_rowsAfter == m_rowsBefore;
+}
+
+void RowsChange::revert()
+{
+    FlexGrid &grid = m_list.grid();
+    if (grid.Rows() > m_rowsBefore)
+        grid.setRows(m_rowsBefore);
+    for (const Changed &c : m_changed)
+        grid.setBodyRow(c.row, c.before);
+}
+
+void RowsChange::apply()
+{
+    FlexGrid &grid = m_list.grid();
+    for (const Changed &c : m_changed)
+        grid.setBodyRow(c.row, c.after);
+    if (!m_appended.empty()) {
+        grid.setRows(m_rowsBefore + int(m_appended.size()));
+        for (size_t i = 0; i < m_appended.size(); ++i) {
+            const int row = m_rowsBefore + int(i);
+            grid.setTextMatrix(row, 0, m_appended[i].first);
+            grid.setBodyRow(row, m_appended[i].second);
+        }
+    }
+}
+
+// ---- rows taken out or put in ---------------------------------------------
+
+RowShift::RowShift(ContactList &list, const QString &text, Kind kind, std::vector<ShiftedRow> rows)
+    : ListStep(list, text)
+    , m_kind(kind)
+    , m_rows(std::move(rows))
+{
+}
+
+void RowShift::remove(const ShiftedRow &row)
+{
+    m_list.grid().removeRowKeepingFixedCols(row.row);
+}
+
+void RowShift::insert(const ShiftedRow &row)
+{
+    m_list.grid().insertRowKeepingFixedCols(row.row, row.body, row.lastNumber);
+}
+
+// Each move is undone by its opposite, the last one first.
+void RowShift::revert()
+{
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
+        m_kind == Removal ? insert(*it) : remove(*it);
+}
+
+void RowShift::apply()
+{
+    for (const ShiftedRow &row : m_rows)
+        m_kind == Removal ? remove(row) : insert(row);
+}
+
+// ---- rows reordered --------------------------------------------------------
+
+RowPermutation::RowPermutation(ContactList &list, const QString &text, int firstRow, std::vector<int> order,
+                               SortIndicator before, SortIndicator after)
+    : ListStep(list, text)
+    , m_firstRow(firstRow)
+    , m_order(std::move(order))
+    , m_before(before)
+    , m_after(after)
+{
+}
+
+void RowPermutation::revert()
+{
+    std::vector<int> inverse(m_order.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        inverse[size_t(m_order[i])] = int(i);
+    FlexGrid &grid = m_list.grid();
+    grid.permuteRows(m_firstRow, inverse);
+    grid.setSortIndicator(m_before.col, m_before.descending);
+}
+
+void RowPermutation::apply()
+{
+    FlexGrid &grid = m_list.grid();
+    grid.permuteRows(m_firstRow, m_order);
+    grid.setSortIndicator(m_after.col, m_after.descending);
+}
+
+// ---- the history -----------------------------------------------------------
+
+ListHistory::ListHistory(ContactList &list, QObject *parent)
+    : QObject(parent), m_list(list), m_stack(new QUndoStack(this))
+{
+    // Each step holds row handles or a permutation, never the list; the
+    // limit keeps a long session of million-row sorts bounded too.
+    m_stack->setUndoLimit(200);
+    connect(m_stack, &QUndoStack::canUndoChanged, this, &ListHistory::canUndoChanged);
+    connect(m_stack, &QUndoStack::canRedoChanged, this, &ListHistory::canRedoChanged);
+    connect(m_stack, &QUndoStack::indexChanged, this, [this] {
+        if (!m_resetting)
+            Q_EMIT listChanged();
+    });
+}
+
+ListHistory::~ListHistory() = default;
+
+std::unique_ptr<RowsChange> ListHistory::beginRowsChange(const QString &text)
+{
+    return std::make_unique<RowsChange>(m_list, text);
+}
+
+void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change)
+{
+    change->finish();
+    if (!change->changesNothing())
+        m_stack->push(change.release());
+}
+
+void ListHistory::commitCellText(int row, int col, const QString &text)
+{
+    FlexGrid &grid = m_list.grid();
+    if (grid.TextMatrix(row, col) == text)
+        return; // the same text back changes nothing worth a step
+    auto change = beginRowsChange(QStringLiteral("编辑"));
+    change->touch(row);
+    grid.setTextMatrix(row, col, text);
+    change->finish();
+    change->spotBefore = change->spotAfter = GridSpot::cell(row, col);
+    m_stack->push(change.release());
+}
+
+void ListHistory::appendRowsUndoable(std::vector<PackedRow> rows, const QString &text)
+{
+    if (rows.empty())
+        return;
+    FlexGrid &grid = m_list.grid();
+    auto change = beginRowsChange(text);
+    const int first = grid.Rows();
+    grid.appendPackedRows(std::move(rows), first);
+    grid.setRow(first);
+    grid.setCol(1);
+    grid.scrollCurrentCellIntoView();
+    m_list.showPosition();
+    change->finish();
+    m_stack->push(change.release());
+}
+
+void ListHistory::recordRowRemoval(ShiftedRow removed, const GridSpot &before, const GridSpot &after)
+{
+    std::vector<ShiftedRow> rows;
+    rows.push_back(std::move(removed));
+    recordRowShift(QStringLiteral("删除行"), RowShift::Removal, std::move(rows), before, after);
+}
+
+void ListHistory::recordRowShift(const QString &text, RowShift::Kind kind, std::vector<ShiftedRow> rows,
+                                 const GridSpot &before, const GridSpot &after)
+{
+    auto step = std::make_unique<RowShift>(m_list, text, kind, std::move(rows));
+    step->spotBefore = before;
+    step->spotAfter = after;
+    m_stack->push(step.release());
+}
+
+void ListHistory::sortRows(int firstRow, int lastRow, int firstKey, int lastKey, bool descending,
+                           const QString &text)
+{
+    FlexGrid &grid = m_list.grid();
+    if (firstRow < grid.FixedRows() || lastRow <= firstRow)
+        return;
+    const SortIndicator before{grid.sortIndicatorCol(), grid.sortIndicatorDescending()};
+    SortIndicator after;
+    if (firstKey == lastKey && firstRow == grid.FixedRows() && lastRow == grid.Rows() - 1)
+        after = {firstKey, descending};
+    std::vector<int> order = grid.sortRows(firstRow, lastRow, firstKey, lastKey, descending);
+    grid.setSortIndicator(after.col, after.descending);
+    recordPermutation(text, firstRow, std::move(order), before, after);
+}
+
+void ListHistory::recordPermutation(const QString &text, int firstRow, std::vector<int> order,
+                                    SortIndicator before, SortIndicator after)
+{
+    auto step = std::make_unique<RowPermutation>(m_list, text, firstRow, std::move(order), before, after);
+    step->spotBefore = step->spotAfter = m_list.spot();
+    m_stack->push(step.release());
+}
+
+void ListHistory::push(std::unique_ptr<ListStep> step)
+{
+    m_stack->push(step.release());
+}
+
+void ListHistory::undo()
+{
+    m_stack->undo();
+}
+
+void ListHistory::redo()
+{
+    m_stack->redo();
+}
+
+void ListHistory::reset()
+{
+    m_resetting = true;
+    m_stack->clear();
+    m_resetting = false;
+    m_list.grid().setSortIndicator(-1, false);
+    Q_EMIT listChanged();
+}
+
+void ListHistory::setClean()
+{
+    m_stack->setClean();
+}
+
+bool ListHistory::isModified() const
+{
+    return !m_stack->isClean();
+}
+
+int ListHistory::stepCount() const
+{
+    return m_stack->count();
+}
+
+QString ListHistory::undoText() const
+{
+    return m_stack->undoText();
+}
+
+bool ListHistory::canUndo() const
+{
+    return m_stack->canUndo();
+}
+
+bool ListHistory::canRedo() const
+{
+    return m_stack->canRedo();
+}

@@ -1,0 +1,206 @@
+#include "files/TransferCommands.h"
+
+#include "editing/ListHistory.h"
+#include "files/CommandFailure.h"
+#include "files/FileFaults.h"
+#include "files/HeaderMappingDialog.h"
+#include "files/format/HeaderCsvFormat.h"
+#include "files/format/TransferText.h"
+#include "files/format/VCardFormat.h"
+#include "platform/controls/ProgressScope.h"
+#include "platform/controls/StatusBarControl.h"
+#include "platform/controls/WaitCursor.h"
+#include "platform/core/Progress.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/runtime/Runtime.h"
+#include "rows/ContactList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+
+const QString kImportFilter = QStringLiteral(
+    "vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
+const QString kExportFilter = QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
+constexpr int kExportFilterCsv = 2;
+
+enum class TransferKind { VCard, HeaderCsv };
+
+// By the name's ending, any case; a name without a known ending is a vCard
+// when it starts like one.
+TransferKind importKindOf(const QString &path, const QByteArray &bytes)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"vcf" || suffix == u"vcard")
+        return TransferKind::VCard;
+    if (suffix == u"csv" || suffix == u"txt")
+        return TransferKind::HeaderCsv;
+    return bytes.left(1024).toUpper().contains("BEGIN:VCARD") ? TransferKind::VCard : TransferKind::HeaderCsv;
+}
+
+QString failureText(const QString &prefix, const QString &path, const QString &reason)
+{
+    return prefix + QDir::toNativeSeparators(path) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
+}
+
+} // namespace
+
+TransferCommands::TransferCommands(QWidget &window, ContactList &list, ListHistory &history,
+                                   StatusBarControl &statusBar, Runtime &runtime, std::function<void()> settle)
+    : QObject(&window)
+    , m_window(window)
+    , m_list(list)
+    , m_history(history)
+    , m_statusBar(statusBar)
+    , m_runtime(runtime)
+    , m_settle(std::move(settle))
+{
+}
+
+bool TransferCommands::chooseHeaderMapping(const HeaderTable &table, std::vector<int> &mapping)
+{
+    return m_chooseHeaderMapping ? m_chooseHeaderMapping(table, mapping) : askHeaderMapping(&m_window, table, mapping);
+}
+
+// Adds the contacts of a vCard file or of a CSV file with a header row after
+// the rows already in the list. The file is read and converted completely
+// before the grid changes, so a file that fails anywhere adds nothing.
+void TransferCommands::importContacts()
+{
+    m_settle();
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Open;
+    request.filter = kImportFilter;
+    request.fileName = m_importFileName;
+    request.title = QStringLiteral("导入联系人");
+    const QString path = m_runtime.ShowFileDialog(request).fileName;
+    if (path.isEmpty())
+        return;
+    m_importFileName = path;
+
+    WaitCursor waitCursor(m_runtime);
+    std::vector<PackedRow> rows;
+    bool cancelled = false;
+    const bool read = trapFailures(
+        [&] {
+            const QByteArray bytes = readTransferFile(path);
+            passFileStep(FileStep::Read);
+            if (importKindOf(path, bytes) == TransferKind::VCard) {
+                VCardRead read = [&] {
+                    const ProgressScope progress(m_statusBar, m_runtime);
+                    return readVCards(bytes);
+                }();
+                if (!read.error.isEmpty())
+                    throw ProgramError(ProgramError::FileError, read.error);
+                rows = std::move(read.rows);
+                return;
+            }
+            const HeaderTable table = [&] {
+                const ProgressScope progress(m_statusBar, m_runtime);
+                return parseHeaderCsv(bytes);
+            }();
+            if (!table.error.isEmpty())
+                throw ProgramError(ProgramError::FileError, table.error);
+            std::vector<int> mapping = guessHeaderMapping(table.titles);
+            waitCursor.restore();
+            if (!chooseHeaderMapping(table, mapping)) {
+                cancelled = true;
+                return;
+            }
+            waitCursor.show();
+            const ProgressScope progress(m_statusBar, m_runtime);
+            rows = mapHeaderRecords(table, mapping);
+        },
+        [&](const QString &reason) {
+            waitCursor.restore();
+            m_runtime.MsgBox(failureText(QStringLiteral("导入失败："), path, reason), MsgBoxStyle::Critical);
+        });
+    if (!read || cancelled)
+        return;
+    const size_t count = rows.size();
+    appendImportedRows(std::move(rows));
+    waitCursor.restore();
+    m_statusBar.setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count));
+}
+
+void TransferCommands::appendImportedRows(std::vector<PackedRow> rows)
+{
+    if (rows.empty())
+        return;
+    m_settle();
+    FlexGrid &grid = m_list.grid();
+    // A new list is one empty row; the contacts take its place.
+    if (m_list.isNewEmptyList())
+        grid.setRows(1);
+    const int first = grid.Rows();
+    // One step of the history, which Undo takes back whole.
+    m_history.appendRowsUndoable(std::move(rows), QStringLiteral("导入"));
+    grid.setTopRow(first);
+    if (m_window.isVisible())
+        grid.SetFocus();
+}
+
+// Writes every contact, or the selected ones when the selection spans more
+// than one row, to a vCard file or a CSV file with a header row. Rows without
+// any text are left out.
+void TransferCommands::exportContacts()
+{
+    m_settle();
+    const FlexGrid &grid = m_list.grid();
+    int firstRow = 1;
+    int lastRow = grid.Rows() - 1;
+    const int top = std::min(grid.Row(), grid.RowSel());
+    const int bottom = std::max(grid.Row(), grid.RowSel());
+    if (top >= grid.FixedRows() && bottom > top) {
+        firstRow = top;
+        lastRow = bottom;
+    }
+    std::vector<PackedRow> rows;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (!isBlankRow(grid.bodyRow(r)))
+            rows.push_back(grid.bodyRow(r));
+    }
+
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Save;
+    request.filter = kExportFilter;
+    // Never the imported file's name: an export next to it must not offer to
+    // replace it.
+    request.fileName = m_exportFileName;
+    request.title = QStringLiteral("导出联系人");
+    request.confirmOverwrite = true;
+    const FileDialogAnswer answer = m_runtime.ShowFileDialog(request);
+    QString path = answer.fileName;
+    if (path.isEmpty())
+        return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != u"vcf" && suffix != u"csv")
+        path += answer.filterIndex == kExportFilterCsv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
+    m_exportFileName = path;
+    const bool csv = QFileInfo(path).suffix().toLower() == u"csv";
+
+    WaitCursor waitCursor(m_runtime);
+    const bool written = trapFailures(
+        [&] {
+            passFileStep(FileStep::Write);
+            const ProgressScope progress(m_statusBar, m_runtime);
+            QByteArray bytes;
+            {
+                // Making the text takes most of an export; writing it the rest.
+                const ProgressPart making(0, 80);
+                bytes = csv ? writeHeaderCsv(rows) : writeVCards(rows);
+            }
+            const ProgressPart writing(80, 100);
+            writeTransferFile(path, bytes);
+        },
+        [&](const QString &reason) {
+            waitCursor.restore();
+            m_runtime.MsgBox(failureText(QStringLiteral("导出失败："), path, reason), MsgBoxStyle::Critical);
+        });
+    if (!written)
+        return;
+    waitCursor.restore();
+    m_statusBar.setSimpleText(QStringLiteral("已导出 %1 个联系人").arg(rows.size()));
+}

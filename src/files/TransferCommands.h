@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/core/PackedRow.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class ContactList;
+class ListHistory;
+class Runtime;
+class StatusBarControl;
+class QWidget;
+struct HeaderTable;
+
+// Import and export of contacts: vCard files and CSV files with a header row,
+// in and out beside the list's own file formats. An import adds to the list
+// as one step of its history; an export writes every contact, or the
+// selected ones, and changes nothing. Each remembers the name it last used,
+// so its dialog starts there.
+class TransferCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Asks how the columns of a CSV file with a header row are imported:
+    // `mapping` holds one HeaderTarget or field per file column, as guessed,
+    // and is changed in place; false cancels the import.
+    using HeaderMappingChoice = std::function<bool(const HeaderTable &table, std::vector<int> &mapping)>;
+
+    // `settle` ends a pending column choice and commits an open edit before
+    // the rows are read or added to.
+    TransferCommands(QWidget &window, ContactList &list, ListHistory &history, StatusBarControl &statusBar,
+                     Runtime &runtime, std::function<void()> settle);
+
+    // The File menu's Import and Export.
+    void importContacts();
+    void exportContacts();
+
+    // Appends imported contacts (21 cells each) after the last row as one
+    // step of the history, the cursor on the first of them; they take the
+    // place of the one empty row of a new list.
+    void appendImportedRows(std::vector<PackedRow> rows);
+
+    // Unset, the mapping dialog asks; tests answer it themselves.
+    void setHeaderMappingChoice(HeaderMappingChoice choice) { m_chooseHeaderMapping = std::move(choice); }
+
+private:
+    bool chooseHeaderMapping(const HeaderTable &table, std::vector<int> &mapping);
+
+    QWidget &m_window;
+    ContactList &m_list;
+    ListHistory &m_history;
+    StatusBarControl &m_statusBar;
+    Runtime &m_runtime;
+    std::function<void()> m_settle;
+    HeaderMappingChoice m_chooseHeaderMapping;
+    QString m_importFileName; // the name the Import dialog starts with: the last one imported
+    QString m_exportFileName; // the name the Export dialog starts with: the last one exported
+};
