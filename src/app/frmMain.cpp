@@ -6,6 +6,7 @@
 #include "find/FilterController.h"
 #include "find/FindBar.h"
 #include "find/FindController.h"
+#include "find/ReplaceController.h"
 #include "rows/ContactList.h"
 #include "rows/ContactRowCommands.h"
 
@@ -56,6 +57,9 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
 
 void frmMain::createGridHabits()
 {
+    replacer = new ReplaceController(*this, *finder, m_runtime);
+    // After the find commands.
+    mnEdit->addAction(replacer->replaceAction());
     contactRows = new ContactRowCommands(*this, m_runtime);
     mnEdit->addSeparator();
     mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});

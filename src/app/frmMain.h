@@ -18,6 +18,7 @@ class FilterController;
 class FindController;
 class GridContextMenu;
 class PrintCommands;
+class ReplaceController;
 class FlexGrid;
 class ListHistory;
 class QAction;
@@ -168,6 +169,7 @@ public:
     GridContextMenu *gridMenu = nullptr;
     PrintCommands *printing = nullptr; // 打印..., 打印预览..., 导出为 PDF...
     FilterController *filter = nullptr; // 筛选..., 显示全部联系人
+    ReplaceController *replacer = nullptr; // 替换... in the find bar
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -16,7 +16,7 @@
 FilterController::FilterController(frmMain &form, Runtime &runtime)
     : QObject(&form), m_form(form), m_runtime(runtime)
 {
-    m_filter = new QAction(QStringLiteral("筛选...(&L)"), this);
+    m_filter = new QAction(QStringLiteral("筛选...(&S)"), this);
     m_filter->setObjectName(QStringLiteral("mnFilter"));
     m_filter->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     connect(m_filter, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { chooseAndFilter(); }); });

@@ -42,10 +42,10 @@ private Q_SLOTS:
                                      QStringLiteral("复制(&C)|Ctrl+C"), QStringLiteral("粘贴(&P)|Ctrl+V"),
                                      QStringLiteral("删除内容(&D)|Del"), QStringLiteral("-"),
                                      QStringLiteral("查找...(&F)|Ctrl+F"), QStringLiteral("查找下一个(&N)|F3"),
-                                     QStringLiteral("查找上一个(&V)|Shift+F3"), QStringLiteral("-"),
-                                     QStringLiteral("插入联系人(&I)|Ctrl+Shift+Ins"),
+                                     QStringLiteral("查找上一个(&V)|Shift+F3"), QStringLiteral("替换...(&H)|Ctrl+H"),
+                                     QStringLiteral("-"), QStringLiteral("插入联系人(&I)|Ctrl+Shift+Ins"),
                                      QStringLiteral("删除选中的联系人(&L)|Ctrl+Shift+Del"),
-                                     QStringLiteral("筛选...(&L)|Ctrl+Shift+L"), QStringLiteral("显示全部联系人(&W)|")}));
+                                     QStringLiteral("筛选...(&S)|Ctrl+Shift+L"), QStringLiteral("显示全部联系人(&W)|")}));
     }
 
     void copy_data()
