@@ -1,5 +1,7 @@
 #include "BenchSession.h"
 
+#include "files/RecoveryCommands.h"
+
 #include "BenchRuntime.h"
 #include "ContactGenerator.h"
 
@@ -191,6 +193,9 @@ frmMain &BenchSession::form()
     if (!m_form) {
         m_runtime = std::make_unique<BenchRuntime>();
         m_form = std::make_unique<frmMain>(*m_runtime);
+        // The figures are the window's own; what keeping its changes costs
+        // has figures of its own.
+        m_form->recovery->stopKeeping();
         m_form->Form_Load();
         m_form->show();
         QApplication::setActiveWindow(m_form.get());

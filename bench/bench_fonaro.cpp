@@ -55,6 +55,7 @@ int main(int argc, char **argv)
     registerPaintBenchmarks(session, report);
     registerEditBenchmarks(session, report);
     registerTransferBenchmarks(session, report);
+    registerRecoveryBenchmarks(session, report);
 
     benchmark::RunSpecifiedBenchmarks(&report);
     report.printSummary(stdout);

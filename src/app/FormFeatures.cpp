@@ -9,14 +9,19 @@
 #include "files/TransferCommands.h"
 #include "find/FindController.h"
 #include "platform/controls/KeyCodes.h"
+#include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 #include "rows/ContactList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 void frmMain::createFeatures()
@@ -26,6 +31,12 @@ void frmMain::createFeatures()
     history = new ListHistory(*contacts, this);
     connect(history, &ListHistory::canUndoChanged, mnUndo, &QAction::setEnabled);
     connect(history, &ListHistory::canRedoChanged, mnRedo, &QAction::setEnabled);
+    // The history keeps a tenth of the memory at most: the user hears when
+    // the oldest steps could no longer be kept.
+    connect(history, &ListHistory::stepsForgotten, StatusBar, [this](int count) {
+        StatusBar->setSimpleText(StatusBar->SimpleText()
+                                 + QStringLiteral("  撤销记录占用内存过多，最早的 %1 步已无法撤销").arg(count));
+    });
 
     editCommands = new EditCommands(*contacts, *Text1, *history, *StatusBar,
                                     {.settle = [this] { SettleBeforeRowsMove(); },
@@ -41,7 +52,12 @@ void frmMain::createFeatures()
     };
     for (const auto &[action, command] : editMenu) {
         connect(action, &QAction::triggered, editCommands,
-                [this, command] { guardEvent(m_runtime, [&] { (editCommands->*command)(); }); });
+                [this, command] {
+                    if (history->isCommandRunning())
+                        return QApplication::beep();
+                    const ListHistory::CommandScope running(*history);
+                    guardEvent(m_runtime, [&] { (editCommands->*command)(); });
+                });
     }
 
     finder = new FindController(*this, *MSFlexGrid1, *StatusBar, m_runtime,
@@ -63,17 +79,40 @@ void frmMain::createFeatures()
     transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
                                      [this] { SettleBeforeRowsMove(); });
     connect(mnImport, &QAction::triggered, transfers,
-            [this] { guardEvent(m_runtime, [this] { transfers->importContacts(); }); });
+            [this] {
+                if (history->isCommandRunning())
+                    return QApplication::beep();
+                const ListHistory::CommandScope running(*history);
+                guardEvent(m_runtime, [this] { transfers->importContacts(); });
+            });
     connect(mnExport, &QAction::triggered, transfers,
-            [this] { guardEvent(m_runtime, [this] { transfers->exportContacts(); }); });
+            [this] {
+                if (history->isCommandRunning())
+                    return QApplication::beep();
+                const ListHistory::CommandScope running(*history);
+                guardEvent(m_runtime, [this] { transfers->exportContacts(); });
+            });
 
-    // A dropped file opens as Open does with that name preset.
-    fileDrop = new FileDrop(*this, m_runtime, [this](const QString &path) {
+    // A dropped file opens as Open does with that name preset; one dropped
+    // while another command runs waits until it has ended.
+    auto openDropped = std::make_shared<std::function<void(const QString &)>>();
+    *openDropped = [this, later = std::weak_ptr(openDropped)](const QString &path) {
+        if (history->isCommandRunning()) {
+            QTimer::singleShot(100, this, [this, later, path] {
+                if (const auto open = later.lock())
+                    guardEvent(m_runtime, [&] { (*open)(path); });
+            });
+            return;
+        }
+        const ListHistory::CommandScope running(*history);
         OpenFileName = path;
         mnOpen_Click();
         if (isVisible())
             MSFlexGrid1->SetFocus();
-    });
+    };
+    fileDrop = new FileDrop(*this, m_runtime, [openDropped](const QString &path) { (*openDropped)(path); });
+
+    createRecovery();
 
     sessionEnd = new SessionEnd(
         [this] {

@@ -7,6 +7,7 @@
 #include "find/FindBar.h"
 #include "find/FindController.h"
 #include "find/ReplaceController.h"
+#include "files/RecoveryCommands.h"
 #include "rows/ContactList.h"
 #include "rows/ContactRowCommands.h"
 
@@ -17,6 +18,7 @@
 #include "platform/runtime/EventGuard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -32,6 +34,21 @@ template<typename... Args>
 auto guarded(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
 {
     return [form, &runtime, handler](Args... args) {
+        guardEvent(runtime, [&] { (form->*handler)(args...); });
+    };
+}
+
+// The same for a command that changes the list: refused while another such
+// command runs (its question, dialog or DoEvents is processing events).
+template<typename... Args>
+auto guardedCommand(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
+{
+    return [form, &runtime, handler](Args... args) {
+        if (form->history->isCommandRunning()) {
+            QApplication::beep();
+            return;
+        }
+        const ListHistory::CommandScope running(*form->history);
         guardEvent(runtime, [&] { (form->*handler)(args...); });
     };
 }
@@ -74,7 +91,9 @@ void frmMain::createGridHabits()
 
 frmMain::~frmMain()
 {
-    // The history's steps refer to the contact list: they go first.
+    // The history's steps refer to the contact list, and the recovery store
+    // watches the grid's cells: they go before the controls.
+    delete recovery;
     delete history;
 }
 
@@ -118,7 +137,7 @@ void frmMain::createMenus()
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         if (handler) // otherwise connected to the feature that owns the command
-            connect(action, &QAction::triggered, this, guarded(this, m_runtime, handler));
+            connect(action, &QAction::triggered, this, guardedCommand(this, m_runtime, handler));
         return action;
     };
 
@@ -160,13 +179,13 @@ void frmMain::connectEvents()
     connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
     connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
     connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_CompositionStart));
-    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
+    connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guardedCommand(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
     connect(Text1, &TextBox::CompositionCancelled, this, guarded(this, m_runtime, &frmMain::Text1_CompositionCancelled));
 }
 
 void frmMain::connectButton(CommandButton *button)
 {
-    connect(button, &CommandButton::Click, this, guarded(this, m_runtime, &frmMain::Command1_Click));
+    connect(button, &CommandButton::Click, this, guardedCommand(this, m_runtime, &frmMain::Command1_Click));
 }
 
 void frmMain::showEvent(QShowEvent *event)

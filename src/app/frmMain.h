@@ -21,6 +21,8 @@ class PrintCommands;
 class ReplaceController;
 class FlexGrid;
 class ListHistory;
+class RecentFiles;
+class RecoveryCommands;
 class QAction;
 class QMenu;
 class SessionEnd;
@@ -162,6 +164,11 @@ public:
     FileDrop *fileDrop = nullptr;
     // The desktop session's end asks as closing does.
     SessionEnd *sessionEnd = nullptr;
+    // Unsaved changes kept on disk against a crash, offered at the next
+    // start; the lists opened or saved last (文件 → 最近打开的文件).
+    RecoveryCommands *recovery = nullptr;
+    RecentFiles *recentFiles = nullptr;
+    QMenu *recentMenu = nullptr;
 
     // Beyond the designed window: the spreadsheet's row commands (insert,
     // delete the selected contacts) and the grid's context menus.
@@ -183,6 +190,8 @@ private:
     void createControls();
     void createMenus();
     void createFeatures();
+    // src/files: the recovery store and the recent files, wired to the file commands.
+    void createRecovery();
     void connectEvents();
     void connectButton(CommandButton *button);
     void createGridHabits();

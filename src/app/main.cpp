@@ -1,6 +1,7 @@
 #include "app/CommandLineConverter.h"
 #include "app/Startup.h"
 #include "app/frmMain.h"
+#include "files/RecoveryCommands.h"
 #include "platform/runtime/QtRuntime.h"
 
 #include <QApplication>
@@ -39,6 +40,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     configureApplication(app);
     QtRuntime runtime(QCoreApplication::arguments());
+    // A logout without session management or a closed terminal ends the
+    // process: its unsaved changes reach the disk first.
+    RecoveryCommands::flushOnTermination();
     const std::unique_ptr<frmMain> form = startMainWindow(runtime);
     return app.exec();
 }

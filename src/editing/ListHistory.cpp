@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 // ---- steps -----------------------------------------------------------------
 
 ListStep::ListStep(ContactList &list, const QString &text)
@@ -16,6 +18,8 @@ ListStep::ListStep(ContactList &list, const QString &text)
 
 void ListStep::undo()
 {
+    if (m_forgotten)
+        return;
     revert();
     m_list.placeCursor(spotBefore);
 }
@@ -26,8 +30,16 @@ void ListStep::redo()
         m_done = false;
         return;
     }
+    if (m_forgotten)
+        return;
     apply();
     m_list.placeCursor(spotAfter);
+}
+
+void ListStep::forget()
+{
+    m_forgotten = true;
+    release();
 }
 
 // ---- cell texts and appended rows ------------------------------------------
@@ -71,6 +83,19 @@ void RowsChange::finish()
     for (int r = m_rowsBefore; r < m_rowsAfter; ++r)
         m_appended.emplace_back(grid.TextMatrix(r, 0), grid.bodyRow(r));
     spotAfter = m_list.spot();
+    // Both sides of a change may outlive the grid's rows; two bytes a unit.
+    m_bytes = qsizetype(sizeof(*this));
+    for (const Changed &c : m_changed)
+        m_bytes += 2 * (c.before.storageSize() + c.after.storageSize()) + qsizetype(sizeof(Changed));
+    for (const auto &[number, body] : m_appended)
+        m_bytes += 2 * (number.size() + body.storageSize()) + qsizetype(sizeof(m_appended[0]));
+}
+
+void RowsChange::release()
+{
+    m_changed = {};
+    m_appended = {};
+    m_bytes = 0;
 }
 
 bool RowsChange::changesNothing() const
@@ -109,6 +134,14 @@ RowShift::RowShift(ContactList &list, const QString &text, Kind kind, std::vecto
     , m_kind(kind)
     , m_rows(std::move(rows))
 {
+}
+
+qsizetype RowShift::heldBytes() const
+{
+    qsizetype bytes = 0;
+    for (const ShiftedRow &row : m_rows)
+        bytes += 2 * (row.body.storageSize() + row.lastNumber.size()) + qsizetype(sizeof(ShiftedRow));
+    return bytes;
 }
 
 void RowShift::remove(const ShiftedRow &row)
@@ -165,15 +198,31 @@ void RowPermutation::apply()
 
 // ---- the history -----------------------------------------------------------
 
+namespace {
+
+// A tenth of the machine's memory, 512 MiB at most.
+qsizetype defaultByteLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const qsizetype cap = qsizetype(512) << 20;
+    if (pages <= 0 || pageSize <= 0)
+        return cap;
+    return std::min(cap, qsizetype(pages) * qsizetype(pageSize) / 10);
+}
+
+} // namespace
+
 ListHistory::ListHistory(ContactList &list, QObject *parent)
-    : QObject(parent), m_list(list), m_stack(new QUndoStack(this))
+    : QObject(parent), m_list(list), m_stack(new QUndoStack(this)), m_byteLimit(defaultByteLimit())
 {
     // Each step holds row handles or a permutation, never the list; the
     // limit keeps a long session of million-row sorts bounded too.
     m_stack->setUndoLimit(200);
-    connect(m_stack, &QUndoStack::canUndoChanged, this, &ListHistory::canUndoChanged);
+    connect(m_stack, &QUndoStack::canUndoChanged, this, &ListHistory::tellCanUndo);
     connect(m_stack, &QUndoStack::canRedoChanged, this, &ListHistory::canRedoChanged);
     connect(m_stack, &QUndoStack::indexChanged, this, [this] {
+        tellCanUndo();
         if (!m_resetting)
             Q_EMIT listChanged();
     });
@@ -189,8 +238,20 @@ std::unique_ptr<RowsChange> ListHistory::beginRowsChange(const QString &text)
 void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change)
 {
     change->finish();
-    if (!change->changesNothing())
+    if (!change->changesNothing()) {
         m_stack->push(change.release());
+        keepWithinLimit();
+    }
+}
+
+void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change, const GridSpot &spotAfter)
+{
+    change->finish();
+    change->spotAfter = spotAfter;
+    if (!change->changesNothing()) {
+        m_stack->push(change.release());
+        keepWithinLimit();
+    }
 }
 
 void ListHistory::commitCellText(int row, int col, const QString &text)
@@ -204,6 +265,7 @@ void ListHistory::commitCellText(int row, int col, const QString &text)
     change->finish();
     change->spotBefore = change->spotAfter = GridSpot::cell(row, col);
     m_stack->push(change.release());
+    keepWithinLimit();
 }
 
 void ListHistory::appendRowsUndoable(std::vector<PackedRow> rows, const QString &text)
@@ -220,6 +282,7 @@ void ListHistory::appendRowsUndoable(std::vector<PackedRow> rows, const QString 
     m_list.showPosition();
     change->finish();
     m_stack->push(change.release());
+    keepWithinLimit();
 }
 
 void ListHistory::recordRowRemoval(ShiftedRow removed, const GridSpot &before, const GridSpot &after)
@@ -236,6 +299,7 @@ void ListHistory::recordRowShift(const QString &text, RowShift::Kind kind, std::
     step->spotBefore = before;
     step->spotAfter = after;
     m_stack->push(step.release());
+    keepWithinLimit();
 }
 
 void ListHistory::sortRows(int firstRow, int lastRow, int firstKey, int lastKey, bool descending,
@@ -259,16 +323,66 @@ void ListHistory::recordPermutation(const QString &text, int firstRow, std::vect
     auto step = std::make_unique<RowPermutation>(m_list, text, firstRow, std::move(order), before, after);
     step->spotBefore = step->spotAfter = m_list.spot();
     m_stack->push(step.release());
+    keepWithinLimit();
 }
 
 void ListHistory::push(std::unique_ptr<ListStep> step)
 {
     m_stack->push(step.release());
+    keepWithinLimit();
 }
 
 void ListHistory::undo()
 {
-    m_stack->undo();
+    // The forgotten steps are the oldest: undo stops where they begin.
+    if (m_stack->index() > forgottenSteps())
+        m_stack->undo();
+}
+
+qsizetype ListHistory::heldBytes() const
+{
+    qsizetype bytes = 0;
+    for (int i = 0; i < m_stack->count(); ++i)
+        bytes += static_cast<const ListStep *>(m_stack->command(i))->heldBytes();
+    return bytes;
+}
+
+int ListHistory::forgottenSteps() const
+{
+    int forgotten = 0;
+    while (forgotten < m_stack->count()
+           && static_cast<const ListStep *>(m_stack->command(forgotten))->isForgotten())
+        ++forgotten;
+    return forgotten;
+}
+
+// Forgets the oldest steps until the rest hold no more than the limit; the
+// step just made always stays.
+void ListHistory::keepWithinLimit()
+{
+    qsizetype bytes = heldBytes();
+    int forgotten = 0;
+    for (int i = 0; i + 1 < m_stack->count() && bytes > m_byteLimit; ++i) {
+        auto *step = const_cast<ListStep *>(static_cast<const ListStep *>(m_stack->command(i)));
+        if (step->isForgotten())
+            continue;
+        bytes -= step->heldBytes();
+        step->forget();
+        ++forgotten;
+    }
+    if (forgotten > 0) {
+        tellCanUndo();
+        Q_EMIT stepsForgotten(forgotten);
+    }
+}
+
+void ListHistory::tellCanUndo()
+{
+    const bool can = canUndo();
+    if (can != m_couldUndo) {
+        m_couldUndo = can;
+        Q_EMIT canUndoChanged(can);
+    }
 }
 
 void ListHistory::redo()
@@ -283,11 +397,18 @@ void ListHistory::reset()
     m_resetting = false;
     m_list.grid().setSortIndicator(-1, false);
     Q_EMIT listChanged();
+    Q_EMIT matchesFile();
 }
 
 void ListHistory::setClean()
 {
     m_stack->setClean();
+    Q_EMIT matchesFile();
+}
+
+void ListHistory::setModified()
+{
+    m_stack->resetClean();
 }
 
 bool ListHistory::isModified() const
@@ -307,7 +428,7 @@ QString ListHistory::undoText() const
 
 bool ListHistory::canUndo() const
 {
-    return m_stack->canUndo();
+    return m_stack->canUndo() && m_stack->index() > forgottenSteps();
 }
 
 bool ListHistory::canRedo() const

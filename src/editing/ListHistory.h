@@ -27,15 +27,27 @@ public:
     GridSpot spotBefore; // the cursor after undo
     GridSpot spotAfter;  // the cursor after redo
 
+    // Bytes of text and order that the step may be the last to hold: what
+    // it costs to keep it.
+    virtual qsizetype heldBytes() const { return 0; }
+    // Lets go of everything the step holds; it can be neither undone nor
+    // redone any more. The history does this to its oldest steps when they
+    // hold too much.
+    void forget();
+    bool isForgotten() const { return m_forgotten; }
+
 protected:
     ListStep(ContactList &list, const QString &text);
     virtual void revert() = 0;
     virtual void apply() = 0;
+    // Frees what the step holds (forget).
+    virtual void release() {}
 
     ContactList &m_list;
 
 private:
     bool m_done = true; // the change is already in the grid
+    bool m_forgotten = false;
 };
 
 // Cell texts and appended rows (an edit, a paste, a cut or a clear keeps the
@@ -53,12 +65,15 @@ public:
     void finish();
     // Nothing differs from before: no step worth keeping.
     bool changesNothing() const;
+    qsizetype heldBytes() const override { return m_bytes; }
 
 protected:
     void revert() override;
     void apply() override;
+    void release() override;
 
 private:
+    qsizetype m_bytes = 0;
     struct Changed
     {
         int row;
@@ -89,10 +104,12 @@ class RowShift : public ListStep
 public:
     enum Kind { Removal, Insertion };
     RowShift(ContactList &list, const QString &text, Kind kind, std::vector<ShiftedRow> rows);
+    qsizetype heldBytes() const override;
 
 protected:
     void revert() override;
     void apply() override;
+    void release() override { m_rows = {}; }
 
 private:
     void remove(const ShiftedRow &row);
@@ -115,10 +132,12 @@ class RowPermutation : public ListStep
 public:
     RowPermutation(ContactList &list, const QString &text, int firstRow, std::vector<int> order,
                    SortIndicator before, SortIndicator after);
+    qsizetype heldBytes() const override { return qsizetype(m_order.size() * sizeof(int)); }
 
 protected:
     void revert() override;
     void apply() override;
+    void release() override { m_order = {}; }
 
 private:
     int m_firstRow;
@@ -151,6 +170,8 @@ public:
     std::unique_ptr<RowsChange> beginRowsChange(const QString &text);
     // Finishes the step and keeps it unless it changed nothing.
     void finishRowsChange(std::unique_ptr<RowsChange> change);
+    // The same, with the cursor that redo puts back given.
+    void finishRowsChange(std::unique_ptr<RowsChange> change, const GridSpot &spotAfter);
     // Writes a committed edit into its cell as one step (none when the text
     // is the cell's already); undo and redo put the cursor on that cell.
     void commitCellText(int row, int col, const QString &text);
@@ -183,10 +204,36 @@ public:
     void reset();
     // The list as it stands is the one in its file now.
     void setClean();
+    // The list differs from its file, though no step says how (a list
+    // recovered after a crash): closing asks.
+    void setModified();
     // True when the list differs from the one last opened, created or saved.
     bool isModified() const;
 
+    // A command that changes the list runs inside one of these. Another
+    // command that arrives meanwhile (from the events a question, a dialog or
+    // DoEvents process) is refused: it would change the list under the first
+    // one's step.
+    class CommandScope
+    {
+    public:
+        explicit CommandScope(ListHistory &history) : m_history(history) { ++m_history.m_commandsRunning; }
+        ~CommandScope() { --m_history.m_commandsRunning; }
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        ListHistory &m_history;
+    };
+    bool isCommandRunning() const { return m_commandsRunning > 0; }
+
     int stepCount() const;
+    // What the steps may hold at most: past it the oldest steps are
+    // forgotten (the latest always stays). A tenth of the memory, 512 MiB
+    // at most.
+    void setByteLimit(qsizetype bytes) { m_byteLimit = bytes; }
+    qsizetype byteLimit() const { return m_byteLimit; }
+    qsizetype heldBytes() const;
     QString undoText() const;
     bool canUndo() const;
     bool canRedo() const;
@@ -197,9 +244,20 @@ Q_SIGNALS:
     // The list changed: a step was made, undone or redone, or the history
     // started afresh with another list.
     void listChanged();
+    // The list equals the one in its file, or a new one: opened, saved or new.
+    void matchesFile();
+    // The oldest `count` steps were forgotten: they held too much.
+    void stepsForgotten(int count);
 
 private:
+    void keepWithinLimit();
+    int forgottenSteps() const;
+    void tellCanUndo();
+
     ContactList &m_list;
     QUndoStack *m_stack;
     bool m_resetting = false;
+    qsizetype m_byteLimit;
+    bool m_couldUndo = false;
+    int m_commandsRunning = 0;
 };

@@ -4,6 +4,11 @@
 #include "files/CommandFailure.h"
 #include "files/FailureDetail.h"
 #include "files/FileFaults.h"
+#include "files/RecentFiles.h"
+#include "files/RecoveryCommands.h"
+#include "files/RecoveryStore.h"
+#include "platform/controls/StatusBarControl.h"
+#include "platform/runtime/EventGuard.h"
 #include "files/TabUnsafeCells.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
@@ -11,6 +16,10 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QFileInfo>
+#include <QApplication>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -22,6 +31,7 @@ const QString kOpenFilter = QStringLiteral(
     "Kontavo Fonaro 所有支持的格式|*.csv;*.tab|逗号分隔格式(推荐)(*.csv)|*.csv|制表符分隔格式(*.tab)|*.tab");
 const QString kSaveFilter = QStringLiteral("逗号分隔格式(推荐)(*.csv)|*.csv|制表符分隔格式(*.tab)|*.tab");
 const QString kTitlePrefix = QStringLiteral("通讯录---");
+const QString kRecoverOption = QStringLiteral("--recover ");
 constexpr int kSaveFilterTab = 2;
 
 // The path a command line names: the whole line, with one pair of enclosing
@@ -49,11 +59,69 @@ QString tabSaveQuestion(int cells)
 
 } // namespace
 
-// Last step of Form_Load: opens the file the command line names, or asks.
+// Unsaved work: every change goes into this window's recovery store, which
+// empties whenever the list equals its file again; what a window that died
+// left is offered before the start-up open. Lists opened or saved go first
+// in the recent files.
+void frmMain::createRecovery()
+{
+    recovery = new RecoveryCommands(*MSFlexGrid1, m_runtime, RecoveryStore::defaultFolder(), this);
+    static QSettings settings(QStringLiteral("Kontavo"), QStringLiteral("Fonaro"));
+    recentFiles = new RecentFiles(settings, m_runtime, this);
+    connect(history, &ListHistory::matchesFile, recovery, [this] {
+        recovery->listMatchesFile(listFile.fileName());
+        // The command that made the list clean names its file once it ends.
+        QTimer::singleShot(0, recovery, [this] {
+            recovery->listFileChanged(listFile.fileName());
+            if (!listFile.fileName().isEmpty())
+                recentFiles->add(listFile.fileName());
+        });
+    });
+    connect(recovery, &RecoveryCommands::recovered, this, [this](const QString &file) {
+        if (file.isEmpty())
+            listFile.clear();
+        else
+            listFile.setFileName(file);
+        setCaption(file.isEmpty() ? m_runtime.AppTitle() : kTitlePrefix + file);
+        history->setModified();
+        ShowPosition();
+    });
+    connect(recovery, &RecoveryCommands::statusMessage, StatusBar,
+            [this](const QString &text) { StatusBar->setSimpleText(StatusBar->SimpleText() + QStringLiteral("  ") + text); });
+    recentMenu = new QMenu(QStringLiteral("最近打开的文件(&R)"), this);
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    recentMenu->menuAction()->setObjectName(QStringLiteral("recentMenu"));
+    mnFile->insertMenu(mnSave, recentMenu);
+    recentFiles->fillMenu(recentMenu);
+    connect(recentMenu, &QMenu::aboutToShow, recentFiles, [this] { recentFiles->fillMenu(recentMenu); });
+    connect(recentFiles, &RecentFiles::openRequested, this,
+            [this](const QString &path) {
+                if (history->isCommandRunning())
+                    return QApplication::beep();
+                const ListHistory::CommandScope running(*history);
+                guardEvent(m_runtime, [&] {
+                    OpenFileName = path;
+                    mnOpen_Click();
+                });
+            });
+}
+
+// Last step of Form_Load: offers what a window that died left, then opens the
+// file the command line names, or asks.
 void frmMain::StartupOpen()
 {
     SaveCancelled = false;
-    OpenFileName = pathFromCommandLine(m_runtime.Command());
+    // The designed empty list is no change to keep.
+    recovery->listMatchesFile({});
+    const QString command = m_runtime.Command();
+    if (command.startsWith(kRecoverOption)) {
+        // A window started to take one of several recovered lists.
+        if (recovery->recover(command.mid(kRecoverOption.size())))
+            return;
+    } else if (recovery->offerAbandoned()) {
+        return; // the recovered list, not the file named, is the user's work
+    }
+    OpenFileName = pathFromCommandLine(command);
     mnOpen_Click();
 }
 
@@ -69,8 +137,10 @@ void frmMain::mnOpen_Click()
         return;
     if (OpenFileName.isEmpty()) {
         dlg1.setFilter(kOpenFilter);
-        if (dlg1.FileName().isEmpty())
-            dlg1.setInitDir(listFile.folder(documentsFolder()));
+        if (dlg1.FileName().isEmpty()) {
+            const QString lastFolder = recentFiles->lastFolder();
+            dlg1.setInitDir(listFile.folder(lastFolder.isEmpty() ? documentsFolder() : lastFolder));
+        }
         dlg1.ShowOpen();
         OpenFileName = dlg1.FileName();
         if (OpenFileName.isEmpty())

@@ -52,10 +52,12 @@ void frmMain::AddGridLine()
     } catch (const ProgramError &) {
         // The view is already as far down as it goes.
     }
+    // The step is made before DoEvents: whatever the events do then (a
+    // sort, an Open) comes after the new row in the history, never inside it.
+    history->finishRowsChange(std::move(change), GridSpot::cell(grid->Row(), 1));
     m_runtime.DoEvents();
     UnSelect();
     grid->setCol(1);
-    history->finishRowsChange(std::move(change));
 }
 
 void frmMain::CopyLine()

@@ -145,7 +145,7 @@ private Q_SLOTS:
         for (QAction *a : form.mnFile->actions())
             file << a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText);
         QCOMPARE(file, QStringList({QStringLiteral("新建...(&N)|Ctrl+N"), QStringLiteral("打开...(&O)|Ctrl+O"),
-                                    QStringLiteral("保存(&S)|Ctrl+S"), QStringLiteral("另存为...(&A)|"),
+                                    QStringLiteral("最近打开的文件(&R)|"), QStringLiteral("保存(&S)|Ctrl+S"), QStringLiteral("另存为...(&A)|"),
                                     QStringLiteral("导入...(&I)|"), QStringLiteral("导出...(&E)|"),
                                     QStringLiteral("打印...(&P)|Ctrl+P"), QStringLiteral("打印预览...(&V)|"),
                                     QStringLiteral("导出为 PDF...(&D)|"), QStringLiteral("退出(&X)|")}));

@@ -57,8 +57,29 @@ def write_start_list(path):
             f.write(",".join(f'"r{r}c{c}"' for c in range(1, FIELDS + 1)).encode() + b"\r\n")
 
 
+def save_as(program, main, saved):
+    """Ctrl+S in the main window, the name typed in the Save dialog; the bytes written."""
+    xdotool("windowfocus", "--sync", main)
+    xdotool("key", "ctrl+s")
+    dialog = wait_for(lambda: [w for w in visible_windows(program.pid) if w != main], "the Save dialog")[0]
+    xdotool("windowfocus", "--sync", dialog)
+    time.sleep(0.5)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "10", saved)
+    xdotool("key", "Return")
+    wait_for(lambda: os.path.exists(saved) and not [w for w in visible_windows(program.pid) if w != main],
+             "the saved file")
+    time.sleep(0.5)
+    with open(saved, "rb") as f:
+        return f.read()
+
+
 def run(fonaro, start, keys, delay_ms, saved):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
+    # Each run keeps its settings and recovery store apart: the run is
+    # killed at the end, and the next one must not be asked about it.
+    home = saved + ".home"
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8",
+               XDG_STATE_HOME=os.path.join(home, "state"), XDG_CONFIG_HOME=os.path.join(home, "config"))
     # The program takes its command line with the first and last character
     # removed (the quotes around a path).
     program = subprocess.Popen([fonaro, f'"{start}"'], env=env,
@@ -72,18 +93,7 @@ def run(fonaro, start, keys, delay_ms, saved):
             xdotool("key", "--clearmodifiers", "--delay", str(delay_ms), *keys[i:i + chunk])
             if delay_ms:
                 time.sleep(0.05)
-        xdotool("key", "ctrl+s")
-        dialog = wait_for(lambda: [w for w in visible_windows(program.pid) if w != main], "the Save dialog")[0]
-        xdotool("windowfocus", "--sync", dialog)
-        time.sleep(0.5)
-        xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", "10", saved)
-        xdotool("key", "Return")
-        wait_for(lambda: os.path.exists(saved) and not [w for w in visible_windows(program.pid) if w != main],
-                 "the saved file")
-        time.sleep(0.5)
-        with open(saved, "rb") as f:
-            return f.read()
+        return save_as(program, main, saved)
     finally:
         program.kill()
         program.wait()

@@ -178,6 +178,43 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 3);
     }
 
+    // Steps that hold more than the history may keep: the oldest are
+    // forgotten, their rows let go, undo stops where they begin, and the
+    // history says how many went; the latest step always stays.
+    void byteLimitForgetsTheOldestSteps()
+    {
+        const QString big(10000, u'长');
+        m_history->setByteLimit(100000); // about two of these steps
+        QSignalSpy forgotten(m_history.get(), &ListHistory::stepsForgotten);
+        QSignalSpy canUndo(m_history.get(), &ListHistory::canUndoChanged);
+        for (int i = 0; i < 5; ++i)
+            m_history->commitCellText(1 + i % 3, 3, big + QString::number(i));
+        QCOMPARE(m_history->stepCount(), 5);
+        QVERIFY2(m_history->heldBytes() <= 100000, qPrintable(QString::number(m_history->heldBytes())));
+        int went = 0;
+        for (const QList<QVariant> &signal : forgotten)
+            went += signal.at(0).toInt();
+        QCOMPARE(went, 3);
+
+        m_history->undo();
+        m_history->undo();
+        QCOMPARE(m_grid->TextMatrix(2, 3), big + QString::number(1)); // the third step stands
+        QVERIFY(!m_history->canUndo());
+        QCOMPARE(canUndo.last().at(0).toBool(), false);
+        m_history->undo(); // nothing: that step was forgotten
+        QCOMPARE(m_grid->TextMatrix(2, 3), big + QString::number(1));
+        m_history->redo();
+        m_history->redo();
+        QCOMPARE(m_grid->TextMatrix(2, 3), big + QString::number(4));
+        QCOMPARE(m_grid->TextMatrix(1, 3), big + QString::number(3));
+
+        // One step larger than the limit alone is still kept.
+        m_history->setByteLimit(10);
+        m_history->commitCellText(1, 3, big);
+        m_history->undo();
+        QCOMPARE(m_grid->TextMatrix(1, 3), big + QString::number(3));
+    }
+
 private:
     std::unique_ptr<QWidget> m_window;
     FlexGrid *m_grid = nullptr;

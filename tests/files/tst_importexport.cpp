@@ -49,9 +49,9 @@ private Q_SLOTS:
             names << action->objectName();
             captions << action->text();
         }
-        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnPrint",
-                                     "mnPrintPreview", "mnExportPdf", "mnExit"}));
-        QCOMPARE(captions.mid(4, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
+        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport",
+                                     "mnPrint", "mnPrintPreview", "mnExportPdf", "mnExit"}));
+        QCOMPARE(captions.mid(5, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
     }
 
     // The formats name the columns by the grid's own header texts.

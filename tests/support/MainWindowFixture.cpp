@@ -16,11 +16,13 @@ MainWindowFixture::MainWindowFixture() = default;
 
 MainWindowFixture::~MainWindowFixture() = default;
 
-void MainWindowFixture::start(const QString &commandLine)
+void MainWindowFixture::start(const QString &commandLine, const std::function<void(ScriptedRuntime &)> &prepare)
 {
     m_form.reset();
     m_runtime = std::make_unique<ScriptedRuntime>();
     m_runtime->commandLine = commandLine;
+    if (prepare)
+        prepare(*m_runtime);
     m_form = std::make_unique<frmMain>(*m_runtime);
     // The column mapping of a CSV import is taken as guessed, never asked in
     // a modal dialog; a test that wants another answer sets its own.

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class FlexGrid;
@@ -22,7 +23,9 @@ public:
 
     // A new window; `commandLine` is what the program was started with. Its
     // CSV imports take the guessed column mapping without asking.
-    void start(const QString &commandLine = {});
+    // `prepare`, when given, sets the runtime up before the window loads
+    // (answers to what the start-up asks).
+    void start(const QString &commandLine = {}, const std::function<void(ScriptedRuntime &)> &prepare = {});
     // Replaces the contacts by `rows`, each a list of contact cells (columns
     // 1..), numbered 1..n; the cursor goes to (1,1) and the records of
     // message boxes and dialogs are cleared.

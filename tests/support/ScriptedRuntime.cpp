@@ -12,6 +12,14 @@ int ScriptedRuntime::MsgBox(const QString &prompt, int style, const QString &tit
     }
 }
 
+int ScriptedRuntime::Choose(const QString &prompt, const QStringList &buttons, int, int escapeButton,
+                            const QString &title)
+{
+    boxes << Box{prompt, -1, title, title.isEmpty() ? AppTitle() : title};
+    choiceButtons << buttons;
+    return choices.isEmpty() ? escapeButton : choices.takeFirst();
+}
+
 FileDialogAnswer ScriptedRuntime::ShowFileDialog(const FileDialogRequest &request)
 {
     dialogs << request;

@@ -63,6 +63,12 @@ public:
 
     int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {},
                const QString &detail = {}) override;
+    // Recorded in `boxes` with style -1 and its buttons in `choiceButtons`;
+    // answered from `choices`, else with the escape button.
+    int Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,
+               const QString &title = {}) override;
+    QList<int> choices;
+    QList<QStringList> choiceButtons;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) override;
 
     double ScreenWidth() const override { return screenWidthPixels * twipsPerPixelX; }

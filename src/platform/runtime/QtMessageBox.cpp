@@ -1,5 +1,7 @@
 #include "platform/runtime/QtMessageBox.h"
 
+#include <QPushButton>
+
 MessageBoxLayout messageBoxLayout(int style)
 {
     using B = QMessageBox;
@@ -80,4 +82,29 @@ int showMessageBox(QWidget *parent, const QString &prompt, int style, const QStr
     box.exec();
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
     return messageBoxAnswer(clicked == QMessageBox::NoButton ? layout.escapeButton : clicked);
+}
+
+int showChoiceBox(QWidget *parent, const QString &prompt, const QStringList &buttons, int defaultButton,
+                  int escapeButton, const QString &title)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(prompt);
+    box.setIcon(QMessageBox::Question);
+    QList<QAbstractButton *> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        // Roles only place the buttons; the answer is the index.
+        const auto role = i == 0 ? QMessageBox::AcceptRole : i == escapeButton ? QMessageBox::RejectRole
+                                                                                : QMessageBox::DestructiveRole;
+        added << box.addButton(buttons[i], role);
+    }
+    if (QAbstractButton *preferred = added.value(defaultButton))
+        box.setDefaultButton(qobject_cast<QPushButton *>(preferred));
+    if (QAbstractButton *escape = added.value(escapeButton))
+        box.setEscapeButton(escape);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return chosen >= 0 ? int(chosen) : escapeButton;
 }

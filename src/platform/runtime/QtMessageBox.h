@@ -26,3 +26,9 @@ int messageBoxAnswer(QMessageBox::StandardButton button);
 // A non-empty `detail` goes behind the box's 显示详细信息... button.
 int showMessageBox(QWidget *parent, const QString &prompt, int style, const QString &title,
                    const QString &detail = {});
+
+// Shows a question whose buttons carry the given captions (in that order,
+// the first on the left as the desktop places accept buttons) and returns
+// the index of the one clicked; Esc and the close box answer `escapeButton`.
+int showChoiceBox(QWidget *parent, const QString &prompt, const QStringList &buttons, int defaultButton,
+                  int escapeButton, const QString &title);

@@ -57,6 +57,13 @@ int QtRuntime::MsgBox(const QString &prompt, int style, const QString &title, co
     return showMessageBox(QApplication::activeWindow(), prompt, style, title.isEmpty() ? AppTitle() : title, detail);
 }
 
+int QtRuntime::Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,
+                      const QString &title)
+{
+    return showChoiceBox(QApplication::activeWindow(), prompt, buttons, defaultButton, escapeButton,
+                         title.isEmpty() ? AppTitle() : title);
+}
+
 void QtRuntime::SendKeys(const QString &keys)
 {
     m_keys->post(parseKeys(keys));

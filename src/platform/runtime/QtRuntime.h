@@ -26,6 +26,8 @@ public:
 
     int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {},
                const QString &detail = {}) override;
+    int Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,
+               const QString &title = {}) override;
 
     void SendKeys(const QString &keys) override;
     void DoEvents() override;

@@ -75,6 +75,12 @@ public:
     virtual int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {},
                        const QString &detail = {}) = 0;
 
+    // Modal question whose answers are the given button captions: returns
+    // the index of the one chosen; Esc and the close box answer
+    // `escapeButton`. For questions no message box style has words for.
+    virtual int Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,
+                       const QString &title = {}) = 0;
+
     // Queues keystrokes ("{up}", "{down}", "{left}", "{right}") for the control
     // that has the focus when they are processed: after the current handler
     // returns, or at DoEvents.

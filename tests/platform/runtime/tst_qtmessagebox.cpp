@@ -34,6 +34,8 @@ private Q_SLOTS:
     void shownMessageBox();
     void detailedText_data();
     void detailedText();
+    void choiceBox_data();
+    void choiceBox();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -217,6 +219,48 @@ void tst_QtMessageBox::detailedText()
     QCOMPARE(answer, int(MsgBoxResult::Ok));
     QCOMPARE(prompt, QStringLiteral("保存文件错误！"));
     QCOMPARE(shownDetail, detail);
+}
+
+// A question with buttons of its own words answers with the index of the
+// one chosen; Esc, the close box and the default as told.
+void tst_QtMessageBox::choiceBox_data()
+{
+    QTest::addColumn<QString>("action"); // a button's text, "Esc", "close" or "Enter"
+    QTest::addColumn<int>("answer");
+    QTest::newRow("the first") << "恢复" << 0;
+    QTest::newRow("the second") << "丢弃" << 1;
+    QTest::newRow("Enter takes the default") << "Enter" << 0;
+    QTest::newRow("Esc is the escape button") << "Esc" << 2;
+    QTest::newRow("the close box too") << "close" << 2;
+}
+
+void tst_QtMessageBox::choiceBox()
+{
+    QFETCH(QString, action);
+    QStringList texts;
+    QString defaultText;
+    whenModalShows<QMessageBox>([&](QMessageBox *box) {
+        for (QAbstractButton *button : box->buttons())
+            texts << button->text();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (action == QLatin1String("Esc")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (action == QLatin1String("Enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (action == QLatin1String("close")) {
+            box->close();
+        } else {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == action)
+                    button->click();
+            }
+        }
+    });
+    const int answer = m_runtime.Choose(QStringLiteral("要恢复吗？"), {QStringLiteral("恢复"), QStringLiteral("丢弃"), QStringLiteral("以后再说")}, 0, 2);
+    QTEST(answer, "answer");
+    texts.sort();
+    QCOMPARE(texts, QStringList({"丢弃", "以后再说", "恢复"}));
+    QCOMPARE(defaultText, QStringLiteral("恢复"));
 }
 
 QTEST_MAIN(tst_QtMessageBox)

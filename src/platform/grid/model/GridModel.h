@@ -183,6 +183,11 @@ public:
     // list just read means a cache miss per row saved.
     void appendFittingPackedRows(std::vector<PackedRow> &&bodies, int firstNumber);
 
+    // Every cell text of the grid, and the observer told of each change to
+    // them (a recovery journal): see RowStoreObserver.
+    const RowStore &cellStore() const { return m_cells; }
+    void setCellStoreObserver(RowStoreObserver *observer) { m_cells.setObserver(observer); }
+
     // The space the view offers, twips, fixed rows and columns included; the
     // scroll limits follow from it. 0 (no view yet) makes the last row and
     // column the limits.

@@ -79,6 +79,8 @@ void RowStore::resize(int rows)
     m_heads.resize(size_t(rows));
     m_bodies.resize(size_t(rows));
     compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->rowsResized(*this, rows);
 }
 
 QStringView RowStore::head(int row) const
@@ -97,12 +99,14 @@ void RowStore::setHead(int row, QStringView text)
         std::copy(text.utf16(), text.utf16() + text.size(), m_headText.begin() + ref.at);
         m_deadHeadUnits += ref.size - quint32(text.size());
         ref.size = quint32(text.size());
-        return;
+    } else {
+        const HeadRef stored = storeHead(text);
+        dropHead(m_heads[size_t(row)]);
+        m_heads[size_t(row)] = stored;
+        compactHeadsIfWasteful();
     }
-    const HeadRef stored = storeHead(text);
-    dropHead(m_heads[size_t(row)]);
-    m_heads[size_t(row)] = stored;
-    compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->rowWritten(*this, row);
 }
 
 QStringView RowStore::cell(int row, int col) const
@@ -120,12 +124,16 @@ void RowStore::setCell(int row, int col, QStringView text)
     }
     PackedRow &body = m_bodies[size_t(row)];
     body = body.withCell(col - 1, text);
+    if (m_observer)
+        m_observer->rowWritten(*this, row);
 }
 
 void RowStore::appendRow(QStringView head, PackedRow body)
 {
     m_heads.push_back(storeHead(head));
     m_bodies.push_back(std::move(body));
+    if (m_observer)
+        m_observer->rowsAppended(*this, rowCount() - 1, 1);
 }
 
 void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumber)
@@ -153,6 +161,8 @@ void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumb
             m_bodies.push_back(std::move(body));
     }
     bodies.clear();
+    if (m_observer)
+        m_observer->rowsAppended(*this, int(total - added), int(added));
 }
 
 void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line)
@@ -185,6 +195,8 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
     for (; k < old.cellCount(); ++k)
         m_builder.append(old.cell(k));
     m_bodies[size_t(row)] = m_builder.take();
+    if (m_observer)
+        m_observer->rowWritten(*this, row);
 }
 
 void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
@@ -206,12 +218,16 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
     dropHead(m_heads.back());
     m_heads.pop_back();
     compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->bodyRemovedKeepingHeads(*this, row, keptBodyCells);
 }
 
 void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
 {
     insertRow(m_bodies, size_t(row), std::move(body));
     m_heads.push_back(storeHead(lastHead));
+    if (m_observer)
+        m_observer->bodyInsertedKeepingHeads(*this, row);
 }
 
 void RowStore::removeRow(int row)
@@ -220,6 +236,8 @@ void RowStore::removeRow(int row)
     dropHead(m_heads[size_t(row)]);
     m_heads.erase(m_heads.begin() + row);
     compactHeadsIfWasteful();
+    if (m_observer)
+        m_observer->rowRemoved(*this, row);
 }
 
 void RowStore::truncateBodies(int bodyCells)
@@ -228,6 +246,8 @@ void RowStore::truncateBodies(int bodyCells)
         if (body.cellCount() > bodyCells)
             body = body.leftCells(bodyCells);
     }
+    if (m_observer)
+        m_observer->bodiesTruncated(*this, bodyCells);
 }
 
 void RowStore::permute(int first, const std::vector<int> &order)
@@ -240,6 +260,26 @@ void RowStore::permute(int first, const std::vector<int> &order)
     }
     std::move(heads.begin(), heads.end(), m_heads.begin() + first);
     std::move(bodies.begin(), bodies.end(), m_bodies.begin() + first);
+    if (m_observer)
+        m_observer->rowsPermuted(*this, first, order);
+}
+
+RowStore::RowStore(const RowStore &other)
+    : m_heads(other.m_heads),
+      m_headText(other.m_headText),
+      m_deadHeadUnits(other.m_deadHeadUnits),
+      m_bodies(other.m_bodies)
+{
+}
+
+RowStore &RowStore::operator=(const RowStore &other)
+{
+    if (this != &other) {
+        RowStore copy(other);
+        copy.m_observer = m_observer;
+        *this = std::move(copy);
+    }
+    return *this;
 }
 
 qsizetype RowStore::memoryUse() const

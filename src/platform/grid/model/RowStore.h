@@ -8,6 +8,28 @@
 #include <span>
 #include <vector>
 
+class RowStore;
+
+// Told of every change of a store's texts, right after it was made, with
+// what it needs to make the same change on a copy of the store (it reads the
+// new texts from `store`). Nothing changes a store's texts any other way, so
+// a journal of these calls replayed over an earlier copy gives the texts
+// exactly.
+class RowStoreObserver
+{
+public:
+    virtual ~RowStoreObserver() = default;
+    virtual void rowsResized(const RowStore &store, int rows) = 0;
+    // The head or the body of `row` (or both) holds new texts.
+    virtual void rowWritten(const RowStore &store, int row) = 0;
+    virtual void rowsAppended(const RowStore &store, int first, int count) = 0;
+    virtual void bodyRemovedKeepingHeads(const RowStore &store, int row, int keptBodyCells) = 0;
+    virtual void bodyInsertedKeepingHeads(const RowStore &store, int row) = 0;
+    virtual void rowRemoved(const RowStore &store, int row) = 0;
+    virtual void bodiesTruncated(const RowStore &store, int bodyCells) = 0;
+    virtual void rowsPermuted(const RowStore &store, int first, const std::vector<int> &order) = 0;
+};
+
 // The grid's cell texts, row by row. Column 0 (the row numbers) lives apart
 // from the other columns: each row is a head and a body PackedRow whose cell i
 // is grid column i + 1. Row operations move these two handles, never cell
@@ -35,7 +57,12 @@ public:
     // The bodies of every row, in order; good until the next change of the store.
     std::span<const PackedRow> bodies() const { return m_bodies; }
     void setHead(int row, QStringView text);
-    void setBody(int row, PackedRow body) { m_bodies[size_t(row)] = std::move(body); }
+    void setBody(int row, PackedRow body)
+    {
+        m_bodies[size_t(row)] = std::move(body);
+        if (m_observer)
+            m_observer->rowWritten(*this, row);
+    }
 
     void appendRow(QStringView head, PackedRow body);
     // Appends rows whose heads are `firstNumber`, `firstNumber` + 1, ... in
@@ -80,6 +107,16 @@ public:
     // counts once, whole, however few of its rows are still in the store.
     qsizetype memoryUse() const;
 
+    // The one observer told of every change of the texts (nullptr: none).
+    // A copy of the store has none.
+    void setObserver(RowStoreObserver *observer) { m_observer = observer; }
+
+    RowStore() = default;
+    RowStore(const RowStore &other);
+    RowStore &operator=(const RowStore &other);
+    RowStore(RowStore &&) noexcept = default;
+    RowStore &operator=(RowStore &&) noexcept = default;
+
 private:
     // Where a head's text lies in m_headText; a null head has kNullHead.
     struct HeadRef
@@ -101,4 +138,5 @@ private:
     std::vector<char16_t> m_headText;
     qsizetype m_deadHeadUnits = 0;
     std::vector<PackedRow> m_bodies;
+    RowStoreObserver *m_observer = nullptr;
 };
