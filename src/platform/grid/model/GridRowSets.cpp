@@ -14,6 +14,39 @@ namespace {
 // its own address, so handles move by memmove.
 static_assert(sizeof(PackedRow) == sizeof(void *));
 
+// A decimal number counted up one at a time in place, so a scan over a
+// million row numbers formats none of them afresh.
+class DecimalCounter
+{
+public:
+    explicit DecimalCounter(int start)
+    {
+        const auto end = std::to_chars(m_ascii, m_ascii + sizeof m_ascii, start).ptr;
+        m_size = int(end - m_ascii);
+        for (int i = 0; i < m_size; ++i)
+            m_digits[i] = char16_t(m_ascii[i]);
+    }
+    QStringView view() const { return QStringView(m_digits, m_size); }
+    void increment()
+    {
+        int i = m_size - 1;
+        while (i >= 0 && m_digits[i] == u'9')
+            m_digits[i--] = u'0';
+        if (i >= 0) {
+            ++m_digits[i];
+            return;
+        }
+        // 99..9 became 100..0: one digit more.
+        m_digits[0] = u'1';
+        m_digits[m_size++] = u'0';
+    }
+
+private:
+    char m_ascii[16];
+    char16_t m_digits[16] = {};
+    int m_size = 0;
+};
+
 } // namespace
 
 void RowStore::removeBodiesKeepingHeads(const std::vector<int> &rows)
@@ -74,16 +107,10 @@ void RowStore::insertBodiesKeepingHeads(std::vector<std::pair<int, PackedRow>> &
 
 void RowStore::numberHeads(int firstRow, int firstNumber)
 {
-    char digits[16];
-    char16_t wide[16];
-    for (int r = firstRow; r < rowCount(); ++r) {
-        const auto end = std::to_chars(digits, digits + sizeof digits, firstNumber + (r - firstRow)).ptr;
-        const qsizetype size = end - digits;
-        for (qsizetype i = 0; i < size; ++i)
-            wide[i] = char16_t(digits[i]);
-        const QStringView number(wide, size);
-        if (head(r) != number)
-            setHead(r, number);
+    DecimalCounter number(firstNumber);
+    for (int r = firstRow; r < rowCount(); ++r, number.increment()) {
+        if (head(r) != number.view())
+            setHead(r, number.view());
     }
 }
 
@@ -130,12 +157,10 @@ void GridModel::insertRowsRenumbering(std::vector<std::pair<int, PackedRow>> row
 std::vector<std::pair<int, QString>> GridModel::rowNumbersOffPosition() const
 {
     std::vector<std::pair<int, QString>> numbers;
-    char digits[16];
-    for (int r = m_fixedRows; r < Rows(); ++r) {
-        const auto end = std::to_chars(digits, digits + sizeof digits, r - m_fixedRows + 1).ptr;
+    DecimalCounter number(1);
+    for (int r = m_fixedRows; r < Rows(); ++r, number.increment()) {
         const QStringView head = m_cells.head(r);
-        const QLatin1StringView number(digits, end - digits);
-        if (head != number || head.isNull())
+        if (head.isNull() || head != number.view())
             numbers.emplace_back(r, head.toString());
     }
     return numbers;
