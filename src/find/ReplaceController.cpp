@@ -89,6 +89,12 @@ void ReplaceController::showResult(const QString &text)
 
 void ReplaceController::openReplace()
 {
+    FlexGrid &grid = *m_form.MSFlexGrid1;
+    // The place 替换 keeps to is taken as the bar opens: moving to each match
+    // collapses the selection afterwards.
+    m_column = grid.Col();
+    m_selection = QRect(QPoint(std::min(grid.Col(), grid.ColSel()), std::min(grid.Row(), grid.RowSel())),
+                        QPoint(std::max(grid.Col(), grid.ColSel()), std::max(grid.Row(), grid.RowSel())));
     m_finder.openFind();
     m_panel->show();
     // A query already typed: straight to the replacement.
@@ -108,7 +114,22 @@ void ReplaceController::replaceCurrent()
     }
     const int row = grid.Row();
     const int col = grid.Col();
-    if (row >= grid.FixedRows() && col >= grid.FixedCols() && grid.isRowShown(row)
+    // 当前列 and 选定区域 keep 替换 to their cells as they keep 全部替换; the
+    // column is the one 替换 started in.
+    if (Scope(m_scope->currentIndex()) == CurrentColumn && m_column < 0)
+        m_column = col;
+    bool inScope = true;
+    switch (Scope(m_scope->currentIndex())) {
+    case CurrentColumn:
+        inScope = col == m_column;
+        break;
+    case Selection:
+        inScope = m_selection.contains(QPoint(col, row));
+        break;
+    case Everywhere:
+        break;
+    }
+    if (inScope && row >= grid.FixedRows() && col >= grid.FixedCols() && grid.isRowShown(row)
         && TextReplace::contains(grid.cellView(row, col), wanted)) {
         const QString changed = TextReplace::replaceAll(grid.cellView(row, col), wanted, replacement());
         m_form.history->commitCellText(row, col, changed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class FindController;
@@ -52,4 +53,6 @@ private:
     QWidget *m_panel = nullptr;
     QLineEdit *m_replacement = nullptr;
     QComboBox *m_scope = nullptr;
+    int m_column = -1;  // 当前列: the column the replace was opened in
+    QRect m_selection;  // 选定区域: (col, row) corners when it was opened
 };

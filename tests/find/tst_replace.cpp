@@ -159,6 +159,24 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().history->stepCount(), 2);
     }
 
+    // In 当前列 a 替换 leaves a match in another column as it is.
+    void replaceCurrentKeepsToTheColumn()
+    {
+        FlexGrid &grid = m_fx.grid();
+        grid.setRow(1);
+        grid.setCol(4);
+        ReplaceController &replacer = *m_fx.form().replacer;
+        replacer.openReplace();
+        replacer.scopeBox()->setCurrentIndex(ReplaceController::CurrentColumn);
+        m_fx.form().finder->bar().lineEdit()->setText(QStringLiteral("华星"));
+        replacer.replacementEdit()->setText(QStringLiteral("远星"));
+        grid.setRow(2);
+        grid.setCol(19); // a match in 备注
+        replacer.replaceCurrent();
+        QCOMPARE(grid.TextMatrix(2, 19), QStringLiteral("原华星公司员工"));
+        QCOMPARE(m_fx.form().history->stepCount(), 0);
+    }
+
     void barAndShortcut()
     {
         ReplaceController &replacer = *m_fx.form().replacer;
