@@ -82,6 +82,7 @@ void frmMain::createGridHabits()
     mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
     filter = new FilterController(*this, m_runtime);
     filter->findText = [this] { return finder ? finder->bar().text() : QString(); };
+    filter->attachToFindBar(finder->bar());
     mnEdit->addActions({filter->filterAction(), filter->showAllAction()});
     gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
     printing = new PrintCommands(*this, m_runtime);

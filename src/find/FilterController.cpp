@@ -4,12 +4,16 @@
 #include "find/model/FindPattern.h"
 #include "find/model/PinyinCache.h"
 #include "find/FilterDialog.h"
+#include "find/FindBar.h"
 #include "find/model/RowFilter.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 
 #include <QAction>
+#include <QLayout>
+#include <QSignalBlocker>
+#include <QToolButton>
 
 #include <new>
 
@@ -75,11 +79,42 @@ bool FilterController::filterBy(const FilterChoice &choice)
     return true;
 }
 
+void FilterController::attachToFindBar(FindBar &bar)
+{
+    m_toggle = new QToolButton(&bar);
+    m_toggle->setObjectName(QStringLiteral("findFilterToggle"));
+    m_toggle->setText(QStringLiteral("筛选"));
+    m_toggle->setToolTip(QStringLiteral("只显示含有查找文字的联系人"));
+    m_toggle->setCheckable(true);
+    m_toggle->setAutoRaise(true);
+    m_toggle->setFocusPolicy(Qt::TabFocus);
+    if (QLayout *layout = bar.layout())
+        layout->addWidget(m_toggle);
+    FindBar *findBar = &bar;
+    connect(m_toggle, &QToolButton::toggled, this, [this, findBar](bool on) {
+        guardEvent(m_runtime, [&] {
+            if (!on) {
+                showAll();
+                return;
+            }
+            m_form.SettleBeforeRowsMove();
+            if (findBar->text().isEmpty() || !filterBy({FilterChoice::Text, findBar->text()})) {
+                const QSignalBlocker blocker(m_toggle);
+                m_toggle->setChecked(false);
+            }
+        });
+    });
+}
+
 void FilterController::showAll()
 {
     FlexGrid &grid = *m_form.MSFlexGrid1;
     grid.showAllRows();
     m_showAll->setEnabled(false);
+    if (m_toggle) {
+        const QSignalBlocker blocker(m_toggle);
+        m_toggle->setChecked(false);
+    }
     grid.scrollCurrentCellIntoView();
     m_form.ShowPosition();
 }

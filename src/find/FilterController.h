@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class FindBar;
 class QAction;
+class QToolButton;
 class Runtime;
 class frmMain;
 
@@ -41,6 +43,11 @@ public:
     bool filterBy(const FilterChoice &choice);
     void showAll();
 
+    // Puts a 筛选 toggle into the find bar: pressed, it shows the contacts
+    // holding the bar's text; released, all of them.
+    void attachToFindBar(FindBar &bar);
+    QToolButton *findBarToggle() const { return m_toggle; }
+
     // "显示 N / M 个联系人" while filtered, empty otherwise.
     QString statusText() const;
 
@@ -55,4 +62,5 @@ private:
     Runtime &m_runtime;
     QAction *m_filter = nullptr;
     QAction *m_showAll = nullptr;
+    QToolButton *m_toggle = nullptr;
 };

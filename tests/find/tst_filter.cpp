@@ -2,6 +2,8 @@
 
 #include "files/format/ContactFile.h"
 #include "find/FilterController.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
 #include "find/model/RowFilter.h"
 #include "platform/grid/FlexGrid.h"
 #include "rows/ContactRowCommands.h"
@@ -10,7 +12,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include "editing/ListHistory.h"
 #include <QAction>
 
@@ -180,6 +184,31 @@ private Q_SLOTS:
         QCOMPARE(readCsvFile(path, 21).rows.size(), size_t(5));
         // The filter stays after the save.
         QCOMPARE(shownNames(m_fx.grid()).size(), 3);
+    }
+
+    // The find bar's 筛选 toggle filters by the bar's text and shows all again.
+    void findBarToggle()
+    {
+        m_fx.form().finder->openFind();
+        m_fx.form().finder->bar().lineEdit()->setText(QStringLiteral("远山"));
+        QToolButton *toggle = m_fx.form().filter->findBarToggle();
+        QVERIFY(toggle && toggle->isVisible());
+        toggle->click();
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(shownNames(m_fx.grid()), QStringList{"李娜"});
+        toggle->click();
+        QCOMPARE(shownNames(m_fx.grid()).size(), 5);
+        // Nothing to show: the toggle stays up and the list as it was.
+        m_fx.form().finder->bar().lineEdit()->setText(QStringLiteral("没有"));
+        toggle->click();
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!m_fx.grid().isRowFiltered());
+        // 显示全部联系人 releases it.
+        m_fx.form().finder->bar().lineEdit()->setText(QStringLiteral("华星"));
+        toggle->click();
+        m_fx.form().filter->showAllAction()->trigger();
+        QVERIFY(!toggle->isChecked());
+        m_fx.form().finder->closeFind();
     }
 
     void categoriesOfACell_data()
