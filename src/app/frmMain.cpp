@@ -74,15 +74,16 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
 
 void frmMain::createGridHabits()
 {
+    // The find bar takes the 筛选 toggle first, then the replacement.
+    filter = new FilterController(*this, m_runtime);
+    filter->findText = [this] { return finder ? finder->bar().text() : QString(); };
+    filter->attachToFindBar(finder->bar());
     replacer = new ReplaceController(*this, *finder, m_runtime);
     // After the find commands.
     mnEdit->addAction(replacer->replaceAction());
     contactRows = new ContactRowCommands(*this, m_runtime);
     mnEdit->addSeparator();
     mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
-    filter = new FilterController(*this, m_runtime);
-    filter->findText = [this] { return finder ? finder->bar().text() : QString(); };
-    filter->attachToFindBar(finder->bar());
     mnEdit->addActions({filter->filterAction(), filter->showAllAction()});
     gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
     printing = new PrintCommands(*this, m_runtime);
