@@ -195,23 +195,28 @@ void EditCommands::paste()
         const int existing = grid->Rows();
         std::vector<PackedRow> appended;
         int widest = 0;
-        int r = top;
+        // Row by row over the shown contacts: a filter's hidden ones are
+        // passed over, never written.
+        int r = grid->nextShownRow(top);
+        int last = r;
         ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
             const int fit = std::min(int(fields.size()), lastCol - left + 1);
             dropped += int(fields.size()) - fit;
             widest = std::max(widest, fit);
+            last = r;
             if (r < existing) {
                 change->touch(r);
                 grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
+                r = grid->nextShownRow(r + 1);
             } else {
                 appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
+                ++r;
             }
-            ++r;
             return true;
         });
         if (!appended.empty())
             grid->appendPackedRows(std::move(appended), existing);
-        b = {top, left, r - 1, left + std::max(widest, 1) - 1};
+        b = {top, left, last, left + std::max(widest, 1) - 1};
     }
     // The pasted block is the selection afterwards.
     grid->setRow(b.top);

@@ -150,6 +150,20 @@ private Q_SLOTS:
         QCOMPARE(shownNames(grid), QStringList({"张伟", "王芳", "刘洋"}));
     }
 
+    // A paste of several rows lands on the shown contacts, one after the
+    // other; the hidden ones between keep their cells.
+    void pasteSkipsHiddenRows()
+    {
+        FlexGrid &grid = m_fx.grid();
+        m_choice = {FilterChoice::Text, QStringLiteral("华星")};
+        m_fx.form().filter->chooseAndFilter();
+        grid.setRow(1);
+        grid.setCol(4);
+        QGuiApplication::clipboard()->setText(QStringLiteral("甲\r\n乙\r\n丙"));
+        m_fx.form().mnPaste->trigger();
+        QCOMPARE(columnTexts(grid, 4), QStringList({"甲", "远山公司", "乙", "海川公司", "丙"}));
+    }
+
     void clearSkipsHiddenRows()
     {
         FlexGrid &grid = m_fx.grid();
