@@ -225,6 +225,25 @@ private Q_SLOTS:
         m_fx.form().finder->closeFind();
     }
 
+    // Find passes over the contacts a filter hides.
+    void findSkipsHiddenRows()
+    {
+        FlexGrid &grid = m_fx.grid();
+        m_choice = {FilterChoice::Category, QStringLiteral("朋友")};
+        m_fx.form().filter->chooseAndFilter(); // 李娜 (2) and 王芳 (3)
+        grid.setRow(2);
+        grid.setCol(1);
+        m_fx.form().finder->openFind();
+        m_fx.form().finder->bar().lineEdit()->setText(QStringLiteral("公司"));
+        m_fx.form().finder->findNext();
+        QTRY_COMPARE(QPoint(grid.Col(), grid.Row()), QPoint(4, 2));
+        m_fx.form().finder->findNext();
+        QTRY_COMPARE(QPoint(grid.Col(), grid.Row()), QPoint(4, 3));
+        m_fx.form().finder->findNext();
+        QTRY_COMPARE(QPoint(grid.Col(), grid.Row()), QPoint(4, 2)); // round, past 4 and 5 and 1
+        m_fx.form().finder->closeFind();
+    }
+
     void categoriesOfACell_data()
     {
         QTest::addColumn<QString>("cell");
