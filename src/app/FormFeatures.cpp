@@ -14,6 +14,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/EventGuard.h"
 #include "rows/ContactList.h"
+#include "sync/SyncSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,6 +114,9 @@ void frmMain::createFeatures()
     fileDrop = new FileDrop(*this, m_runtime, [openDropped](const QString &path) { (*openDropped)(path); });
 
     createRecovery();
+
+    // 文件 → 同步...: two-way sync with a CardDAV address book.
+    syncCommands = installSyncCommands(*this, m_runtime);
 
     sessionEnd = new SessionEnd(
         [this] {

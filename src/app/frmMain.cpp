@@ -87,7 +87,7 @@ void frmMain::createGridHabits()
     mnEdit->addActions({filter->filterAction(), filter->showAllAction()});
     gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
     printing = new PrintCommands(*this, m_runtime);
-    // After 导出..., before 退出.
+    // The last file commands, just before 退出.
     mnFile->insertActions(mnExit, {printing->printAction(), printing->previewAction(), printing->pdfAction()});
 }
 

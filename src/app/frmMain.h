@@ -27,6 +27,7 @@ class QAction;
 class QMenu;
 class SessionEnd;
 class StatusBarControl;
+class SyncCommands;
 class TextBox;
 class TransferCommands;
 
@@ -169,6 +170,8 @@ public:
     RecoveryCommands *recovery = nullptr;
     RecentFiles *recentFiles = nullptr;
     QMenu *recentMenu = nullptr;
+    // 文件 → 同步...: two-way sync with a CardDAV address book.
+    SyncCommands *syncCommands = nullptr;
 
     // Beyond the designed window: the spreadsheet's row commands (insert,
     // delete the selected contacts) and the grid's context menus.

@@ -334,6 +334,10 @@ private:
     QString doJob(Rename &job)
     {
         description.listFile = job.listFile;
+        // With nothing unsaved on disk yet, the list is still the file as it
+        // is now (a command that made it clean names its file afterwards).
+        if (description.generation == 0)
+            description.listStamp = stampOf(job.listFile);
         return writeDescription();
     }
 

@@ -50,7 +50,7 @@ private Q_SLOTS:
             captions << action->text();
         }
         QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport",
-                                     "mnPrint", "mnPrintPreview", "mnExportPdf", "mnExit"}));
+                                     "mnSync", "mnPrint", "mnPrintPreview", "mnExportPdf", "mnExit"}));
         QCOMPARE(captions.mid(5, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
     }
 

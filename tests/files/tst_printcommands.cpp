@@ -67,8 +67,10 @@ private Q_SLOTS:
         QStringList items;
         for (QAction *a : m_fx.form().mnFile->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        const qsizetype at = items.indexOf(QStringLiteral("mnExport"));
-        QCOMPARE(items.mid(at, 5), QStringList({"mnExport", "mnPrint", "mnPrintPreview", "mnExportPdf", "mnExit"}));
+        // Just before 退出, after the file commands.
+        const qsizetype at = items.indexOf(QStringLiteral("mnPrint"));
+        QVERIFY(at > items.indexOf(QStringLiteral("mnExport")));
+        QCOMPARE(items.mid(at, 4), QStringList({"mnPrint", "mnPrintPreview", "mnExportPdf", "mnExit"}));
         QCOMPARE(m_fx.form().printing->printAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     }
 

@@ -164,6 +164,7 @@ private Q_SLOTS:
         QCOMPARE(rt.choiceButtons[0], QStringList({"恢复", "丢弃", "以后再说"}));
         const bool overFile = scenario == QLatin1String("edits over a file");
         QCOMPARE(rt.boxes[0].prompt.contains(QStringLiteral("list.csv")), overFile);
+        QVERIFY2(!rt.boxes[0].prompt.contains(QStringLiteral("已被修改")), qPrintable(rt.boxes[0].prompt));
         QVERIFY(rt.boxes[0].prompt.contains(QStringLiteral("处修改")));
         const int storesLeft = int(QDir(RecoveryStore::defaultFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
         if (answer == 0) {
