@@ -1,3 +1,4 @@
+#include "files/format/ContactTextWriters.h"
 #include "BenchSession.h"
 
 #include "files/RecoveryCommands.h"

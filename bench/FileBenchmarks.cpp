@@ -5,6 +5,7 @@
 // copying the text. And open + sort + save of the 100k list against Python's
 // csv module doing the same.
 
+#include "files/format/ContactTextWriters.h"
 #include "BenchSession.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
@@ -178,10 +179,10 @@ void readFileStage(State &state, BenchSession &session, ContactFormat format, in
     const FileKind kind = format == ContactFormat::Csv ? FileKind::Csv : FileKind::Tab;
     for (auto _ : state) {
         startCold(state);
-        ParsedRows parsed = readContactFile(path, kind, BenchSession::kFields);
-        benchmark::DoNotOptimize(parsed.rows.data());
+        std::vector<PackedRow> parsed = readContactFile(path, kind, BenchSession::kFields);
+        benchmark::DoNotOptimize(parsed.data());
         state.PauseTiming();
-        if (int(parsed.rows.size()) != rows)
+        if (int(parsed.size()) != rows)
             state.SkipWithError("the contact file read back short");
         parsed = {};
         state.ResumeTiming();

@@ -56,7 +56,7 @@ void importFile(State &state, BenchSession &session, Transfer kind, int rows)
         const QByteArray file = readTransferFile(path);
         std::vector<PackedRow> read;
         if (kind == Transfer::VCard) {
-            read = readVCards(file).rows;
+            read = readVCards(file);
         } else {
             const HeaderTable table = parseHeaderCsv(file);
             read = mapHeaderRecords(table, guessHeaderMapping(table.titles));

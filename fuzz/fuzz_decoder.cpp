@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/core/TextCodec.h"
+#include "platform/core/TextCodecDetail.h"
 
 // Any bytes: detection and decoding never fail or read out of bounds; pieces
 // cut where contactPieceCut allows decode to the text of the whole; GB18030
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView body = bytes.sliced(detected.bomSize);
     FUZZ_CHECK(text == decodeContactPiece(body, detected.encoding));
 
-    FUZZ_CHECK(decodeContactPiece(bytes, ContactEncoding::Gb18030) == decodeGb18030ByConverterForTesting(bytes));
+    FUZZ_CHECK(decodeContactPiece(bytes, ContactEncoding::Gb18030) == TextCodecDetail::decodeGb18030ByConverter(bytes));
 
     const ContactEncoding all[] = {ContactEncoding::Gb18030, ContactEncoding::Utf8,
                                    ContactEncoding::Utf16Le, ContactEncoding::Utf16Be};

@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "../tests/files/ImportReads.h"
 
 #include "files/format/HeaderCsvFormat.h"
 
@@ -7,7 +8,7 @@
 // an error, or contacts of the 21 fields.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const HeaderTable table = parseHeaderCsv(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const auto table = tryParseHeaderCsv(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!table.error.isEmpty())
         return 0;
     const std::vector<int> mapping = guessHeaderMapping(table.titles);

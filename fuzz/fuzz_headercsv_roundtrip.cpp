@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "../tests/files/ImportReads.h"
 
 #include "files/format/HeaderCsvFormat.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (row.textSize() > 0)
             expected.push_back(row);
     }
-    const HeaderTable table = parseHeaderCsv(writeHeaderCsv(rows));
+    const auto table = tryParseHeaderCsv(writeHeaderCsv(rows));
     FUZZ_CHECK(table.error.isEmpty());
     const std::vector<PackedRow> back = mapHeaderRecords(table, guessHeaderMapping(table.titles));
     FUZZ_CHECK(back.size() == expected.size());

@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "../tests/files/ContactReads.h"
 
 #include "files/format/CsvFormat.h"
 #include "files/format/ParallelRead.h"
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
     file.close();
-    for (const ParsedRows &pieces : {readContactBytes(bytes, kind, fields, options),
-                                     readContactFile(path, kind, fields, options)}) {
+    for (const ParsedRows &pieces : {tryReadContactBytes(bytes, kind, fields, options),
+                                     tryReadContactFile(path, kind, fields, options)}) {
         FUZZ_CHECK(pieces.complete == whole.complete);
         FUZZ_CHECK(pieces.rows.size() == whole.rows.size());
         for (size_t r = 0; r < whole.rows.size(); ++r) {

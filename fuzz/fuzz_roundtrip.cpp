@@ -1,3 +1,4 @@
+#include "files/format/ContactTextWriters.h"
 #include "FuzzSupport.h"
 
 #include "files/format/CsvFormat.h"

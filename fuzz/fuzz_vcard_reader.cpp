@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "../tests/files/ImportReads.h"
 
 #include "files/format/VCardFormat.h"
 
@@ -6,7 +7,7 @@
 // rows, or rows of the 21 contact fields.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const VCardRead read = readVCards(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const auto read = tryReadVCards(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!read.error.isEmpty())
         FUZZ_CHECK(read.rows.empty());
     for (const PackedRow &row : read.rows)

@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "../tests/files/ImportReads.h"
 
 #include "files/format/VCardFormat.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             kept.append(row.cell(f).toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
         expected.push_back(kept.take());
     }
-    const VCardRead read = readVCards(writeVCards(rows));
+    const auto read = tryReadVCards(writeVCards(rows));
     FUZZ_CHECK(read.error.isEmpty());
     FUZZ_CHECK(read.rows.size() == expected.size());
     for (size_t r = 0; r < expected.size(); ++r) {

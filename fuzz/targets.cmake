@@ -1,6 +1,6 @@
 # Every fuzz target: fuzz/fuzz_NAME.cpp, its seeds in fuzz/corpus/NAME/. A new
 # reader gets a target by adding its name here, its source file beside the
-# others, its seeds, and its sources to fuzz_core in fuzz/CMakeLists.txt.
+# others, and its seeds (the targets link fonaro_core).
 set(FONARO_FUZZ_TARGETS
   decoder
   csv_reader

@@ -3,6 +3,8 @@
 #include "files/ContactPrinter.h"
 #include "files/PdfFile.h"
 #include "files/format/ContactFile.h"
+#include "files/format/FileKind.h"
+#include "files/format/ParallelRead.h"
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
@@ -45,7 +47,7 @@ bool optionValue(const QStringList &arguments, qsizetype &i, const QString &name
 // of them titles an import knows; a list of ours starts with a contact.
 bool hasHeaderRow(const HeaderTable &table)
 {
-    if (!table.error.isEmpty() || table.titles.isEmpty())
+    if (table.titles.isEmpty())
         return false;
     int named = 0;
     int known = 0;
@@ -59,30 +61,29 @@ bool hasHeaderRow(const HeaderTable &table)
     return known > 0 && known * 2 >= named;
 }
 
-std::vector<PackedRow> completeRows(ParsedRows parsed)
-{
-    if (!parsed.complete)
-        throw ProgramError(ProgramError::FileError, QStringLiteral("文件在一条记录的中间结束"));
-    return std::move(parsed.rows);
-}
-
 // The contacts of `path`, 21 cells each, as Open or Import would take them.
+// A file cut short inside a record fails whole: half a list is no conversion.
 std::vector<PackedRow> readContacts(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"tab")
-        return completeRows(readTabFile(path, kFields));
-    if (suffix == u"vcf" || suffix == u"vcard") {
-        VCardRead read = readVCards(readTransferFile(path));
-        if (!read.error.isEmpty())
-            throw ProgramError(ProgramError::FileError, read.error);
-        return std::move(read.rows);
-    }
-    if (suffix == u"csv") {
-        const HeaderTable table = parseHeaderCsv(readTransferFile(path));
-        if (hasHeaderRow(table))
-            return mapHeaderRecords(table, guessHeaderMapping(table.titles));
-        return completeRows(readCsvFile(path, kFields));
+    try {
+        if (suffix == u"tab")
+            return readContactFile(path, FileKind::Tab, kFields);
+        if (suffix == u"vcf" || suffix == u"vcard")
+            return readVCards(readTransferFile(path));
+        if (suffix == u"csv") {
+            const QByteArray bytes = readTransferFile(path);
+            try {
+                const HeaderTable table = parseHeaderCsv(bytes);
+                if (hasHeaderRow(table))
+                    return mapHeaderRecords(table, guessHeaderMapping(table.titles));
+            } catch (const ProgramError &) {
+                // Not a header-row file an import takes: read as a list of ours.
+            }
+            return readContactFile(path, FileKind::Csv, kFields);
+        }
+    } catch (const CutShortRead &) {
+        throw ProgramError(ProgramError::FileError, QStringLiteral("文件在一条记录的中间结束"));
     }
     throw ProgramError(ProgramError::FileError, QStringLiteral("不支持的文件格式（可转换 .csv、.tab 和 .vcf 文件）"));
 }

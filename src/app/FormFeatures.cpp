@@ -2,6 +2,7 @@
 // needs, and wired to the window's menus and events.
 #include "app/frmMain.h"
 
+#include "app/KeyboardRoute.h"
 #include "app/SessionEnd.h"
 #include "editing/EditCommands.h"
 #include "editing/ListHistory.h"
@@ -76,6 +77,8 @@ void frmMain::createFeatures()
                                      }});
     // The find commands end the Edit menu, after its separator.
     mnEdit->addActions({finder->findAction(), finder->findNextAction(), finder->findPreviousAction()});
+    // The row commands, the sorts and F6, after the find commands.
+    addKeyboardRoute(*this, m_runtime);
 
     transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
                                      [this] { SettleBeforeRowsMove(); });

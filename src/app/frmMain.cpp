@@ -79,8 +79,13 @@ void frmMain::createGridHabits()
     filter->findText = [this] { return finder ? finder->bar().text() : QString(); };
     filter->attachToFindBar(finder->bar());
     replacer = new ReplaceController(*this, *finder, m_runtime);
-    // After the find commands.
-    mnEdit->addAction(replacer->replaceAction());
+    // Right after the find commands.
+    const QList<QAction *> edit = mnEdit->actions();
+    const qsizetype afterFind = edit.indexOf(finder->findPreviousAction()) + 1;
+    if (afterFind > 0 && afterFind < edit.size())
+        mnEdit->insertAction(edit[afterFind], replacer->replaceAction());
+    else
+        mnEdit->addAction(replacer->replaceAction());
     contactRows = new ContactRowCommands(*this, m_runtime);
     mnEdit->addSeparator();
     mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
@@ -180,6 +185,7 @@ void frmMain::connectEvents()
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_DblClick));
     connect(Text1, &TextBox::KeyDown, this, guarded(this, m_runtime, &frmMain::Text1_KeyDown));
     connect(Text1, &TextBox::KeyPress, this, guarded(this, m_runtime, &frmMain::Text1_KeyPress));
+    MSFlexGrid1->setCompositionEditor(Text1);
     connect(MSFlexGrid1, &FlexGrid::CompositionStart, this, guarded(this, m_runtime, &frmMain::MSFlexGrid1_CompositionStart));
     connect(MSFlexGrid1, &FlexGrid::HeaderClick, this, guardedCommand(this, m_runtime, &frmMain::MSFlexGrid1_HeaderClick));
     connect(Text1, &TextBox::CompositionCancelled, this, guarded(this, m_runtime, &frmMain::Text1_CompositionCancelled));

@@ -88,8 +88,9 @@ void frmMain::ShowPosition()
 }
 
 // An input method starts composing on the grid: the editor opens empty over
-// a data cell and takes the composition, so the text being composed shows
-// where it will land.
+// a data cell and shows the composition where it will land. The grid keeps
+// the focus and passes the composition on until it has ended, so nothing
+// composed is committed to the grid on the way.
 void frmMain::MSFlexGrid1_CompositionStart()
 {
     FlexGrid *grid = MSFlexGrid1;
@@ -97,7 +98,7 @@ void frmMain::MSFlexGrid1_CompositionStart()
         return;
     Text1->setText(QString());
     Text1->setSelStart(0);
-    Text1->keepCompositionOnNextFocus();
+    Text1->deferNextFocus();
     ShowTextBox();
     EditFromComposition = true;
 }

@@ -68,26 +68,37 @@ struct ListSnapshot
     }
 };
 
-// The grid holds only the header row afterwards, then the parsed rows (read
-// with one field per contact column, so none holds more cells); a read
-// that ended inside a record keeps what it read and fails. Returns once the
-// grid holds the new list (complete or not); out of memory while filling puts
-// the old list back before it is passed on.
-void fillGrid(FlexGrid &grid, ParsedRows parsed, bool &refilled)
+// The grid holds only the header row afterwards, then the rows (read with one
+// field per contact column, so none holds more cells). Returns once the grid
+// holds the new list; out of memory while filling puts the old list back
+// before it is passed on.
+void fillGrid(FlexGrid &grid, std::vector<PackedRow> rows, bool &refilled)
 {
     ListSnapshot before(grid);
     try {
         grid.setRows(1);
-        grid.appendFittingPackedRows(std::move(parsed.rows), 1);
+        grid.appendFittingPackedRows(std::move(rows), 1);
         passFileStep(FileStep::Fill);
     } catch (const std::bad_alloc &) {
-        parsed.rows.clear();
+        rows.clear();
         before.restore(grid);
         throw;
     }
     refilled = true;
-    if (!parsed.complete)
-        throw ProgramError(ProgramError::FileError);
+}
+
+// Reads the file into the grid; a read that ended inside a record keeps
+// what it read and fails.
+void readIntoGrid(FlexGrid &grid, const QString &path, FileKind kind, bool &refilled)
+{
+    std::vector<PackedRow> rows;
+    try {
+        rows = readContactFile(path, kind, grid.Cols() - 1);
+    } catch (CutShortRead &cut) {
+        fillGrid(grid, std::move(cut.rows()), refilled);
+        throw;
+    }
+    fillGrid(grid, std::move(rows), refilled);
 }
 
 } // namespace
@@ -105,7 +116,7 @@ void frmMain::ReadTabRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Tab, MSFlexGrid1->Cols() - 1), listFile.gridRefilled);
+    readIntoGrid(*MSFlexGrid1, path, FileKind::Tab, listFile.gridRefilled);
 }
 
 void frmMain::ReadCsvRows(const QString &path)
@@ -116,7 +127,7 @@ void frmMain::ReadCsvRows(const QString &path)
         if (listFile.gridRefilled)
             history->reset();
     });
-    fillGrid(*MSFlexGrid1, readContactFile(path, FileKind::Csv, MSFlexGrid1->Cols() - 1), listFile.gridRefilled);
+    readIntoGrid(*MSFlexGrid1, path, FileKind::Csv, listFile.gridRefilled);
 }
 
 void frmMain::WriteTabRows(const QString &path)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -80,14 +81,22 @@ HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::ve
     m_table->setObjectName(QStringLiteral("mappingTable"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("文件中的列"), QStringLiteral("导入到"), QStringLiteral("前几个值")});
     m_table->verticalHeader()->setVisible(false);
+    m_table->setAccessibleName(QStringLiteral("每一列导入到哪里"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus); // the combo boxes take the focus, not the cells
+    // The table has the focus and Up and Down go from row to row; a row's
+    // choice changes only when its combo box is opened or typed into, never
+    // because an arrow key passed over it.
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setTabKeyNavigation(false);
+    m_table->installEventFilter(this);
     const std::vector<int> choices = targets();
     for (int row = 0; row < table.titles.size(); ++row) {
         m_table->setItem(row, 0, new QTableWidgetItem(table.titles[row]));
         auto *combo = new QComboBox(m_table);
         combo->setObjectName(QStringLiteral("target%1").arg(row));
+        combo->setFocusPolicy(Qt::NoFocus);
+        combo->setAccessibleName(table.titles[row] + QStringLiteral(" 导入到"));
         for (int target : choices)
             combo->addItem(targetText(target), target);
         const int current = size_t(row) < mapping.size() ? mapping[size_t(row)] : HeaderTarget::Note;
@@ -110,6 +119,37 @@ HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::ve
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     fitToTable();
+    if (m_table->rowCount() > 0)
+        m_table->setCurrentCell(0, 1);
+    m_table->setFocus(Qt::OtherFocusReason);
+}
+
+// Keys on the table: Alt+Down, F4 and Space open the current row's choices;
+// a typed character picks the next choice starting with it; the rest move
+// through the table as usual.
+bool HeaderMappingDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_table || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int row = m_table->currentRow();
+    if (row < 0 || size_t(row) >= m_choices.size())
+        return QDialog::eventFilter(watched, event);
+    QComboBox *combo = m_choices[size_t(row)];
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool opens = (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)
+        || (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier)
+        || (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier);
+    if (opens) {
+        combo->showPopup();
+        return true;
+    }
+    const QString typed = key->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !typed.at(0).isSpace()
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QCoreApplication::sendEvent(combo, event);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // As large as the table wants to show every title, choice and first values

@@ -11,6 +11,9 @@ struct HeaderTable;
 // Before a CSV file with a header row is imported: one line per file column
 // with its title, where it goes (a combo box: one of the 21 columns, 姓名 to
 // be split, 备注 as "名称: 值", or not imported) and its first few values.
+// It opens with the focus on the table: Up and Down go from row to row, and
+// a row's choice changes only when its combo box is opened (Alt+Down, F4,
+// Space) or typed into.
 class HeaderMappingDialog : public QDialog
 {
     Q_OBJECT
@@ -24,6 +27,9 @@ public:
     // The choices in the order the combo boxes list them.
     static std::vector<int> targets();
     static QString targetText(int target);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitToTable();

@@ -88,21 +88,14 @@ void TransferCommands::importContacts()
             const QByteArray bytes = readTransferFile(path);
             passFileStep(FileStep::Read);
             if (importKindOf(path, bytes) == TransferKind::VCard) {
-                VCardRead read = [&] {
-                    const ProgressScope progress(m_statusBar, m_runtime);
-                    return readVCards(bytes);
-                }();
-                if (!read.error.isEmpty())
-                    throw ProgramError(ProgramError::FileError, read.error);
-                rows = std::move(read.rows);
+                const ProgressScope progress(m_statusBar, m_runtime);
+                rows = readVCards(bytes);
                 return;
             }
             const HeaderTable table = [&] {
                 const ProgressScope progress(m_statusBar, m_runtime);
                 return parseHeaderCsv(bytes);
             }();
-            if (!table.error.isEmpty())
-                throw ProgramError(ProgramError::FileError, table.error);
             std::vector<int> mapping = guessHeaderMapping(table.titles);
             waitCursor.restore();
             if (!chooseHeaderMapping(table, mapping)) {

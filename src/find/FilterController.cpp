@@ -24,7 +24,7 @@ FilterController::FilterController(frmMain &form, Runtime &runtime)
     m_filter->setObjectName(QStringLiteral("mnFilter"));
     m_filter->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     connect(m_filter, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { chooseAndFilter(); }); });
-    m_showAll = new QAction(QStringLiteral("显示全部联系人(&W)"), this);
+    m_showAll = new QAction(QStringLiteral("显示全部联系人(&Q)"), this);
     m_showAll->setObjectName(QStringLiteral("mnShowAll"));
     m_showAll->setEnabled(false);
     connect(m_showAll, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { showAll(); }); });

@@ -1,5 +1,8 @@
 #include "find/FindBar.h"
 
+#include "platform/controls/ControlAccessible.h"
+#include "platform/controls/LineEditAccessible.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,9 +34,12 @@ FindBar::FindBar(QWidget *parent)
     m_edit->setFixedWidth(m_edit->fontMetrics().averageCharWidth() * kEditWidthChars + 8);
     m_edit->setClearButtonEnabled(false);
     m_edit->installEventFilter(this);
+    useClampedTextAccessibility(m_edit);
     layout->addWidget(m_edit);
 
     m_status->setObjectName(QStringLiteral("findStatus"));
+    useNotificationAccessibility(m_status);
+    m_status->hide();
     m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(QStringLiteral("正在查找...")) + 4);
     layout->addWidget(m_status);
 
@@ -52,7 +58,7 @@ QString FindBar::status() const
 
 void FindBar::setStatus(const QString &status)
 {
-    m_status->setText(status);
+    setNotificationText(m_status, status);
 }
 
 void FindBar::open()

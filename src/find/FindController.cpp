@@ -5,6 +5,7 @@
 #include "find/model/PinyinCache.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/GridAccessible.h"
 #include "platform/runtime/EventGuard.h"
 
 #include <QAction>
@@ -130,4 +131,7 @@ void FindController::showFound(int row, int col)
     m_grid.scrollCurrentCellIntoView();
     if (focus == m_bar->lineEdit() && QApplication::focusWidget() != focus)
         focus->setFocus(Qt::OtherFocusReason);
+    // A reader hears the cell found, though the typing goes on in the bar.
+    if (!m_grid.hasFocus())
+        GridAccessible::pointAtCell(&m_grid, row, col);
 }

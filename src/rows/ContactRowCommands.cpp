@@ -24,12 +24,12 @@ GridSpot spotOf(const FlexGrid &grid)
 ContactRowCommands::ContactRowCommands(frmMain &form, Runtime &runtime)
     : QObject(&form), m_form(form), m_runtime(runtime)
 {
-    m_insert = new QAction(QStringLiteral("插入联系人(&I)"), this);
+    m_insert = new QAction(QStringLiteral("插入联系人(&G)"), this);
     m_insert->setObjectName(QStringLiteral("mnInsertContact"));
     m_insert->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert));
     connect(m_insert, &QAction::triggered, this, [this] { guardEvent(m_runtime, [this] { insertContact(); }); });
 
-    m_deleteSelected = new QAction(QStringLiteral("删除选中的联系人(&L)"), this);
+    m_deleteSelected = new QAction(QStringLiteral("删除选中的联系人(&K)"), this);
     m_deleteSelected->setObjectName(QStringLiteral("mnDeleteContacts"));
     m_deleteSelected->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     connect(m_deleteSelected, &QAction::triggered, this,

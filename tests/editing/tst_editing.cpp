@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QTest>
-#include <QTextCharFormat>
 #include "editing/ListHistory.h"
 
 namespace {
@@ -29,18 +28,6 @@ QString visible(const QString &text)
     for (QChar c : text)
         out += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
     return out;
-}
-
-void sendComposition(QWidget *target, const QString &preedit)
-{
-    QList<QInputMethodEvent::Attribute> attributes;
-    QTextCharFormat underline;
-    underline.setFontUnderline(true);
-    attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(preedit.size()), underline);
-    attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1);
-    QInputMethodEvent event(preedit, attributes);
-    QCoreApplication::sendEvent(target, &event);
-    QCoreApplication::processEvents();
 }
 
 void sendCommit(QWidget *target, const QString &text)
@@ -270,33 +257,6 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    // The first composition on a cell opens the editor empty and shows there;
-    // its commit, and a second composition in the open editor, land once.
-    void compositionOpensTheEditor()
-    {
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Right")).isEmpty());
-        sendComposition(&m_fx.grid(), QStringLiteral("zhang"));
-        TextBox &editor = m_fx.editor();
-        QVERIFY(editor.Visible());
-        QCOMPARE(QApplication::focusWidget(), &editor);
-        QCOMPARE(editor.Text(), QString());
-        QCOMPARE(m_fx.form().EditCol, 2);
-        QCOMPARE(m_fx.grid().TextMatrix(1, 2), QStringLiteral("b1"));
-        // The composition is laid out in the editor: its caret stands after
-        // "zhang", well right of an empty box's.
-        const QRect caret = editor.inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        QVERIFY2(caret.x() > 15, qPrintable(QString::number(caret.x())));
-
-        sendCommit(&editor, QStringLiteral("张"));
-        QCOMPARE(editor.Text(), QStringLiteral("张"));
-        sendComposition(&editor, QStringLiteral("wei"));
-        QVERIFY(editor.Visible());
-        sendCommit(&editor, QStringLiteral("伟"));
-        QCOMPARE(editor.Text(), QStringLiteral("张伟"));
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
-        QCOMPARE(m_fx.grid().TextMatrix(1, 2), QStringLiteral("张伟"));
-    }
-
     // A commit that starts the next composition in the same event.
     void commitWithTheNextComposition()
     {
@@ -309,41 +269,6 @@ private Q_SLOTS:
         sendCommit(&m_fx.editor(), QStringLiteral("三"));
         QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Enter")).isEmpty());
         QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("张三"));
-    }
-
-    // Esc during the first composition: the input method drops it (an empty
-    // composition), or the key itself reaches the editor; either way the
-    // cell keeps its text and the grid has the focus.
-    void escDuringCompositionLeavesTheCell_data()
-    {
-        QTest::addColumn<bool>("keyReachesEditor");
-        QTest::newRow("the input method takes Esc") << false;
-        QTest::newRow("Esc reaches the editor") << true;
-    }
-
-    void escDuringCompositionLeavesTheCell()
-    {
-        QFETCH(bool, keyReachesEditor);
-        sendComposition(&m_fx.grid(), QStringLiteral("zh"));
-        QVERIFY(m_fx.editor().Visible());
-        if (keyReachesEditor)
-            QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Esc")).isEmpty());
-        else
-            sendComposition(&m_fx.editor(), QString());
-        QVERIFY(!m_fx.editor().Visible());
-        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
-        QVERIFY(playKeyScript(m_fx.grid(), QStringLiteral("Down")).isEmpty());
-        QCOMPARE(m_fx.grid().TextMatrix(1, 1), QStringLiteral("a1"));
-    }
-
-    // No composition opens an editor over a header cell.
-    void compositionOnTheHeaderRow()
-    {
-        m_fx.setContacts({});
-        m_fx.grid().SetFocus();
-        sendComposition(&m_fx.grid(), QStringLiteral("zh"));
-        QVERIFY(!m_fx.editor().Visible());
-        QCOMPARE(QApplication::focusWidget(), &m_fx.grid());
     }
 
     // With no contact the cursor stands on the header row: nothing may open

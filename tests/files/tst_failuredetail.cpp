@@ -40,7 +40,7 @@ private Q_SLOTS:
         QTest::newRow("a name of no kind") << "list.txt" << QByteArray("x") << false << unsupported << ".csv 或 .tab";
         QTest::newRow("a missing file") << "gone.csv" << QByteArray() << false << missing << "没有这个文件";
         QTest::newRow("a record cut short") << "cut.csv" << QByteArray("\"a\",\"b") << false << openError
-                                            << "记录的中间结束";
+                                            << "inside a record";
         QTest::newRow("memory runs out") << "ok.csv" << QByteArray("\"a\"\r\n") << true << openError << "内存不足";
     }
 

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "files/FileFaults.h"
+#include "files/format/ContactFile.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -14,8 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,12 @@ QStringList promptsAfterQuestion(const QList<ScriptedRuntime::Box> &boxes)
     return shown;
 }
 
+int failsWithEio(int)
+{
+    errno = EIO;
+    return -1;
+}
+
 // What a test does to the window before it looks: given the fixture and the
 // test's folder.
 using WindowAction = std::function<void(MainWindowFixture &fx, const QTemporaryDir &dir)>;
@@ -70,6 +80,7 @@ void saveThroughDialog(MainWindowFixture &fx, const QString &path, int filterInd
 } // namespace
 
 Q_DECLARE_METATYPE(WindowAction)
+Q_DECLARE_METATYPE(ContactFileSteps)
 
 // Open, Save and the start-up open through the scripted runtime.
 class tst_FileCommands : public QObject
@@ -346,23 +357,33 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFile_data()
     {
         QTest::addColumn<std::function<void(const QString &folder, const QString &file)>>("lock");
+        QTest::addColumn<ContactFileSteps>("steps"); // of the file layer, failing
         QTest::newRow("read-only file") << std::function([](const QString &, const QString &file) {
             QFile::setPermissions(file, QFileDevice::ReadOwner);
-        });
+        }) << ContactFileSteps{};
         QTest::newRow("read-only folder") << std::function([](const QString &folder, const QString &) {
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        });
+        }) << ContactFileSteps{};
+        const auto nothing = std::function([](const QString &, const QString &) {});
+        QTest::newRow("the disk's sync fails") << nothing << ContactFileSteps{{}, failsWithEio, {}};
+        QTest::newRow("closing the file fails") << nothing << ContactFileSteps{{}, {}, [](int fd) {
+            ::close(fd);
+            return failsWithEio(fd);
+        }};
     }
 
     void failedSaveKeepsTheOldFile()
     {
         using Lock = std::function<void(const QString &folder, const QString &file)>;
         QFETCH(Lock, lock);
+        QFETCH(ContactFileSteps, steps);
         const QString folder = m_dir->filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/old.csv");
         writeFile(path, "old bytes");
         lock(folder, path);
+        setContactFileStepsForTesting(steps);
+        const auto realSteps = qScopeGuard([] { setContactFileStepsForTesting({}); });
         saveThroughDialog(m_fx, path, 1);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(m_fx.runtime().boxes.size(), 1);

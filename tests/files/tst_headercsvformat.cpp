@@ -1,4 +1,6 @@
 #include "files/format/ContactFields.h"
+#include "ImportReads.h"
+#include "platform/core/ProgramError.h"
 #include "files/format/HeaderCsvFormat.h"
 
 #include "RowsTestSupport.h"
@@ -39,6 +41,9 @@ private Q_SLOTS:
     void parsing();
     void encodings_data();
     void encodings();
+    void nulInsideUtf8();
+    void refused_data();
+    void refused();
     void guess_data();
     void guess();
     void mapping_data();
@@ -75,7 +80,7 @@ void tst_HeaderCsvFormat::parsing()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, titles);
     QFETCH(Records, records);
-    const HeaderTable table = parseHeaderCsv(bytes);
+    const auto table = tryParseHeaderCsv(bytes);
     QVERIFY2(table.error.isEmpty(), qPrintable(table.error));
     QCOMPARE(table.titles, titles);
     QCOMPARE(recordsOf(table), records);
@@ -91,6 +96,56 @@ void tst_HeaderCsvFormat::encodings_data()
     QTest::newRow("UTF-16 LE with BOM") << "\xFF\xFE" + encoded("UTF-16LE", text);
     QTest::newRow("UTF-16 BE with BOM") << "\xFE\xFF" + encoded("UTF-16BE", text);
     QTest::newRow("GB18030") << encoded("GB18030", text);
+    // Other programs' wide encodings, told by their NUL bytes.
+    QTest::newRow("UTF-16 LE without BOM") << encoded("UTF-16LE", text);
+    QTest::newRow("UTF-16 BE without BOM") << encoded("UTF-16BE", text);
+    QTest::newRow("UTF-32 LE with BOM") << QByteArray("\xFF\xFE\0\0", 4) + encoded("UTF-32LE", text);
+    QTest::newRow("UTF-32 BE with BOM") << QByteArray("\0\0\xFE\xFF", 4) + encoded("UTF-32BE", text);
+    QTest::newRow("UTF-32 LE without BOM") << encoded("UTF-32LE", text);
+    QTest::newRow("UTF-32 BE without BOM") << encoded("UTF-32BE", text);
+}
+
+// A NUL character in a cell of a UTF-8 file (our own export writes one so)
+// is a character, not a sign of a wide encoding.
+void tst_HeaderCsvFormat::nulInsideUtf8()
+{
+    const QString cell = QStringLiteral("张") + QChar(u'\0') + QStringLiteral("伟");
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        const HeaderTable table = parseHeaderCsv(mark + QStringLiteral("姓名,手机,地址\r\n%1,013800138000,北京市海淀区\r\n").arg(cell).toUtf8());
+        QCOMPARE(table.titles, QStringList({"姓名", "手机", "地址"}));
+        QCOMPARE(recordsOf(table), Records({{cell, "013800138000", QStringLiteral("北京市海淀区")}}));
+    }
+}
+
+void tst_HeaderCsvFormat::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QString unreadable = QStringLiteral("无法识别文件的编码（文件中有空字节）");
+    QByteArray binary("\x01\0\0\xD8\x41\0\xFF\xFF\0\xDC\x00\x00\x00", 13);
+    QTest::newRow("NUL bytes in no wide encoding") << binary << unreadable;
+    QTest::newRow("a UTF-32 mark before other bytes") << QByteArray("\xFF\xFE\0\0\x41\0\0\x7F", 8) << unreadable;
+    QTest::newRow("UTF-16 without BOM cut short by a byte")
+        << encoded("UTF-16LE", QStringLiteral("姓名,手机\r\n张,1\r\n")).chopped(1) << unreadable;
+    QTest::newRow("a quote never closed") << QByteArray("a,b\r\n\"1,2\r\n") << QStringLiteral("第 2 行的引号没有闭合");
+    QTest::newRow("no header row") << QByteArray("") << QStringLiteral("文件中没有标题行");
+}
+
+// A file that cannot be imported is refused with the reason, never read as
+// junk rows.
+void tst_HeaderCsvFormat::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QString thrown;
+    try {
+        const HeaderTable table = parseHeaderCsv(bytes);
+        thrown = QStringLiteral("read: ") + table.titles.join(u'|');
+    } catch (const ProgramError &error) {
+        QCOMPARE(error.code(), ProgramError::FileError);
+        thrown = error.message();
+    }
+    QCOMPARE(thrown, reason);
 }
 
 void tst_HeaderCsvFormat::encodings()

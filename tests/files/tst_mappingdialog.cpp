@@ -1,7 +1,9 @@
 #include "files/HeaderMappingDialog.h"
 #include "files/format/HeaderCsvFormat.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QScreen>
 #include <QScrollBar>
@@ -54,6 +56,65 @@ private Q_SLOTS:
             QCOMPARE(grid->verticalScrollBar()->maximum(), 0);
         }
     }
+
+    // The table has the focus from the start; the arrow keys go from row to
+    // row and change no mapping.
+    void arrowsMoveBetweenRows()
+    {
+        const HeaderTable table = parseHeaderCsv(kAddressBook);
+        const std::vector<int> guessed = guessHeaderMapping(table.titles);
+        HeaderMappingDialog dialog(table, guessed);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("mappingTable"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentRow(), 0);
+        QVERIFY(!grid->accessibleName().isEmpty());
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentRow(), 2);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(dialog.mapping(), guessed);
+    }
+
+    // A row's mapping changes when its choices are opened and one is taken.
+    void openingTheChoicesChangesTheRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow("F4") << int(Qt::Key_F4) << 0;
+        QTest::newRow("Space") << int(Qt::Key_Space) << 0;
+    }
+
+    void openingTheChoicesChangesTheRow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const HeaderTable table = parseHeaderCsv(kAddressBook);
+        const std::vector<int> guessed = guessHeaderMapping(table.titles);
+        HeaderMappingDialog dialog(table, guessed);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("mappingTable"));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("target1"));
+        QTRY_VERIFY(combo->view()->isVisible());
+        const int before = combo->currentIndex();
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QCOMPARE(combo->currentIndex(), before + 1);
+        std::vector<int> expected = guessed;
+        expected[1] = combo->currentData().toInt();
+        QCOMPARE(dialog.mapping(), expected);
+        QCOMPARE(QApplication::focusWidget(), grid);
+    }
+
+private:
+    static constexpr const char *kAddressBook = "Name,Phone,Email\r\n张三,13811112222,zhangsan@example.com\r\n";
 };
 
 // A screen of 1920 by 1080 for the offscreen platform, set before the

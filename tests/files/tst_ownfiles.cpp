@@ -1,3 +1,4 @@
+#include "files/format/ContactTextWriters.h"
 #include "files/format/CsvFormat.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/TextCodec.h"

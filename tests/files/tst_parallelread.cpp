@@ -1,3 +1,5 @@
+#include "files/format/ContactTextWriters.h"
+#include "ContactReads.h"
 #include "files/format/CsvFormat.h"
 #include "files/format/ParallelRead.h"
 #include "files/format/TabFormat.h"
@@ -8,6 +10,7 @@
 #include "RowsTestSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -15,6 +18,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <thread>
+
+#include <sys/stat.h>
 #include <utility>
 
 // The file read in pieces on several threads gives exactly the rows (and the
@@ -98,10 +104,15 @@ Case randomCase(quint32 seed)
     return c;
 }
 
+// The whole file decoded and parsed in one go; a file whose lines end with
+// CR LF and that ends with a lone CR was cut short between the two.
 ParsedRows readWhole(const QByteArray &bytes, FileKind kind, int fields)
 {
     const QString text = decodeContactFile(bytes);
-    return kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+    ParsedRows rows = kind == FileKind::Csv ? readCsv(text, fields) : readTab(text, fields);
+    if (bytes.endsWith('\r') && bytes.right(64 << 10).contains("\r\n"))
+        rows.complete = false;
+    return rows;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -131,6 +142,7 @@ private Q_SLOTS:
     void fileChangedWhileRead();
     void progressReachesTheEnd();
     void missingFileFails();
+    void pipeIsReadAsItComes();
 };
 
 void tst_ParallelRead::sameRowsAsWholeRead_data()
@@ -151,10 +163,10 @@ void tst_ParallelRead::sameRowsAsWholeRead()
     QVERIFY(writeFile(path, c.bytes));
     QList<bool> reads; // whether each read of the file went by offsets
     c.options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
-    const ParsedRows fromMemory = readContactBytes(c.bytes, c.kind, c.fields, c.options);
+    const ParsedRows fromMemory = tryReadContactBytes(c.bytes, c.kind, c.fields, c.options);
     QVERIFY(!reads.contains(true));
     reads.clear();
-    const ParsedRows fromFile = readContactFile(path, c.kind, c.fields, c.options);
+    const ParsedRows fromFile = tryReadContactFile(path, c.kind, c.fields, c.options);
     for (const ParsedRows *actual : {&fromMemory, &fromFile}) {
         const QString difference = rowsDifference(actual->rows, expected.rows, c.fields);
         QVERIFY2(difference.isEmpty(),
@@ -214,7 +226,7 @@ void tst_ParallelRead::largeFileFromDisk()
         options.pieceBytes = 4096;
         QList<bool> reads;
         options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
-        const ParsedRows actual = readContactFile(path, file.kind, 6, options);
+        const ParsedRows actual = tryReadContactFile(path, file.kind, 6, options);
         const QString difference = rowsDifference(actual.rows, expected.rows, 6);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(actual.complete, expected.complete);
@@ -222,116 +234,156 @@ void tst_ParallelRead::largeFileFromDisk()
     }
 }
 
-// A file changed between the start that settled its encoding and the reading
-// of its pieces, or after the first piece was joined, reads as it is after the
-// change: the change is seen (a piece cut short, another size or time when the
-// pieces are done) and the file read again from start to end. A file replaced
-// by another keeps its content for the reader that opened it, whether or not
-// the reader saw the old one's link go (a time that may show as no change).
+// A file changed while it is read (written in place, truncated, emptied,
+// grown) on every read path: GB18030 read where its bytes lie, UTF-8 (plain
+// ASCII too) and UTF-16 taken into memory whole. A change in the first read is seen (a
+// piece cut short, two cuts apart, another size or time at the end) and the
+// file is read again, as it is then; a change in the second read too fails
+// the read with the path in the error's detail. A file replaced by another
+// keeps its content for the reader that opened it, whether or not the reader
+// saw the old one's link go (a time that may show as no change). The read is
+// paused halfway (or once its plan is made) while a helper thread changes the
+// file, at other points for other piece sizes and thread counts.
 void tst_ParallelRead::fileChangedWhileRead_data()
 {
+    QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("afterFirstPiece");
-    QTest::addColumn<bool>("readAgain");
-    for (const bool afterFirstPiece : {false, true}) {
-        const char *when = afterFirstPiece ? "after the first piece" : "before the pieces";
-        QTest::addRow("truncated %s", when) << QStringLiteral("truncate") << afterFirstPiece << true;
-        QTest::addRow("emptied %s", when) << QStringLiteral("empty") << afterFirstPiece << true;
-        QTest::addRow("grown %s", when) << QStringLiteral("grow") << afterFirstPiece << true;
-        QTest::addRow("written in place %s", when) << QStringLiteral("rewrite") << afterFirstPiece << true;
-        QTest::addRow("replaced %s", when) << QStringLiteral("replace") << afterFirstPiece << false;
+    QTest::addColumn<bool>("everyRead");
+    for (const char *encoding : {"gb18030", "utf-8", "ascii", "utf-16"}) {
+        for (const char *change : {"truncate", "empty", "grow", "rewrite", "replace"}) {
+            for (const bool everyRead : {false, true}) {
+                if (everyRead && qstrcmp(change, "empty") == 0)
+                    continue; // an empty file emptied again shows no change
+                QTest::addRow("%s, %s, %s", encoding, change, everyRead ? "in every read" : "in the first read")
+                        << QString::fromLatin1(encoding) << QString::fromLatin1(change) << everyRead;
+            }
+        }
     }
 }
 
 namespace {
 
-// Runs `act` at the first progress report.
-struct FirstReportSink : ProgressSink
+QByteArray encodedAs(const QString &encoding, const QString &text)
 {
-    std::function<void()> act;
-
-    void setProgress(qint64, qint64) override
-    {
-        if (act)
-            std::exchange(act, nullptr)();
+    if (encoding == u"utf-16") {
+        QByteArray bytes("\xFF\xFE");
+        bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return bytes;
     }
-};
+    if (encoding == u"utf-8")
+        return text.toUtf8();
+    return encoding == u"ascii" ? text.toLatin1() : encodeContactFile(text);
+}
 
 } // namespace
 
 void tst_ParallelRead::fileChangedWhileRead()
 {
+    QFETCH(QString, encoding);
     QFETCH(QString, change);
-    QFETCH(bool, afterFirstPiece);
-    QFETCH(bool, readAgain);
+    QFETCH(bool, everyRead);
+    const bool ascii = encoding == u"ascii";
     std::vector<PackedRow> rows;
     PackedRowBuilder builder;
     for (int r = 0; r < 3000; ++r) {
-        builder.append(QStringLiteral("张%1").arg(r));
-        builder.append(r % 7 ? QStringLiteral("北京") : QStringLiteral("第一行\r\n第二行 \"引号\""));
+        builder.append((ascii ? QStringLiteral("Zhang%1") : QStringLiteral("张%1")).arg(r));
+        builder.append(r % 7 ? (ascii ? QStringLiteral("Beijing") : QStringLiteral("北京"))
+                             : QStringLiteral("line one\r\nline two \"quoted\""));
         rows.push_back(builder.take());
     }
-    const QByteArray before = encodeContactFile(writeCsv(rows, 2));
-    QByteArray after = before;
-    if (change == QLatin1String("truncate"))
-        after.truncate(before.size() / 3 + 5); // inside a character, a cell and a record
-    else if (change == QLatin1String("empty"))
-        after.clear();
-    else if (change == QLatin1String("grow"))
-        after += encodeContactFile(QStringLiteral("\"新\",\"行\"\r\n").repeated(500));
-    else if (change == QLatin1String("rewrite") || change == QLatin1String("replace"))
-        after = encodeContactFile(writeCsv(rows, 2).replace(QStringLiteral("北京"), QStringLiteral("上海"))); // same size
-    QVERIFY(after != before);
-
+    const QString text = writeCsv(rows, 2);
+    const QByteArray before = encodedAs(encoding, text);
+    const QByteArray rewritten = encodedAs(
+            encoding, QString(text).replace(ascii ? QStringLiteral("Beijing") : QStringLiteral("北京"),
+                                            ascii ? QStringLiteral("Nanjing") : QStringLiteral("上海")));
+    QCOMPARE(rewritten.size(), before.size());
+    const QByteArray grownBy = encodedAs(encoding, QStringLiteral("\"new\",\"row\"\r\n").repeated(500)).sliced(
+            encoding == u"utf-16" ? 2 : 0);
     const QString path = m_dir.filePath(QStringLiteral("changing.csv"));
-    QVERIFY(writeFile(path, before));
-    {
-        // Written an hour ago: a write in place now shows another time.
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                                 QFileDevice::FileModificationTime));
-    }
-    const auto changeFile = [&] {
-        if (change == QLatin1String("truncate") || change == QLatin1String("empty")) {
-            QVERIFY(QFile::resize(path, after.size()));
-        } else if (change == QLatin1String("replace")) {
-            const QString other = m_dir.filePath(QStringLiteral("other.csv"));
-            QVERIFY(writeFile(other, after));
-            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
-        } else {
+
+    // The n-th change, made on a helper thread while the read waits; returns
+    // the file's bytes after it.
+    QByteArray content;
+    const auto changeFile = [&](int n) {
+        bool done = false;
+        std::thread helper([&] {
+            if (change == u"truncate") {
+                content.truncate(before.size() / (n + 2) + 5); // inside a character, a cell and a record
+                done = QFile::resize(path, content.size());
+            } else if (change == u"empty") {
+                content.clear();
+                done = QFile::resize(path, 0);
+            } else if (change == u"replace") {
+                const QString other = m_dir.filePath(QStringLiteral("other.csv"));
+                done = writeFile(other, n % 2 ? rewritten : before)
+                    && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0;
+            } else {
+                QFile file(path);
+                const bool grow = change == u"grow";
+                const QByteArray bytes = grow ? grownBy : (n % 2 ? rewritten : before);
+                done = file.open(QIODevice::ReadWrite) && file.seek(grow ? content.size() : 0)
+                    && file.write(bytes) == bytes.size();
+                content = grow ? content + bytes : bytes;
+            }
+        });
+        helper.join();
+        QVERIFY(done);
+    };
+
+    for (int round = 0; round < 8; ++round) {
+        QVERIFY(writeFile(path, before));
+        {
+            // Written an hour ago: a write in place now shows another time.
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.seek(change == QLatin1String("grow") ? before.size() : 0));
-            const QByteArray bytes = change == QLatin1String("grow") ? after.mid(before.size()) : after;
-            QCOMPARE(file.write(bytes), bytes.size());
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
         }
-    };
+        content = before;
+        ContactReadOptions options;
+        options.pieceBytes = 1024 + 997 * round;
+        options.threads = 1 + round % 4;
+        int reads = 0;
+        int halfways = 0;
+        int changes = 0;
+        const int wanted = everyRead ? 2 : 1;
+        // Early in some rounds (once the plan is made), halfway in the others.
+        bool firstAtOffsets = false;
+        options.planMade = [&](bool atOffsets) {
+            if (reads == 0)
+                firstAtOffsets = atOffsets;
+            if (++reads > changes && changes < wanted && round % 3 == 0)
+                changeFile(++changes);
+        };
+        options.halfway = [&] {
+            if (++halfways > changes && changes < wanted && round % 3 != 0)
+                changeFile(++changes);
+        };
 
-    ContactReadOptions options;
-    options.pieceBytes = 2048;
-    options.threads = 4;
-    QList<bool> reads;
-    FirstReportSink sink;
-    options.planMade = [&](bool atOffsets) {
-        if (reads.isEmpty() && !afterFirstPiece)
-            changeFile();
-        reads.append(atOffsets);
-    };
-    if (afterFirstPiece)
-        sink.act = changeFile;
-    ProgressSink *previous = setProgressSink(&sink);
-    const ParsedRows actual = readContactFile(path, FileKind::Csv, 2, options);
-    setProgressSink(previous);
-
-    const ParsedRows expected = readWhole(change == QLatin1String("replace") ? before : after, FileKind::Csv, 2);
-    const QString difference = rowsDifference(actual.rows, expected.rows, 2);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QCOMPARE(actual.complete, expected.complete);
-    if (readAgain || reads.size() == 2)
-        QCOMPARE(reads, (QList<bool>{true, false}));
-    else
-        QCOMPARE(reads, QList<bool>{true});
+        const bool replaced = change == u"replace";
+        QString failure;
+        ParsedRows actual;
+        try {
+            actual = tryReadContactFile(path, FileKind::Csv, 2, options);
+        } catch (const ProgramError &error) {
+            QCOMPARE(error.code(), ProgramError::FileError);
+            QVERIFY2(error.detail().contains(QDir::toNativeSeparators(path)), qPrintable(error.detail()));
+            failure = error.message();
+        }
+        QCOMPARE(changes, everyRead ? 2 : 1);
+        QCOMPARE(firstAtOffsets, encoding == u"gb18030"); // the path meant
+        if (everyRead && !replaced) {
+            QVERIFY2(!failure.isEmpty(), "a file that changed in every read was read");
+            QCOMPARE(reads, 2);
+            continue;
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const ParsedRows expected = readWhole(replaced ? before : content, FileKind::Csv, 2);
+        const QString difference = rowsDifference(actual.rows, expected.rows, 2);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + difference));
+        QCOMPARE(actual.complete, expected.complete);
+        QCOMPARE(reads, replaced ? reads : 2);
+    }
 }
 
 namespace {
@@ -365,8 +417,8 @@ void tst_ParallelRead::progressReachesTheEnd()
         RecordingSink sink;
         sink.expectedTotal = bytes.size();
         ProgressSink *previous = setProgressSink(&sink);
-        const ParsedRows rows = fromFile ? readContactFile(path, FileKind::Csv, 2, options)
-                                         : readContactBytes(bytes, FileKind::Csv, 2, options);
+        const ParsedRows rows = fromFile ? tryReadContactFile(path, FileKind::Csv, 2, options)
+                                         : tryReadContactBytes(bytes, FileKind::Csv, 2, options);
         setProgressSink(previous);
         QCOMPARE(rows.rows.size(), size_t(1000));
         QVERIFY(sink.reports > 10);
@@ -379,8 +431,32 @@ void tst_ParallelRead::missingFileFails()
 {
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(ProgramError,
-                             readContactFile(dir.filePath(QStringLiteral("none.csv")),
+                             tryReadContactFile(dir.filePath(QStringLiteral("none.csv")),
                                              FileKind::Csv, 3));
+}
+
+// A named pipe has no size and no offsets: its bytes are read as they come,
+// then parsed as any file's.
+void tst_ParallelRead::pipeIsReadAsItComes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray bytes = encodeContactFile(QStringLiteral("\"张\",\"伟\"\r\n").repeated(20000));
+    std::thread writer([&] {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    });
+    QList<bool> reads;
+    ContactReadOptions options;
+    options.planMade = [&reads](bool atOffsets) { reads.append(atOffsets); };
+    const ParsedRows rows = tryReadContactFile(path, FileKind::Csv, 2, options);
+    writer.join();
+    const QString difference = rowsDifference(rows.rows, readWhole(bytes, FileKind::Csv, 2).rows, 2);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(rows.complete);
+    QCOMPARE(reads, QList<bool>{false});
 }
 
 QTEST_APPLESS_MAIN(tst_ParallelRead)

@@ -29,10 +29,10 @@ struct RecordingSink : ProgressSink
 
 void tst_SaveProgress::savingReportsEachPiece()
 {
-    // About three million units of text: a few pieces.
+    // Pieces of a few rows each.
     std::vector<PackedRow> rows;
     PackedRowBuilder builder;
-    for (int r = 0; r < 20'000; ++r) {
+    for (int r = 0; r < 200; ++r) {
         for (int f = 0; f < 3; ++f)
             builder.append(QString(50, QChar(u'张' + f)));
         rows.push_back(builder.take());
@@ -41,10 +41,12 @@ void tst_SaveProgress::savingReportsEachPiece()
     QVERIFY(dir.isValid());
     RecordingSink sink;
     ProgressSink *previous = setProgressSink(&sink);
-    writeCsvFile(dir.filePath(QStringLiteral("list.csv")), rows, 3);
+    ContactWriteOptions options;
+    options.pieceUnits = 1024;
+    writeCsvFile(dir.filePath(QStringLiteral("list.csv")), rows, 3, options);
     setProgressSink(previous);
 
-    QVERIFY2(sink.reports.size() >= 2, qPrintable(QString::number(sink.reports.size())));
+    QVERIFY2(sink.reports.size() >= 20, qPrintable(QString::number(sink.reports.size())));
     const qint64 total = sink.reports.last().second;
     QCOMPARE(sink.reports.last().first, total);
     for (qsizetype i = 0; i < sink.reports.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "files/format/ContactFields.h"
+#include "ImportReads.h"
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/VCardFormat.h"
 
@@ -79,11 +80,11 @@ void tst_TransferGolden::golden()
     std::vector<PackedRow> read;
     QString readError;
     if (vcard) {
-        VCardRead result = readVCards(bytes);
+        const auto result = tryReadVCards(bytes);
         read = std::move(result.rows);
         readError = result.error;
     } else {
-        const HeaderTable table = parseHeaderCsv(bytes);
+        const auto table = tryParseHeaderCsv(bytes);
         readError = table.error;
         const std::vector<int> mapping = guessHeaderMapping(table.titles);
         if (expected.contains(u"guess")) {

@@ -1,4 +1,5 @@
 #include "files/format/ContactFields.h"
+#include "ImportReads.h"
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/VCardFormat.h"
 
@@ -71,7 +72,7 @@ std::vector<PackedRow> asVCardKeepsThem(const std::vector<PackedRow> &rows)
 
 std::vector<PackedRow> throughVCard(const std::vector<PackedRow> &rows)
 {
-    const VCardRead read = readVCards(writeVCards(rows));
+    const auto read = tryReadVCards(writeVCards(rows));
     if (!read.error.isEmpty())
         qWarning("vCard read failed: %s", qPrintable(read.error));
     return read.rows;
@@ -79,7 +80,7 @@ std::vector<PackedRow> throughVCard(const std::vector<PackedRow> &rows)
 
 std::vector<PackedRow> throughHeaderCsv(const std::vector<PackedRow> &rows)
 {
-    const HeaderTable table = parseHeaderCsv(writeHeaderCsv(rows));
+    const auto table = tryParseHeaderCsv(writeHeaderCsv(rows));
     if (!table.error.isEmpty())
         qWarning("header CSV read failed: %s", qPrintable(table.error));
     return mapHeaderRecords(table, guessHeaderMapping(table.titles));

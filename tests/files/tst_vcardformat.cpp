@@ -1,4 +1,5 @@
 #include "files/format/PersonName.h"
+#include "ImportReads.h"
 #include "files/format/ContactFields.h"
 #include "files/format/VCardFormat.h"
 
@@ -119,7 +120,7 @@ void tst_VCardFormat::folding()
         const QString text = utf8.decode(content);
         QVERIFY2(!utf8.hasError(), content.toHex().constData());
     }
-    const VCardRead read = readVCards(bytes);
+    const auto read = tryReadVCards(bytes);
     QVERIFY(read.error.isEmpty());
     QCOMPARE(read.rows.size(), size_t(1));
     QCOMPARE(read.rows[0].cell(Notes).toString(), note);
@@ -136,7 +137,7 @@ void tst_VCardFormat::escaping()
     QVERIFY(bytes.contains("\r\nORG:x\\,y\\\\z\r\n"));
     QVERIFY(bytes.contains("\r\nNOTE:1\\n2\\n3\\n4\r\n"));
     QVERIFY(bytes.contains("\r\nCATEGORIES:同事,朋友\r\n"));
-    const VCardRead read = readVCards(bytes);
+    const auto read = tryReadVCards(bytes);
     QCOMPARE(read.rows.size(), size_t(1));
     QCOMPARE(read.rows[0].cell(FamilyName).toString(), QStringLiteral("a;b"));
     QCOMPARE(read.rows[0].cell(Employer).toString(), QStringLiteral("x,y\\z"));
@@ -172,7 +173,7 @@ void tst_VCardFormat::birthdays()
     if (!bday.isEmpty())
         QVERIFY2(bytes.contains("\r\n" + bday + "\r\n"), bytes.constData());
     QCOMPARE(bytes.contains("\r\nX-FONARO-BIRTHDAY:"), ownProperty);
-    const VCardRead read = readVCards(bytes);
+    const auto read = tryReadVCards(bytes);
     QCOMPARE(read.rows.size(), size_t(1));
     QCOMPARE(read.rows[0].cell(Birthday).toString(), birthday);
     QCOMPARE(read.rows[0].cell(Notes).toString(), QString());
@@ -243,7 +244,7 @@ void tst_VCardFormat::reading()
     QFETCH(QByteArray, bytes);
     QFETCH(int, field);
     QFETCH(QString, text);
-    const VCardRead read = readVCards(bytes);
+    const auto read = tryReadVCards(bytes);
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QCOMPARE(read.rows.size(), size_t(1));
     QCOMPARE(read.rows[0].cell(field).toString(), text);
@@ -265,7 +266,7 @@ void tst_VCardFormat::failures()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    const VCardRead read = readVCards(bytes);
+    const auto read = tryReadVCards(bytes);
     QVERIFY2(read.error.contains(reason), qPrintable(read.error));
     QVERIFY(read.rows.empty());
 }
@@ -308,16 +309,16 @@ void tst_VCardFormat::largeFileReadsAsInOnePiece()
     const QByteArray after = cutShort ? QByteArray() : cards(100'000, 2 * kRunBytes);
     const QByteArray file = cutShort ? before + cards(100'000, 2 * kRunBytes) + middle : before + middle + after;
 
-    const VCardRead read = readVCards(file);
+    const auto read = tryReadVCards(file);
     if (cutShort) {
-        const VCardRead cards = readVCards(file.chopped(middle.size()));
+        const auto cards = tryReadVCards(file.chopped(middle.size()));
         QVERIFY(read.rows.empty());
         QCOMPARE(read.error, QStringLiteral("第 %1 张名片不完整（缺少 END:VCARD）").arg(cards.rows.size() + 1));
         return;
     }
     std::vector<PackedRow> expected;
     for (const QByteArray &part : {before, middle, after}) {
-        const VCardRead alone = readVCards(part);
+        const auto alone = tryReadVCards(part);
         expected.insert(expected.end(), alone.rows.begin(), alone.rows.end());
     }
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));

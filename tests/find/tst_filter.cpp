@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "files/format/ContactFile.h"
+#include "files/format/ParallelRead.h"
 #include "find/FilterController.h"
 #include "find/FindBar.h"
 #include "find/FindController.h"
@@ -195,7 +196,7 @@ private Q_SLOTS:
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         QVERIFY(m_fx.runtime().boxes.isEmpty());
-        QCOMPARE(readCsvFile(path, 21).rows.size(), size_t(5));
+        QCOMPARE(readContactFile(path, FileKind::Csv, 21).size(), size_t(5));
         // The filter stays after the save.
         QCOMPARE(shownNames(m_fx.grid()).size(), 3);
     }

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(menu, m_fx.form().gridMenu->cellMenu());
         QCOMPARE(actionTexts(menu), QStringList({"剪切(&T)", "复制(&C)", "粘贴(&P)", "删除内容(&D)", "-",
-                                                 "插入联系人(&I)", "删除联系人(&L)", "复制联系人(&O)"}));
+                                                 "插入联系人(&G)", "删除联系人(&L)", "复制联系人(&O)"}));
         QCOMPARE(QPoint(grid.Col(), grid.Row()), QPoint(1, 3));
         menu->findChild<QAction *>(action, Qt::FindDirectChildrenOnly);
         QAction *chosen = nullptr;

@@ -1,14 +1,15 @@
 #include "files/format/ContactFile.h"
 
+#include "files/format/ContactTextWriters.h"
 #include "files/format/CsvFormat.h"
+#include "files/format/FileReplacement.h"
 #include "files/format/TabFormat.h"
 #include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QSaveFile>
 #include <QScopeGuard>
 
@@ -22,10 +23,9 @@
 #include <utility>
 #include <vector>
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+// A save formats and encodes the rows in pieces of bounded size on several
+// threads, a few pieces ahead of the one being written, and checks every
+// piece's bytes before they go to the file; the whole file is never held.
 
 namespace {
 
@@ -38,8 +38,6 @@ constexpr qsizetype kPieceUnits = qsizetype(256) << 10;
 constexpr size_t kParallelCutRows = 16384;
 // Units of the first piece, which the file waits for.
 constexpr qsizetype kFirstPieceUnits = qsizetype(64) << 10;
-// The most one read from the file asks for.
-constexpr qsizetype kMaxReadBytes = qsizetype(64) << 20;
 // The most one write call is handed, likewise.
 constexpr qsizetype kMaxWriteBytes = qsizetype(64) << 20;
 // Bytes written as they are (writeFileBytes) between two progress reports.
@@ -52,10 +50,27 @@ constexpr qint64 kWritebackBytes = qint64(1) << 20;
 // would hold that write up until the disk is done with it.
 constexpr qint64 kWritebackAlign = qint64(64) << 10;
 
-ContactFileSteps &steps()
+// The piece sizes and threads of one save.
+struct SaveShape
 {
-    static ContactFileSteps current;
-    return current;
+    qsizetype pieceUnits = kPieceUnits;
+    qsizetype firstPieceUnits = kFirstPieceUnits;
+    size_t parallelCutRows = kParallelCutRows; // measured on several threads from here
+    int threads = 0; // 0: every thread of the engine
+
+    explicit SaveShape(const ContactWriteOptions &options) : threads(std::max(0, options.threads))
+    {
+        if (options.pieceUnits > 0) {
+            pieceUnits = options.pieceUnits;
+            firstPieceUnits = std::max<qsizetype>(1, std::min(kFirstPieceUnits, pieceUnits / 4));
+            parallelCutRows = std::max<size_t>(2, size_t(double(kParallelCutRows) * double(pieceUnits) / double(kPieceUnits)));
+        }
+    }
+};
+
+const ContactFileSteps &steps()
+{
+    return contactFileSteps();
 }
 
 [[noreturn]] void fileError(const QString &message)
@@ -63,52 +78,28 @@ ContactFileSteps &steps()
     throw ProgramError(ProgramError::FileError, message);
 }
 
-// Runs one file job; running out of memory or threads is a failure of the job.
+// Runs one file job on `path`; running out of memory or threads is a failure
+// of the job. Every failure leaves with the path and its reason as detail.
 template<typename Job>
-auto asFileJob(Job job)
+auto asFileJob(const QString &path, Job job)
 {
+    const auto withPath = [&path](const QString &reason) {
+        return ProgramError(ProgramError::FileError, reason,
+                            QDir::toNativeSeparators(path) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
+    };
     try {
         return job();
+    } catch (const ProgramError &error) {
+        if (!error.detail().isEmpty())
+            throw;
+        throw withPath(error.message());
     } catch (const std::bad_alloc &) {
-        fileError(QStringLiteral("out of memory"));
+        throw withPath(QStringLiteral("out of memory"));
     } catch (const std::system_error &error) {
-        fileError(QString::fromLocal8Bit(error.what()));
+        throw withPath(QString::fromLocal8Bit(error.what()));
     }
 }
 
-// A file or folder that nobody may write to is read-only for us too, even for
-// a user (root) whom the system would let through.
-bool isReadOnly(const QFileInfo &info)
-{
-    constexpr QFileDevice::Permissions kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
-        | QFileDevice::WriteOther;
-    return !info.isWritable() || !(info.permissions() & kAnyWrite);
-}
-
-// The file a save really replaces: the end of a chain of symbolic links, or
-// `path` itself. A chain that never ends (a loop) is refused.
-QString replacedFile(const QString &path)
-{
-    QFileInfo info(path);
-    for (int hop = 0; info.isSymLink(); ++hop) {
-        if (hop == 40)
-            fileError(path);
-        info = QFileInfo(info.symLinkTarget());
-    }
-    return info.absoluteFilePath();
-}
-
-// The path to hand QSaveFile, once the target and its folder have been judged.
-QString checkedTarget(const QString &path)
-{
-    const QString real = replacedFile(path);
-    const QFileInfo target(real);
-    if (target.exists() && (!target.isFile() || isReadOnly(target)))
-        fileError(path);
-    if (isReadOnly(QFileInfo(target.absolutePath())))
-        fileError(path);
-    return real;
-}
 
 // Up to `count` threads running job(), started at once (fewer when threads
 // run out); wait(), and the destructor, return once every one has returned.
@@ -140,78 +131,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The file a save replaces, held open across the rename. The rename then only
-// takes its name away; letting go of the last reference to it, which frees its
-// blocks and drops its pages (milliseconds for a file of many megabytes), is
-// left to a thread of its own once the new file is in place. Where that is not
-// possible the old file goes in the rename as usual.
-class ReplacedFileHold
-{
-public:
-    explicit ReplacedFileHold(const QString &path)
-    {
-#ifdef __linux__
-        m_fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#else
-        Q_UNUSED(path);
-#endif
-    }
-    ReplacedFileHold(const ReplacedFileHold &) = delete;
-    ReplacedFileHold &operator=(const ReplacedFileHold &) = delete;
-    ~ReplacedFileHold() { close(m_fd); }
-
-    // The save is complete: the old file, now without a name, goes elsewhere.
-    void releaseLater() noexcept
-    {
-        if (m_fd < 0)
-            return;
-        try {
-            std::thread([fd = m_fd] { close(fd); }).detach();
-            m_fd = -1;
-        } catch (...) {
-            // no thread to spare: the destructor lets it go here
-        }
-    }
-
-private:
-    static void close(int fd)
-    {
-#ifdef __linux__
-        if (fd >= 0)
-            ::close(fd);
-#else
-        Q_UNUSED(fd);
-#endif
-    }
-
-    int m_fd = -1;
-};
-
-// Asks the disk to start writing bytes [from, to) of the open file `fd`
-// without waiting for it, so that the sync of the commit finds most of the
-// file already written. Only a hint: the sync decides whether the save is on
-// disk, so a failure here is none.
-void startWriteback(int fd, qint64 from, qint64 to)
-{
-#ifdef __linux__
-    if (fd >= 0 && to > from)
-        ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(fd);
-    Q_UNUSED(from);
-    Q_UNUSED(to);
-#endif
-}
-
-// Commits `file`, which replaces `target`, and fails as a FileError if that
-// fails; the old file of that name is let go of on another thread.
-void commitReplacing(QSaveFile &file, const QString &target)
-{
-    ReplacedFileHold old(target);
-    if (!file.commit())
-        fileError(file.errorString());
-    old.releaseLater();
-}
 
 // One piece of text in bytes, checked: every UTF-16 unit takes one to four
 // bytes, so anything else is a converter that failed.
@@ -231,15 +150,15 @@ QByteArray encodedPiece(QStringView text)
 // at most one per thread ahead of the one being written, and between pieces
 // hands what has been written to the disk; the first failure anywhere ends the
 // save before the commit, and the QSaveFile then drops its temporary file.
-void writePieces(const QString &path, qsizetype pieceCount,
+void writePieces(const QString &path, qsizetype pieceCount, int threads,
                  const std::function<void(qsizetype, QByteArray &)> &fillPiece)
 {
-    const QString target = checkedTarget(path);
+    const QString target = checkedSaveTarget(path);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         fileError(file.errorString());
 
-    const qsizetype ahead = std::max(2u, std::thread::hardware_concurrency());
+    const qsizetype ahead = threads > 0 ? std::max(2, threads) : std::max(2u, std::thread::hardware_concurrency());
     // Piece i goes to slot i % ahead, free again once piece i - ahead is written.
     struct Slot
     {
@@ -306,7 +225,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
             const qint64 from = handedOver;
             handedOver = pagesWritten;
             held.unlock();
-            startWriteback(fd, from, handedOver);
+            startFileWriteback(fd, from, handedOver);
             held.lock();
         }
     };
@@ -374,7 +293,7 @@ void writePieces(const QString &path, qsizetype pieceCount,
     stopHelpers();
     workers.wait();
     disk.wait();
-    commitReplacing(file, target);
+    commitSave(file, target);
 }
 
 // Units a row takes at most in a save's text: its storage (more than its
@@ -396,9 +315,9 @@ qsizetype writtenTextUnits(const PackedRow &row, int fieldsPerRecord)
 }
 
 // Cuts rows [first, last) into pieces [begin, end) of about `target` units,
-// the target doubling after each piece up to kPieceUnits.
+// the target doubling after each piece up to `largest`.
 void cutRows(std::span<const PackedRow> rows, int fieldsPerRecord, size_t first, size_t last,
-             qsizetype target, std::vector<std::pair<size_t, size_t>> &pieces)
+             qsizetype target, qsizetype largest, std::vector<std::pair<size_t, size_t>> &pieces)
 {
     size_t begin = first;
     qsizetype units = 0;
@@ -408,7 +327,7 @@ void cutRows(std::span<const PackedRow> rows, int fieldsPerRecord, size_t first,
             pieces.emplace_back(begin, i + 1);
             begin = i + 1;
             units = 0;
-            target = std::min(kPieceUnits, 2 * target);
+            target = std::min(largest, 2 * target);
         }
     }
     if (begin < last)
@@ -419,20 +338,23 @@ void cutRows(std::span<const PackedRow> rows, int fieldsPerRecord, size_t first,
 // the file is being written while the later ones are made; from there they
 // grow to about kPieceUnits units of text. A long list is measured on every
 // core, in stretches of rows that each end a piece.
-std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows, int fieldsPerRecord)
+std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows, int fieldsPerRecord,
+                                                 const SaveShape &shape)
 {
     std::vector<std::pair<size_t, size_t>> pieces;
-    if (rows.size() < kParallelCutRows) {
-        cutRows(rows, fieldsPerRecord, 0, rows.size(), kFirstPieceUnits, pieces);
+    if (rows.size() < shape.parallelCutRows) {
+        cutRows(rows, fieldsPerRecord, 0, rows.size(), shape.firstPieceUnits, shape.pieceUnits, pieces);
         return pieces;
     }
-    const size_t stretches = std::max(2u, std::thread::hardware_concurrency());
+    const size_t stretches = shape.threads > 0 ? size_t(std::max(2, shape.threads))
+                                               : std::max(2u, std::thread::hardware_concurrency());
     const size_t perStretch = (rows.size() + stretches - 1) / stretches;
     std::vector<std::vector<std::pair<size_t, size_t>>> cut(stretches);
     forEachInParallel(qsizetype(stretches), [&](qsizetype s) {
         const size_t first = std::min(rows.size(), size_t(s) * perStretch);
         const size_t last = std::min(rows.size(), first + perStretch);
-        cutRows(rows, fieldsPerRecord, first, last, s == 0 ? kFirstPieceUnits : kPieceUnits, cut[size_t(s)]);
+        cutRows(rows, fieldsPerRecord, first, last, s == 0 ? shape.firstPieceUnits : shape.pieceUnits,
+                shape.pieceUnits, cut[size_t(s)]);
     });
     for (const auto &stretch : cut)
         pieces.insert(pieces.end(), stretch.begin(), stretch.end());
@@ -446,11 +368,12 @@ std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows
 // by appendText instead and goes through it.
 template<typename AppendBytes, typename AppendText>
 void writeRowFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
-                  AppendBytes appendBytes, AppendText appendText)
+                  const ContactWriteOptions &options, AppendBytes appendBytes, AppendText appendText)
 {
-    const auto pieces = rowPieces(rows, fieldsPerRecord);
+    const SaveShape shape(options);
+    const auto pieces = rowPieces(rows, fieldsPerRecord, shape);
     const bool ownEncoder = !steps().encodePiece;
-    writePieces(path, qsizetype(pieces.size()), [&](qsizetype i, QByteArray &buffer) {
+    writePieces(path, qsizetype(pieces.size()), shape.threads, [&](qsizetype i, QByteArray &buffer) {
         const auto [begin, end] = pieces[size_t(i)];
         const std::span<const PackedRow> piece = rows.subspan(begin, end - begin);
         const bool last = size_t(i) + 1 == pieces.size();
@@ -475,70 +398,12 @@ void writeRowFile(const QString &path, std::span<const PackedRow> rows, int fiel
     });
 }
 
-QByteArray readAllBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fileError(file.errorString());
-    QByteArray bytes;
-    if (file.isSequential() || file.size() == 0) {
-        bytes = file.readAll();
-    } else {
-        bytes.resize(file.size());
-        qsizetype have = 0;
-        while (have < bytes.size()) {
-            const qint64 got = file.read(bytes.data() + have, std::min(kMaxReadBytes, bytes.size() - have));
-            if (got < 0)
-                fileError(file.errorString());
-            if (got == 0)
-                break;
-            have += got;
-        }
-        bytes.truncate(have);
-        bytes += file.readAll(); // whatever the file grew by while it was read
-    }
-    if (file.error() != QFileDevice::NoError)
-        fileError(file.errorString());
-    return bytes;
-}
-
 } // namespace
-
-void setContactFileStepsForTesting(ContactFileSteps replacement)
-{
-    steps() = std::move(replacement);
-}
-
-QString readContactText(const QString &path)
-{
-    return asFileJob([&] {
-        QByteArray bytes = readAllBytes(path);
-        const ContactFileSteps &current = steps();
-        QString text = current.decodeFile ? current.decodeFile(bytes) : decodeContactFile(bytes);
-        // Every character takes at most four bytes (a mark at most three), so
-        // anything shorter is a decoder that failed.
-        if (text.size() * 4 < bytes.size() - 3)
-            fileError(QStringLiteral("text conversion failed"));
-        return text;
-    });
-}
-
-void writeContactText(const QString &path, QStringView text)
-{
-    asFileJob([&] {
-        std::vector<qsizetype> cuts{0};
-        while (cuts.back() < text.size())
-            cuts.push_back(contactTextCut(text, cuts.back() + kPieceUnits));
-        writePieces(path, qsizetype(cuts.size()) - 1, [&](qsizetype i, QByteArray &buffer) {
-            buffer = encodedPiece(text.sliced(cuts[i], cuts[i + 1] - cuts[i]));
-        });
-    });
-}
 
 void writeFileBytes(const QString &path, QByteArrayView bytes)
 {
-    asFileJob([&] {
-        const QString target = checkedTarget(path);
+    asFileJob(path, [&] {
+        const QString target = checkedSaveTarget(path);
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly))
             fileError(file.errorString());
@@ -549,29 +414,18 @@ void writeFileBytes(const QString &path, QByteArrayView bytes)
             at += wrote;
             reportProgress(at, bytes.size());
         }
-        commitReplacing(file, target);
+        commitSave(file, target);
     });
 }
 
-ParsedRows readTabFile(const QString &path, int fieldsPerRecord)
-{
-    const QString text = readContactText(path);
-    return asFileJob([&] { return readTab(text, fieldsPerRecord); });
-}
-
-ParsedRows readCsvFile(const QString &path, int fieldsPerRecord)
-{
-    const QString text = readContactText(path);
-    return asFileJob([&] { return readCsv(text, fieldsPerRecord); });
-}
-
-void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord)
+void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
+                  const ContactWriteOptions &options)
 {
     // Each piece ends with the CR LF of a whole file; before the next piece
     // only its CR stays, the one between two records.
-    asFileJob([&] {
+    asFileJob(path, [&] {
         writeRowFile(
-                path, rows, fieldsPerRecord,
+                path, rows, fieldsPerRecord, options,
                 [&](char *out, std::span<const PackedRow> piece, bool last) {
                     char *const end = appendTabBytes(out, piece, fieldsPerRecord);
                     return last ? end : end - 1;
@@ -584,11 +438,12 @@ void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fiel
     });
 }
 
-void writeCsvFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord)
+void writeCsvFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
+                  const ContactWriteOptions &options)
 {
-    asFileJob([&] {
+    asFileJob(path, [&] {
         writeRowFile(
-                path, rows, fieldsPerRecord,
+                path, rows, fieldsPerRecord, options,
                 [&](char *out, std::span<const PackedRow> piece, bool) {
                     return appendCsvBytes(out, piece, fieldsPerRecord);
                 },

@@ -29,10 +29,8 @@
 // `rows` hold the fields of a record in cells 0 .. fieldsPerRecord - 1; cells
 // beyond are ignored, missing ones are empty. fieldsPerRecord is at least 1.
 
-void appendCsv(QString &out, std::span<const PackedRow> rows, int fieldsPerRecord);
-QString writeCsv(std::span<const PackedRow> rows, int fieldsPerRecord);
-
-// The bytes of appendCsv's text for `rows` as encodeContactPiece gives them,
+// The bytes of the text for `rows` (ContactTextWriters.h) as
+// encodeContactPiece gives them,
 // formatted and encoded in one pass and written at `out`, which must have room
 // for 4 * (storageSize() + 3 * fieldsPerRecord + 2) bytes per row, plus 4.
 // Returns the end of the bytes.

@@ -1,4 +1,5 @@
 #include "files/format/CsvFormat.h"
+#include "files/format/ContactTextWriters.h"
 
 #include "platform/core/TextCodec.h"
 

@@ -12,7 +12,8 @@
 // Contacts as a CSV file with a header row, the shape address books and
 // phones export: the first record names the columns.
 //
-// Read: UTF-8 with or without byte-order mark, UTF-16 with one, or GB18030;
+// Read: UTF-8 with or without byte-order mark, UTF-16 with or without one,
+// UTF-32, or GB18030;
 // RFC 4180 quoting (a quoted field may hold commas, line breaks and doubled
 // quotes); CR LF, LF or CR between records; fields separated by commas (by
 // tabs or semicolons when the header holds those and no comma). Records
@@ -32,11 +33,13 @@ constexpr int FullName = -3; // a whole name, split into 姓(名) and 名(英文
 constexpr int PhoneByType = -4; // a number whose kind a "... Type" column beside it names
 } // namespace HeaderTarget
 
+// The header and records of a file. Throws ProgramError(FileError) saying
+// in a few words why the file cannot be imported (a quote never closed, no
+// header row, bytes of no encoding it reads).
 struct HeaderTable
 {
     QStringList titles;                // the header, trimmed
     std::vector<QStringList> records;  // the records after it
-    QString error;                     // why the file cannot be imported; empty on success
 };
 HeaderTable parseHeaderCsv(const QByteArray &bytes);
 

@@ -1,4 +1,6 @@
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/WideText.h"
+#include "platform/core/ProgramError.h"
 
 #include "files/format/PersonName.h"
 #include "files/format/ContactFields.h"
@@ -208,17 +210,14 @@ int phoneFieldOf(const QString &type)
 HeaderTable parseHeaderCsv(const QByteArray &bytes)
 {
     HeaderTable table;
-    const QString text = decodeContactFile(bytes);
+    const std::optional<QString> wide = decodeWideText(bytes);
+    const QString text = wide ? *wide : decodeContactFile(bytes);
     std::vector<QStringList> records;
     int openLine = 0;
-    if (!parseRecords(text, separatorOf(text), records, openLine)) {
-        table.error = QStringLiteral("第 %1 行的引号没有闭合").arg(openLine);
-        return table;
-    }
-    if (records.empty()) {
-        table.error = QStringLiteral("文件中没有标题行");
-        return table;
-    }
+    if (!parseRecords(text, separatorOf(text), records, openLine))
+        throw ProgramError(ProgramError::FileError, QStringLiteral("第 %1 行的引号没有闭合").arg(openLine));
+    if (records.empty())
+        throw ProgramError(ProgramError::FileError, QStringLiteral("文件中没有标题行"));
     for (const QString &title : records.front())
         table.titles << title.trimmed();
     table.records.assign(std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end()));

@@ -26,11 +26,10 @@
 // `rows` hold the fields of a record in cells 0 .. fieldsPerRecord - 1; cells
 // beyond are ignored, missing ones are empty. fieldsPerRecord is at least 1.
 
-void appendTab(QString &out, std::span<const PackedRow> rows, int fieldsPerRecord);
-// The bytes of appendTab's text for `rows` as encodeContactPiece gives them,
-// in one pass, written at `out` (room as for appendCsvBytes); returns their end.
+// The bytes of the text for `rows` (ContactTextWriters.h) as
+// encodeContactPiece gives them, in one pass, written at `out` (room as for
+// appendCsvBytes); returns their end.
 char *appendTabBytes(char *out, std::span<const PackedRow> rows, int fieldsPerRecord);
-QString writeTab(std::span<const PackedRow> rows, int fieldsPerRecord);
 
 ParsedRows readTab(QStringView text, int fieldsPerRecord);
 

@@ -1,4 +1,5 @@
 #include "files/format/TabFormat.h"
+#include "files/format/ContactTextWriters.h"
 
 #include "platform/core/TextCodec.h"
 

@@ -4,11 +4,13 @@
 #include "platform/core/ProgramError.h"
 #include "platform/core/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -27,17 +29,23 @@ QString valueFromUtf8(QByteArrayView bytes)
 
 QByteArray readTransferFile(const QString &path)
 {
+    // The detail names the file and the system's reason, as the contact
+    // file's reader and writer do.
+    const auto failure = [&path](const QString &message, const QString &reason) {
+        return ProgramError(ProgramError::FileError, message,
+                            QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason);
+    };
     const QFileInfo info(path);
     if (!info.exists())
-        throw ProgramError(ProgramError::FileError, QStringLiteral("文件不存在"));
+        throw failure(QStringLiteral("文件不存在"), qt_error_string(ENOENT));
     if (!info.isFile())
-        throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"));
+        throw failure(QStringLiteral("不是普通文件"), qt_error_string(info.isDir() ? EISDIR : EINVAL));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ProgramError(ProgramError::FileError, QStringLiteral("无法打开文件（%1）").arg(file.errorString()));
+        throw failure(QStringLiteral("无法打开文件（%1）").arg(file.errorString()), file.errorString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ProgramError(ProgramError::FileError, QStringLiteral("读取文件出错（%1）").arg(file.errorString()));
+        throw failure(QStringLiteral("读取文件出错（%1）").arg(file.errorString()), file.errorString());
     return bytes;
 }
 
@@ -45,11 +53,13 @@ void writeTransferFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
-        throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"));
+        throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"),
+                           QDir::toNativeSeparators(path) + QLatin1Char('\n') + qt_error_string(EISDIR));
     try {
         writeFileBytes(path, bytes);
     } catch (const ProgramError &error) {
-        throw ProgramError(ProgramError::FileError, QStringLiteral("写入文件出错（%1）").arg(error.message()));
+        throw ProgramError(ProgramError::FileError, QStringLiteral("写入文件出错（%1）").arg(error.message()),
+                           error.detail());
     }
 }
 

@@ -31,9 +31,6 @@
 // so that an import never takes half a file.
 QByteArray writeVCards(std::span<const PackedRow> rows);
 
-struct VCardRead
-{
-    std::vector<PackedRow> rows; // 21 cells each; empty when `error` is set
-    QString error;               // why the file cannot be imported; empty on success
-};
-VCardRead readVCards(const QByteArray &bytes);
+// The contacts, 21 cells each. Throws ProgramError(FileError) saying in a
+// few words why the file cannot be imported (a card cut short, no card).
+std::vector<PackedRow> readVCards(const QByteArray &bytes);

@@ -1,4 +1,5 @@
 #include "files/format/VCardFormat.h"
+#include "platform/core/ProgramError.h"
 
 #include "files/format/PersonName.h"
 #include "files/format/ImportedContact.h"
@@ -503,7 +504,7 @@ qsizetype cardRunStart(QByteArrayView bytes, qsizetype from)
 
 } // namespace
 
-VCardRead readVCards(const QByteArray &input)
+std::vector<PackedRow> readVCards(const QByteArray &input)
 {
     QByteArray bytes = input;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
@@ -538,7 +539,6 @@ VCardRead readVCards(const QByteArray &input)
         reportProgress(bytes.size(), bytes.size());
     }
 
-    VCardRead result;
     int cards = 0;
     std::vector<std::vector<PackedRow>> parts;
     parts.reserve(read.size());
@@ -546,12 +546,9 @@ VCardRead readVCards(const QByteArray &input)
         cards += r.cards;
         parts.push_back(std::move(r.rows));
     }
-    if (read.back().depth > 0) {
-        result.error = QStringLiteral("第 %1 张名片不完整（缺少 END:VCARD）").arg(cards);
-    } else if (cards == 0) {
-        result.error = QStringLiteral("文件中没有名片（BEGIN:VCARD）");
-    } else {
-        result.rows = joinedRows(std::move(parts));
-    }
-    return result;
+    if (read.back().depth > 0)
+        throw ProgramError(ProgramError::FileError, QStringLiteral("第 %1 张名片不完整（缺少 END:VCARD）").arg(cards));
+    if (cards == 0)
+        throw ProgramError(ProgramError::FileError, QStringLiteral("文件中没有名片（BEGIN:VCARD）"));
+    return joinedRows(std::move(parts));
 }

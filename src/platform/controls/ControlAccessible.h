@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 
+class QLabel;
 class StatusBarControl;
 
 // The status bar as a status bar, named by the text it shows.
@@ -25,6 +26,19 @@ public:
 private:
     QList<QWidget *> shownChildren() const;
 };
+
+// A label that tells of the outcome of something the user did (未找到): a
+// notification to readers, which announce it when it appears and when its
+// text changes while it shows. setNotificationText shows it with a text and
+// hides it, keeping its room in the layout, when the text is empty.
+class NotificationLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit NotificationLabelAccessible(QWidget *label);
+    QString text(QAccessible::Text t) const override;
+};
+void useNotificationAccessibility(QLabel *label);
+void setNotificationText(QLabel *label, const QString &text);
 
 // Creates the interfaces above; installed once at start-up
 // (installControlAccessibility).

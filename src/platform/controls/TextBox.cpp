@@ -1,6 +1,7 @@
 #include "platform/controls/TextBox.h"
 
 #include "platform/controls/KeyCodes.h"
+#include "platform/controls/LineEditAccessible.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -15,6 +16,7 @@ TextBox::TextBox(QWidget *parent, TwipScale scale)
     // A line edit cuts its text to maxLength (32767 unless told): an editor
     // must never shorten the cell it was given.
     setMaxLength(std::numeric_limits<int>::max());
+    useClampedTextAccessibility(this);
 }
 
 void TextBox::setText(const QString &text)
@@ -32,15 +34,24 @@ void TextBox::setSelStart(int position)
 
 void TextBox::SetFocus()
 {
-    // Qt commits the input method's composition on a focus change for any
-    // reason but a popup's or the menu bar's.
-    const Qt::FocusReason reason = m_keepComposition ? Qt::PopupFocusReason : Qt::OtherFocusReason;
-    m_keepComposition = false;
-    setFocus(reason);
+    if (m_deferFocus) {
+        m_deferFocus = false;
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool TextBox::event(QEvent *event)
 {
+    // Deleting a word is the box's own editing, not a window command of the
+    // same key (Ctrl+Delete deletes a row on the grid).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::DeleteEndOfWord) || key->matches(QKeySequence::DeleteStartOfWord)) {
+            key->accept();
+            return true;
+        }
+    }
     // Tab and Shift+Tab are keys of the editor, not focus moves.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

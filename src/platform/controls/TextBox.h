@@ -25,10 +25,12 @@ public:
     bool Visible() const { return !isHidden(); }
     void ZOrder() { raise(); }
     void SetFocus();
-    // The next SetFocus takes the focus over from a widget with a composition
-    // in progress and leaves that composition to the input method: an
-    // ordinary focus change makes Qt commit the letters composed so far.
-    void keepCompositionOnNextFocus() { m_keepComposition = true; }
+    // The next SetFocus leaves the focus where it is: the box was opened for
+    // a composition that the widget holding the focus passes on to it and
+    // hands over itself once nothing is being composed, as a focus change
+    // in mid-composition makes some input methods commit it to the old
+    // widget.
+    void deferNextFocus() { m_deferFocus = true; }
 
 Q_SIGNALS:
     void KeyDown(int keyCode, int shift);
@@ -43,5 +45,5 @@ protected:
 
 private:
     bool m_composing = false;
-    bool m_keepComposition = false;
+    bool m_deferFocus = false;
 };

@@ -22,16 +22,20 @@ public:
         General = 5,
     };
 
-    explicit ProgramError(Code code, QString message = {})
-        : m_code(code), m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    // `detail` says more for whoever wants to know: for a file, its path and
+    // the system's reason (the errno text), shown as a box's detailed text.
+    explicit ProgramError(Code code, QString message = {}, QString detail = {})
+        : m_code(code), m_message(std::move(message)), m_detail(std::move(detail)), m_utf8(m_message.toUtf8())
     {}
 
     Code code() const { return m_code; }
     QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     Code m_code;
     QString m_message;
+    QString m_detail;
     QByteArray m_utf8;
 };

@@ -61,18 +61,9 @@ bool isUtf8(QByteArrayView bytes);
 // GB18030 has one addition from code page 936: a single byte 0x80 is the euro
 // sign (U+20AC). Bytes that form no character in the chosen encoding, and a
 // sequence cut short by the end of the bytes, become U+FFFD. Invalid bytes
-// never fail; a converter that fails raises ProgramError(FileError).
-//
-// GB18030's ASCII, euro sign and pairs are read from a table that is made
-// once, on the first call, from the converter's own reading of every pair;
-// the rest (four-byte sequences, bytes that form no character) goes through
-// the converter, so the text is the converter's reading throughout.
+// never fail; a converter that fails raises ProgramError(FileError). The
+// text is the converter's reading throughout.
 QString decodeContactPiece(QByteArrayView piece, ContactEncoding encoding);
-
-// The GB18030 text of `piece` as the converter alone reads it (with the euro
-// sign as above), without the table: what decodeContactPiece must give for
-// GB18030, unit for unit. For tests.
-QString decodeGb18030ByConverterForTesting(QByteArrayView piece);
 
 // The first position at or after `from` (and at most bytes.size()) where the
 // text after a byte-order mark may be cut into pieces that decode on their
@@ -101,11 +92,9 @@ QByteArray encodeContactFile(QStringView text);
 // have room for 4 * text.size() + 4 bytes: up to three bytes past the end may
 // be overwritten); returns the end of the bytes. `text` must not begin or end
 // inside a surrogate pair. With `doubleQuotes`, every '"' is written twice, as
-// a CSV field wants it. Most characters come from a table that is made once,
-// on the first call, from the converter's own bytes for every BMP character,
-// so a save's pieces are formatted and encoded in one pass; surrogate pairs
-// and lone surrogates go through the converter as encodeContactPiece sends
-// them. Raises ProgramError(FileError) when the converter fails.
+// a CSV field wants it; the bytes are those of encodeContactPiece, so that a
+// save's pieces are formatted and encoded in one pass. Raises
+// ProgramError(FileError) when the converter fails.
 char *appendContactBytes(char *out, QStringView text, bool doubleQuotes = false);
 
 // The first position at or after `from` (and at most text.size()) where a text

@@ -1,5 +1,6 @@
 #include "platform/grid/FlexGrid.h"
 
+#include "platform/controls/CompositionHandOver.h"
 #include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/GridAccessible.h"
 #include "platform/grid/GridPainter.h"
@@ -52,6 +53,7 @@ FlexGrid::FlexGrid(QWidget *parent, TwipScale scale)
     setFont(gridFont());
     applyFontMetrics();
     updateGeometries();
+    d->handOver = new CompositionHandOver(this);
 }
 
 FlexGrid::~FlexGrid() = default;
@@ -90,6 +92,7 @@ void FlexGrid::currentCellChanged()
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     GridAccessible::currentCellMoved(this);
+    GridAccessible::selectionMayHaveChanged(this);
     Q_EMIT RowColChange();
 }
 
@@ -97,6 +100,12 @@ void FlexGrid::contentsChanged()
 {
     viewport()->update();
     GridAccessible::contentsChanged(this);
+    GridAccessible::selectionMayHaveChanged(this);
+}
+
+void FlexGrid::cellTextChanged(int row, int col)
+{
+    GridAccessible::cellTextChanged(this, row, col);
 }
 
 std::optional<QPoint> FlexGrid::cellAtViewportPoint(QPoint point) const
@@ -167,6 +176,9 @@ std::optional<QRect> FlexGrid::cellRect(int row, int col) const
 
 bool FlexGrid::event(QEvent *event)
 {
+    // While a composition begun here goes to the editor, so do the keys.
+    if (d->handOver && d->handOver->forward(event))
+        return true;
     // Tab and Shift+Tab are keys of the grid, not focus moves.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -260,8 +272,10 @@ void FlexGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    // A reader follows the current cell, not the grid as a whole.
+    // A reader follows the current cell, not the grid as a whole: told of
+    // the cell now and again once Qt has announced the grid itself.
     GridAccessible::currentCellMoved(this);
+    GridAccessible::focusArrived(this);
 }
 
 void FlexGrid::focusOutEvent(QFocusEvent *event)

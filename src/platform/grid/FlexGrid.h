@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class CompositionHandOver;
 class GridViewLayout;
 enum class CursorAction;
 
@@ -30,9 +31,12 @@ enum class CursorAction;
 //  - HeaderClick(col) for a click on a fixed-row cell of a scrollable column
 //    (not on a border being dragged); the current cell does not move;
 //  - CompositionStart() when an input method starts composing text while the
-//    grid has the focus (after KeyDown with KeyCode::InputMethod); a handler
-//    that moves the focus (to an editor) gets the composition handed on, as
-//    it gets the rest of a committed text.
+//    grid has the focus (after KeyDown with KeyCode::InputMethod). When the
+//    handler shows the composition editor (setCompositionEditor) and leaves
+//    the focus on the grid, the grid passes the composition, and every key
+//    the input method lets through, on to that editor and gives it the focus
+//    once the composition has ended; a handler that moves the focus itself
+//    gets the composition handed on, as it gets the rest of a committed text.
 // Tab and Shift+Tab reach KeyDown/KeyPress instead of moving the focus.
 class FlexGrid : public QAbstractScrollArea, public GridModel, public Placement
 {
@@ -77,6 +81,10 @@ public:
     // The cell at a viewport point: x the column, y the row; none off the cells.
     std::optional<QPoint> cellAtViewportPoint(QPoint point) const;
 
+    // The editor a composition begun on the grid goes to (see CompositionStart).
+    void setCompositionEditor(QWidget *editor);
+    CompositionHandOver &compositionHandOver() const;
+
 Q_SIGNALS:
     void RowColChange();
     void KeyDown(int keyCode, int shift);
@@ -88,6 +96,7 @@ Q_SIGNALS:
 protected:
     void currentCellChanged() override;
     void contentsChanged() override;
+    void cellTextChanged(int row, int col) override;
     void geometryChanged() override;
     void placementChanged() override;
 

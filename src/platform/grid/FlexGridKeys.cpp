@@ -1,6 +1,7 @@
 // The grid's keyboard and input-method handling.
 #include "platform/grid/FlexGrid.h"
 
+#include "platform/controls/CompositionHandOver.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/grid/FlexGridPrivate.h"
 #include "platform/grid/GridViewLayout.h"
@@ -85,8 +86,9 @@ void FlexGrid::inputMethodEvent(QInputMethodEvent *event)
         typeCommittedText(event->commitString());
     if (!self || event->preeditString().isEmpty())
         return;
-    // The grid draws no composition: the text being composed goes where the
-    // focus is, after the handlers had their chance to open an editor.
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    // The grid draws no composition: the text being composed goes where it
+    // will land, after the handlers had their chance to open an editor.
     QWidget *focus = QApplication::focusWidget();
     if (!focus || focus == this) {
         ignoringGridErrors([&] {
@@ -97,11 +99,26 @@ void FlexGrid::inputMethodEvent(QInputMethodEvent *event)
         if (!self)
             return;
         focus = QApplication::focusWidget();
+        QWidget *editor = d->compositionEditor;
+        if (editor && editor->isVisible() && (!focus || focus == this)) {
+            d->handOver->begin(editor);
+            d->handOver->forward(&composing);
+            return;
+        }
         if (!focus || focus == this)
             return;
     }
-    QInputMethodEvent composing(event->preeditString(), event->attributes());
     QCoreApplication::sendEvent(focus, &composing);
+}
+
+void FlexGrid::setCompositionEditor(QWidget *editor)
+{
+    d->compositionEditor = editor;
+}
+
+CompositionHandOver &FlexGrid::compositionHandOver() const
+{
+    return *d->handOver;
 }
 
 void FlexGrid::typeCommittedText(const QString &text)

@@ -4,6 +4,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QBasicTimer>
+#include <QPointer>
 #include <QPoint>
 
 // The widget's own state; the grid's state is the model.
@@ -32,6 +33,9 @@ struct FlexGrid::Private
     int numberColumnDesigned = 0; // 0: column 0 keeps the width it is given
     int numberColumnFitted = 0;   // the width the fit last gave it
     bool numberColumnUserSet = false; // set to another width since: only ever widened
+
+    QPointer<QWidget> compositionEditor;
+    CompositionHandOver *handOver = nullptr; // a child of the grid
 };
 
 namespace FlexGridDetail {

@@ -3,6 +3,8 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QAccessible>
+#include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -42,7 +44,11 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return grid()->TextMatrix(m_row, m_col);
+        const QString text = grid()->TextMatrix(m_row, m_col);
+        // The corner above the row numbers holds no title of its own.
+        if (text.isEmpty() && m_row < grid()->FixedRows() && m_col < grid()->FixedCols())
+            return GridAccessible::cornerName();
+        return text;
     }
     void setText(QAccessible::Text, const QString &) override {}
 
@@ -122,6 +128,37 @@ private:
     int m_col;
 };
 
+// The table's caption: a label bearing the grid's name.
+class GridCaptionAccessible : public QAccessibleInterface
+{
+public:
+    explicit GridCaptionAccessible(GridAccessible *table) : m_table(table) {}
+    bool isValid() const override { return m_table->isValid(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_table->window(); }
+    QAccessibleInterface *parent() const override { return m_table; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? m_table->text(QAccessible::Name) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        st.invisible = true;
+        return st;
+    }
+
+private:
+    GridAccessible *m_table;
+};
+
 qint64 cellKey(int row, int col)
 {
     return (qint64(row) << 32) | quint32(col);
@@ -145,6 +182,64 @@ GridAccessible::GridAccessible(FlexGrid *grid) : QAccessibleWidget(grid, QAccess
 GridAccessible::~GridAccessible()
 {
     dropCells();
+    if (m_caption)
+        QAccessible::deleteAccessibleInterface(m_caption);
+}
+
+QAccessibleInterface *GridAccessible::caption() const
+{
+    if (!m_caption)
+        m_caption = QAccessible::registerAccessibleInterface(new GridCaptionAccessible(const_cast<GridAccessible *>(this)));
+    return QAccessible::accessibleInterface(m_caption);
+}
+
+QString GridAccessible::cornerName()
+{
+    return QStringLiteral("行号");
+}
+
+bool GridAccessible::selectRow(int row)
+{
+    FlexGrid *g = grid();
+    const int r = row + g->FixedRows();
+    if (row < 0 || r >= g->Rows() || columnCount() == 0)
+        return false;
+    g->setRow(r);
+    g->setCol(g->FixedCols());
+    g->setRowSel(r);
+    g->setColSel(g->Cols() - 1);
+    return true;
+}
+
+bool GridAccessible::selectColumn(int column)
+{
+    FlexGrid *g = grid();
+    const int c = column + g->FixedCols();
+    if (column < 0 || c >= g->Cols() || rowCount() == 0)
+        return false;
+    g->setCol(c);
+    g->setRow(g->FixedRows());
+    g->setColSel(c);
+    g->setRowSel(g->Rows() - 1);
+    return true;
+}
+
+bool GridAccessible::unselectRow(int row)
+{
+    if (!isRowSelected(row))
+        return false;
+    grid()->setRowSel(grid()->Row());
+    grid()->setColSel(grid()->Col());
+    return true;
+}
+
+bool GridAccessible::unselectColumn(int column)
+{
+    if (!isColumnSelected(column))
+        return false;
+    grid()->setRowSel(grid()->Row());
+    grid()->setColSel(grid()->Col());
+    return true;
 }
 
 FlexGrid *GridAccessible::grid() const
@@ -325,6 +420,77 @@ void GridAccessible::currentCellMoved(FlexGrid *grid)
     QAccessibleEvent selection(cell, QAccessible::Selection);
     QAccessible::updateAccessibility(&selection);
     if (grid->hasFocus()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void GridAccessible::focusArrived(FlexGrid *grid)
+{
+    if (!QAccessible::isActive())
+        return;
+    QMetaObject::invokeMethod(
+        grid, [guard = QPointer<FlexGrid>(grid)] {
+            if (!guard || !guard->hasFocus() || !QAccessible::isActive())
+                return;
+            GridAccessible *table = gridInterface(guard);
+            if (QAccessibleInterface *cell = table ? table->gridCell(guard->Row(), guard->Col()) : nullptr) {
+                QAccessibleEvent focus(cell, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void GridAccessible::selectionMayHaveChanged(FlexGrid *grid)
+{
+    if (!QAccessible::isActive())
+        return;
+    GridAccessible *table = gridInterface(grid);
+    if (!table)
+        return;
+    const QRect block(QPoint(std::min(grid->Col(), grid->ColSel()), std::min(grid->Row(), grid->RowSel())),
+                      QPoint(std::max(grid->Col(), grid->ColSel()), std::max(grid->Row(), grid->RowSel())));
+    if (block == table->m_lastSelection)
+        return;
+    const bool grew = table->m_lastSelection.isValid() && block.contains(table->m_lastSelection)
+        && block != table->m_lastSelection;
+    table->m_lastSelection = block;
+    QAccessibleEvent within(grid, QAccessible::SelectionWithin);
+    QAccessible::updateAccessibility(&within);
+    // Shift+arrow: the cell the block grew to is now selected too.
+    if (grew) {
+        if (QAccessibleInterface *cell = table->gridCell(grid->Row(), grid->Col())) {
+            QAccessibleEvent added(cell, QAccessible::SelectionAdd);
+            QAccessible::updateAccessibility(&added);
+        }
+    }
+}
+
+void GridAccessible::cellTextChanged(FlexGrid *grid, int row, int col)
+{
+    if (!QAccessible::isActive())
+        return;
+    GridAccessible *table = gridInterface(grid);
+    if (!table)
+        return;
+    // Only cells a reader knows of, or is at: a paste of many rows makes no
+    // interface for each of its cells.
+    const bool known = table->m_cells.contains(cellKey(row, col)) || (row == grid->Row() && col == grid->Col());
+    if (!known)
+        return;
+    if (QAccessibleInterface *cell = table->gridCell(row, col)) {
+        QAccessibleEvent changed(cell, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void GridAccessible::pointAtCell(FlexGrid *grid, int row, int col)
+{
+    if (!QAccessible::isActive())
+        return;
+    GridAccessible *table = gridInterface(grid);
+    if (QAccessibleInterface *cell = table ? table->gridCell(row, col) : nullptr) {
         QAccessibleEvent focus(cell, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }

@@ -29,7 +29,8 @@ public:
     QAccessibleInterface *focusChild() const override;
 
     // QAccessibleTableInterface; rows and columns count the data cells only.
-    QAccessibleInterface *caption() const override { return nullptr; }
+    // The caption: the grid's own name (联系人), as a label of the table.
+    QAccessibleInterface *caption() const override;
     QAccessibleInterface *summary() const override { return nullptr; }
     QAccessibleInterface *cellAt(int row, int column) const override;
     int selectedCellCount() const override;
@@ -44,10 +45,13 @@ public:
     QList<int> selectedRows() const override;
     bool isColumnSelected(int column) const override;
     bool isRowSelected(int row) const override;
-    bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
+    // A reader may select a whole row or column; the grid's selection is one
+    // block, so the block becomes that row or column, and unselecting it
+    // leaves the current cell alone selected.
+    bool selectRow(int row) override;
+    bool selectColumn(int column) override;
+    bool unselectRow(int row) override;
+    bool unselectColumn(int column) override;
     void modelChange(QAccessibleTableModelChangeEvent *event) override;
 
     // The interface of grid cell (row, col), fixed cells included; nullptr
@@ -59,6 +63,19 @@ public:
     // cost nothing while no assistive technology listens.
     static void currentCellMoved(FlexGrid *grid);
     static void contentsChanged(FlexGrid *grid);
+    // The grid took the focus: Qt tells readers of the grid as a whole right
+    // after, so the current cell is announced once more when that is done.
+    static void focusArrived(FlexGrid *grid);
+    // The selection block may differ from the one last seen: readers hear of
+    // the change (a selection change of the table, the new cell selected).
+    static void selectionMayHaveChanged(FlexGrid *grid);
+    // The text of cell (row, col) changed: its name did.
+    static void cellTextChanged(FlexGrid *grid, int row, int col);
+    // Tells readers that cell (row, col) is where to look, though the
+    // keyboard focus is elsewhere (a match of the find bar).
+    static void pointAtCell(FlexGrid *grid, int row, int col);
+    // The name readers hear for the corner cell above the row numbers.
+    static QString cornerName();
 
 private:
     // The selection block in data indexes: first/last row and column.
@@ -70,6 +87,8 @@ private:
     void dropCells();
 
     mutable QHash<qint64, QAccessible::Id> m_cells;
+    mutable QAccessible::Id m_caption = 0;
+    QRect m_lastSelection; // the block last told of: x columns, y rows
     int m_knownRows = -1;
     int m_knownCols = -1;
 };

@@ -1,6 +1,8 @@
 #include "platform/grid/GridPainter.h"
 
 #include "platform/grid/CellText.h"
+#include "platform/grid/model/ColourContrast.h"
+
 #include "platform/grid/GridViewLayout.h"
 #include "platform/grid/model/GridModel.h"
 
@@ -43,6 +45,10 @@ GridColours GridColours::fromPalette(const QPalette &palette)
     colours.fixedText = palette.color(QPalette::ButtonText);
     colours.selected = palette.color(QPalette::Highlight);
     colours.selectedText = palette.color(QPalette::HighlightedText);
+    // Selected text must stay readable: 4.5:1 at least, where the theme's
+    // highlight (Fusion's #308CC6 under white: 3.7:1) gives less.
+    colours.selected = QColor::fromRgb(ColourContrast::backgroundReaching(
+        colours.selectedText.rgb(), colours.selected.rgb(), kSelectedTextContrast));
     return colours;
 }
 

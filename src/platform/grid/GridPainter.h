@@ -12,6 +12,9 @@ class QString;
 
 // The grid's colours: cells and fixed cells in the system colours, the area
 // beyond the cells and the grid lines in fixed greys and black.
+// The least contrast of a selected cell's text against its background.
+constexpr double kSelectedTextContrast = 4.5;
+
 struct GridColours
 {
     QColor cell;

@@ -1,4 +1,5 @@
 #include "platform/core/TextCodec.h"
+#include "platform/core/TextCodecDetail.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -361,7 +362,7 @@ void tst_TextCodec::gb18030TableReadsAsTheConverter()
             break;
         }
         const QString got = decodeContactPiece(bytes, ContactEncoding::Gb18030);
-        const QString expected = decodeGb18030ByConverterForTesting(bytes);
+        const QString expected = TextCodecDetail::decodeGb18030ByConverter(bytes);
         if (got != expected)
             QFAIL(qPrintable(firstDifference(bytes, got, expected)));
     }
@@ -384,7 +385,7 @@ void tst_TextCodec::gb18030EveryPairReadsAsTheConverter()
     }
     for (const QByteArray &bytes : {pairs, separated}) {
         const QString got = decodeContactPiece(bytes, ContactEncoding::Gb18030);
-        const QString expected = decodeGb18030ByConverterForTesting(bytes);
+        const QString expected = TextCodecDetail::decodeGb18030ByConverter(bytes);
         if (got != expected)
             QFAIL(qPrintable(firstDifference(bytes.first(64), got, expected)));
     }

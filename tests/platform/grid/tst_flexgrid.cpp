@@ -91,6 +91,7 @@ private:
     QRect cellRect(int row, int col) const;
     QPoint cellCentre(int row, int col) const { return cellRect(row, col).center(); }
     QImage paintedViewport() const { return m_grid->viewport()->grab().toImage(); }
+    QColor selectedColour() const { return GridColours::fromPalette(m_grid->palette()).selected; }
 
     QWidget m_window;
     FlexGrid *m_grid = nullptr;
@@ -737,7 +738,10 @@ void TestFlexGrid::paintedColours()
             : where == "bottom" ? QPoint(rect.center().x(), rect.bottom())
                                 : rect.center();
     }
-    const QColor expected = role >= 0 ? m_grid->palette().color(QPalette::ColorRole(role)) : rgb;
+    // Selected cells are painted in the highlight made readable under their text.
+    const QColor expected = role == QPalette::Highlight ? selectedColour()
+                          : role >= 0                   ? m_grid->palette().color(QPalette::ColorRole(role))
+                                                        : rgb;
     QCOMPARE(image.pixelColor(pos).name(), expected.name());
 }
 
@@ -764,7 +768,7 @@ void TestFlexGrid::focusRectangleOnlyWithFocus()
     const QImage unfocused = paintedViewport();
     QCOMPARE(dotsOnLeftEdge(unfocused), 0);
     // Without the rectangle the current cell shows as part of the block.
-    QCOMPARE(unfocused.pixelColor(cell.center()).name(), m_grid->palette().color(QPalette::Highlight).name());
+    QCOMPARE(unfocused.pixelColor(cell.center()).name(), selectedColour().name());
 }
 
 void TestFlexGrid::textStaysInsideItsCell()
@@ -838,7 +842,7 @@ void TestFlexGrid::millionRowsPaintOnlyWhatIsInView()
     const QImage shown = paintedViewport();
     const QRect last = cellRect(rows - 1, dataCols);
     QVERIFY(last.bottom() < m_grid->viewport()->height());
-    QCOMPARE(shown.pixelColor(last.center()).name(), m_grid->palette().color(QPalette::Highlight).name());
+    QCOMPARE(shown.pixelColor(last.center()).name(), selectedColour().name());
 }
 
 QTEST_MAIN(TestFlexGrid)

@@ -256,6 +256,7 @@ void GridModel::setTextMatrix(int row, int col, const QString &text)
     if (m_cells.cell(row, col) == text)
         return;
     m_cells.setCell(row, col, text);
+    cellTextChanged(row, col);
     contentsChanged();
 }
 

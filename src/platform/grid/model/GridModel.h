@@ -207,6 +207,7 @@ protected:
     // Hooks for the widget that shows the model.
     virtual void currentCellChanged() {}
     virtual void contentsChanged() {} // cell texts, selection or highlight
+    virtual void cellTextChanged(int, int) {} // one cell's text, by setTextMatrix (before contentsChanged)
     virtual void geometryChanged() {} // counts, sizes or scroll position
 
 private:
