@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
+#include "platform/core/MemoryUse.h"
 
 #include <string>
 #include <utility>
@@ -43,14 +43,10 @@ inline benchmark::internal::Benchmark *wholeList(benchmark::internal::Benchmark 
     return b->MinTime(0.5);
 }
 
-// Freed heap goes back to the system. Before each run of a whole-list
+// returnFreedMemory() (the program's own) before each run of a whole-list
 // benchmark, so that every run finds fresh pages as the first open of a
 // session does, whatever ran before it: the megabytes a previous benchmark
 // freed would otherwise make the next one faster or not depending on order.
-inline void returnFreedMemory()
-{
-    malloc_trim(0);
-}
 
 inline void startCold(benchmark::State &state)
 {

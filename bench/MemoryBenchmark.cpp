@@ -9,9 +9,11 @@
 #include "ProcessMemory.h"
 
 #include "app/frmMain.h"
+#include "editing/ListHistory.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -73,6 +75,56 @@ void openedListMemory(State &state, BenchSession &session, int rows)
     }
 }
 
+// The process after ten opens of the same list, a sort by name between two
+// (so that the history holds a step of the old list when the next open
+// replaces it), against the process after the first: what an open leaves
+// behind of the list it replaced. Both are measured right after an open.
+void reopenedListMemory(State &state, BenchSession &session, int rows)
+{
+    const QString path = session.filePath(ContactFormat::Csv, rows);
+    frmMain &form = session.form();
+    FlexGrid &grid = session.grid();
+    constexpr int kOpens = 10;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.emptyGrid();
+        session.settle();
+        returnFreedMemory();
+        const qint64 residentBefore = residentBytes();
+        state.ResumeTiming();
+        qint64 afterFirst = 0;
+        qint64 afterLast = 0;
+        for (int open = 1; open <= kOpens; ++open) {
+            // Open's reading of the list, which starts its fresh history.
+            try {
+                form.ReadCsvRows(path);
+            } catch (const ProgramError &) {
+                state.SkipWithError("the contact file did not read");
+                return;
+            }
+            session.settle();
+            if (open == 1)
+                afterFirst = residentBytes() - residentBefore;
+            afterLast = residentBytes() - residentBefore;
+            if (open == kOpens)
+                break;
+            Q_EMIT grid.HeaderClick(1);
+            session.settle();
+        }
+        state.PauseTiming();
+        state.counters["after_first_open_MB"] = double(afterFirst) / 1e6;
+        state.counters["after_ten_opens_MB"] = double(afterLast) / 1e6;
+        state.counters["ten_opens_per_one"] = double(afterLast) / double(std::max<qint64>(1, afterFirst));
+        std::printf("%d contacts opened %d times, sorted between: %.1f MB resident after the first "
+                    "open, %.1f MB after the last (%.2fx)\n",
+                    rows, kOpens, double(afterFirst) / 1e6, double(afterLast) / 1e6,
+                    double(afterLast) / double(std::max<qint64>(1, afterFirst)));
+        session.emptyGrid();
+        form.history->reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 void registerMemoryBenchmarks(BenchSession &session, FloorReport &report)
@@ -92,4 +144,13 @@ void registerMemoryBenchmarks(BenchSession &session, FloorReport &report)
     report.showCounter("Memory 1M: peak during open / text", name, "peak_per_text_byte");
     report.showCounter("Memory 1M: resident MB", name, "resident_MB");
     report.showCounter("Memory 1M: UTF-16 cell text MB", name, "text_MB");
+
+    const std::string reopened = "Memory/ReopenCsv10/" + sizeLabel(rows);
+    addBenchmark(reopened, [&session, rows](State &state) { reopenedListMemory(state, session, rows); })
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->ReportAggregatesOnly(false)
+            ->Unit(benchmark::kMillisecond);
+    report.showCounter("Memory 1M: resident after ten reopens / after one", reopened, "ten_opens_per_one");
+    report.showCounter("Memory 1M: resident MB after ten reopens", reopened, "after_ten_opens_MB");
 }

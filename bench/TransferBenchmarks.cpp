@@ -9,6 +9,7 @@
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
+#include "files/format/XlsxFormat.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void importFile(State &state, BenchSession &session, Transfer kind, int rows)
         const QByteArray file = readTransferFile(path);
         std::vector<PackedRow> read;
         if (kind == Transfer::VCard) {
-            read = readVCards(file);
+            read = readVCards(file).rows;
         } else {
             const HeaderTable table = parseHeaderCsv(file);
             read = mapHeaderRecords(table, guessHeaderMapping(table.titles));
@@ -70,6 +71,50 @@ void importFile(State &state, BenchSession &session, Transfer kind, int rows)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void exportWorkbook(State &state, BenchSession &session, int rows)
+{
+    const std::vector<PackedRow> &contacts = session.contacts(rows);
+    const QString path = session.scratchPath(QStringLiteral("export-xlsx"));
+    const std::vector<int> widths(21, 1200);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        startCold(state);
+        const QByteArray file = writeXlsx(contacts, widths);
+        writeTransferFile(path, file);
+        bytes = file.size();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// A header of `columns` titles (numbered values with their types beside
+// them, and titles no rule knows) over a few records: planned and mapped in
+// time linear in the columns, so four times the columns take about four
+// times as long.
+void wideHeader(State &state, int columns)
+{
+    constexpr int kRecords = 50;
+    QStringList titles;
+    QStringList values;
+    for (int i = 0; i < columns; ++i) {
+        const int n = i / 3 + 1;
+        titles << (i % 3 == 0 ? QStringLiteral("Phone %1 - Type").arg(n)
+                   : i % 3 == 1 ? QStringLiteral("Phone %1 - Value").arg(n)
+                                : QStringLiteral("Custom %1").arg(n));
+        values << (i % 3 == 0 ? QStringLiteral("Work") : QString::number(i));
+    }
+    QString text = titles.join(u',') + QStringLiteral("\r\n");
+    for (int r = 0; r < kRecords; ++r)
+        text += values.join(u',') + QStringLiteral("\r\n");
+    const QByteArray bytes = text.toUtf8();
+    for (auto _ : state) {
+        const HeaderTable table = parseHeaderCsv(bytes);
+        const std::vector<PackedRow> rows = mapHeaderRecords(table, guessHeaderMapping(table.titles));
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * columns);
 }
 
 } // namespace
@@ -86,6 +131,20 @@ void registerTransferBenchmarks(BenchSession &session, FloorReport &report)
                       rows);
         }
     }
+    for (const int rows : session.sizes()) {
+        wholeList(addBenchmark("Export/Xlsx/" + sizeLabel(rows),
+                               [&session, rows](State &state) { exportWorkbook(state, session, rows); }),
+                  rows);
+        report.compare("Export Xlsx " + sizeLabel(rows), "Export/Xlsx/" + sizeLabel(rows),
+                       {std::string("Save/") + formatLabel(ContactFormat::Csv) + "/" + sizeLabel(rows)},
+                       "the list's own CSV save");
+    }
+    for (const int columns : {10'000, 40'000}) {
+        const std::string figure = "WideHeader/" + std::to_string(columns);
+        addBenchmark(figure, [columns](State &state) { wideHeader(state, columns); })->Unit(benchmark::kMillisecond);
+    }
+    report.compare("Header of 40000 columns", "WideHeader/40000", {"WideHeader/10000"},
+                   "a header of 10000 (linear: about 4)");
     for (const int rows : session.sizes()) {
         for (const Transfer kind : {Transfer::VCard, Transfer::HeaderCsv}) {
             const std::string suffix = std::string(" ") + label(kind) + " " + sizeLabel(rows);

@@ -8,6 +8,8 @@
 #include "Benchmarks.h"
 #include "FloorReport.h"
 
+#include "platform/core/MemoryUse.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -23,6 +25,7 @@ int main(int argc, char **argv)
     // The window is shown and painted but never needs a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    limitAllocatorArenas(); // as the program does
     QApplication app(argc, argv);
 
     // Our own options, taken out before Google Benchmark reads the rest:

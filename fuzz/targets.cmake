@@ -13,4 +13,6 @@ set(FONARO_FUZZ_TARGETS
   grid_sort
   vcard_roundtrip
   headercsv_roundtrip
+  clipboard_html
+  transfer_encoding
 )

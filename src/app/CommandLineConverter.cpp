@@ -70,7 +70,7 @@ std::vector<PackedRow> readContacts(const QString &path)
         if (suffix == u"tab")
             return readContactFile(path, FileKind::Tab, kFields);
         if (suffix == u"vcf" || suffix == u"vcard")
-            return readVCards(readTransferFile(path));
+            return readVCards(readTransferFile(path)).rows;
         if (suffix == u"csv") {
             const QByteArray bytes = readTransferFile(path);
             try {

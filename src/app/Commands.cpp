@@ -30,6 +30,11 @@ void frmMain::mnNew_Click()
 {
     if (!AskToSave())
         return;
+    StartNewList();
+}
+
+void frmMain::StartNewList()
+{
     if (SortPending == 1)
         PreSort();
     Text1->setVisible(false); // an edit of the list being dropped goes with it

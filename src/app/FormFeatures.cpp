@@ -52,8 +52,9 @@ void frmMain::createFeatures()
         {mnUndo, &EditCommands::undo}, {mnRedo, &EditCommands::redo},   {mnCut, &EditCommands::cut},
         {mnCopy, &EditCommands::copy}, {mnPaste, &EditCommands::paste}, {mnClear, &EditCommands::clear},
     };
-    for (const auto &[action, command] : editMenu) {
-        connect(action, &QAction::triggered, editCommands,
+    for (const auto &entry : editMenu) {
+        const auto command = entry.second; // a lambda may not capture a structured binding (clang 14)
+        connect(entry.first, &QAction::triggered, editCommands,
                 [this, command] {
                     if (history->isCommandRunning())
                         return QApplication::beep();

@@ -100,6 +100,9 @@ public:
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
     void Command1_Click(int index);
     void mnNew_Click();
+    // What New does once the user has answered about saving: one empty row,
+    // no file, a fresh history.
+    void StartNewList();
     void mnExit_Click();
     void mnAbout_Click();
     // "是否保存所做的修改？": false when the user cancelled or the save did

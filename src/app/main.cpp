@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "files/RecoveryCommands.h"
+#include "platform/core/MemoryUse.h"
 #include "platform/runtime/QtRuntime.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int convertFiles(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    limitAllocatorArenas(); // before any thread starts, so that every one keeps to it
     if (asksForConversion(argc, argv))
         return convertFiles(argc, argv);
     QApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "editing/EditCommands.h"
 
+#include "editing/ClipboardCells.h"
 #include "editing/ListHistory.h"
 #include "editing/model/ClipboardText.h"
 #include "platform/controls/StatusBarControl.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -139,8 +141,8 @@ void EditCommands::copy()
     std::vector<int> rows;
     for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1))
         rows.push_back(r);
-    QGuiApplication::clipboard()->setText(ClipboardText::encode(
-        int(rows.size()), b.cols(), [&](int r, int c) { return grid->cellView(rows[size_t(r)], b.left + c); }));
+    QGuiApplication::clipboard()->setMimeData(
+        cellsMimeData(int(rows.size()), b.cols(), [&](int r, int c) { return grid->cellView(rows[size_t(r)], b.left + c); }));
 }
 
 void EditCommands::cut()
@@ -169,7 +171,7 @@ void EditCommands::paste()
         return;
     }
     m_hooks.settle();
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = clipboardCellsText(QGuiApplication::clipboard()->mimeData());
     if (text.isEmpty())
         return;
     FlexGrid *grid = &m_list.grid();
@@ -179,53 +181,68 @@ void EditCommands::paste()
     PackedRowBuilder builder;
     int dropped = 0;
 
-    QString value;
-    if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
-        // One value into a block fills the block.
-        const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
-        for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
-            change->touch(r);
-            grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
-        }
-    } else {
-        // Field by field from the current cell on; rows the list lacks are
-        // appended, fields past the last column are dropped.
-        const int top = b.top;
-        const int left = b.left;
-        const int existing = grid->Rows();
-        std::vector<PackedRow> appended;
-        int widest = 0;
-        // Row by row over the shown contacts: a filter's hidden ones are
-        // passed over, never written.
-        int r = grid->nextShownRow(top);
-        int last = r;
-        ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
-            const int fit = std::min(int(fields.size()), lastCol - left + 1);
-            dropped += int(fields.size()) - fit;
-            widest = std::max(widest, fit);
-            last = r;
-            if (r < existing) {
+    const GridSpot before = change->spotBefore;
+    // A paste that runs out of memory changes nothing: the rows it changed so
+    // far get their cells back and the cursor its place, and the failure goes
+    // on to the command's message (内存不足).
+    try {
+        QString value;
+        if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
+            // One value into a block fills the block.
+            const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
+            for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
                 change->touch(r);
-                grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
-                r = grid->nextShownRow(r + 1);
-            } else {
-                appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
-                ++r;
+                grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
             }
-            return true;
-        });
-        if (!appended.empty())
-            grid->appendPackedRows(std::move(appended), existing);
-        b = {top, left, last, left + std::max(widest, 1) - 1};
+        } else {
+            // Field by field from the current cell on; rows the list lacks are
+            // appended, fields past the last column are dropped.
+            const int top = b.top;
+            const int left = b.left;
+            const int existing = grid->Rows();
+            std::vector<PackedRow> appended;
+            int widest = 0;
+            // Row by row over the shown contacts: a filter's hidden ones are
+            // passed over, never written.
+            int r = grid->nextShownRow(top);
+            int last = r;
+            ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
+                const int fit = std::min(int(fields.size()), lastCol - left + 1);
+                dropped += int(fields.size()) - fit;
+                widest = std::max(widest, fit);
+                last = r;
+                if (r < existing) {
+                    change->touch(r);
+                    grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
+                    r = grid->nextShownRow(r + 1);
+                } else {
+                    appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
+                    ++r;
+                }
+                return true;
+            });
+            if (!appended.empty())
+                grid->appendPackedRows(std::move(appended), existing);
+            b = {top, left, last, left + std::max(widest, 1) - 1};
+        }
+        // The pasted block is the selection afterwards.
+        grid->setRow(b.top);
+        grid->setCol(b.left);
+        grid->setRowSel(b.bottom);
+        grid->setColSel(b.right);
+        grid->scrollCurrentCellIntoView();
+        m_list.showPosition();
+        m_history.finishRowsChange(std::move(change));
+    } catch (const std::bad_alloc &) {
+        if (change) // else the history has put the rows back
+            change->abandon();
+        grid->setRow(before.row);
+        grid->setCol(before.col);
+        grid->setRowSel(before.rowSel);
+        grid->setColSel(before.colSel);
+        m_list.showPosition();
+        throw;
     }
-    // The pasted block is the selection afterwards.
-    grid->setRow(b.top);
-    grid->setCol(b.left);
-    grid->setRowSel(b.bottom);
-    grid->setColSel(b.right);
-    grid->scrollCurrentCellIntoView();
-    m_list.showPosition();
-    m_history.finishRowsChange(std::move(change));
     if (dropped > 0)
         m_statusBar.setSimpleText(m_statusBar.SimpleText()
                                  + QStringLiteral("  有 %1 个字段超出第 %2 列，未粘贴").arg(dropped).arg(lastCol));

@@ -1,5 +1,6 @@
 #include "editing/ListHistory.h"
 
+#include "platform/core/MemoryUse.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QUndoStack>
@@ -237,7 +238,12 @@ std::unique_ptr<RowsChange> ListHistory::beginRowsChange(const QString &text)
 
 void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change)
 {
-    change->finish();
+    try {
+        change->finish();
+    } catch (...) {
+        change->abandon(); // out of memory: no step, and no change without one
+        throw;
+    }
     if (!change->changesNothing()) {
         m_stack->push(change.release());
         keepWithinLimit();
@@ -246,7 +252,12 @@ void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change)
 
 void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change, const GridSpot &spotAfter)
 {
-    change->finish();
+    try {
+        change->finish();
+    } catch (...) {
+        change->abandon();
+        throw;
+    }
     change->spotAfter = spotAfter;
     if (!change->changesNothing()) {
         m_stack->push(change.release());
@@ -395,6 +406,10 @@ void ListHistory::reset()
     m_resetting = true;
     m_stack->clear();
     m_resetting = false;
+    // A new list: the rows of the old one and the steps that held them are
+    // gone, and so that opening list after list does not keep the process at
+    // the size of all of them, their memory goes back to the system.
+    returnFreedMemory();
     m_list.grid().setSortIndicator(-1, false);
     Q_EMIT listChanged();
     Q_EMIT matchesFile();

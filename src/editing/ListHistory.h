@@ -66,6 +66,9 @@ public:
     // Nothing differs from before: no step worth keeping.
     bool changesNothing() const;
     qsizetype heldBytes() const override { return m_bytes; }
+    // The change failed half-way (out of memory): every row touched so far
+    // gets its old cells back, rows appended go, and no step is kept.
+    void abandon() { revert(); }
 
 protected:
     void revert() override;

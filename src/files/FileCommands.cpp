@@ -4,12 +4,14 @@
 #include "files/CommandFailure.h"
 #include "files/FailureDetail.h"
 #include "files/FileFaults.h"
+#include "files/ImportOffer.h"
 #include "files/RecentFiles.h"
 #include "files/RecoveryCommands.h"
 #include "files/RecoveryStore.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/runtime/EventGuard.h"
 #include "files/TabUnsafeCells.h"
+#include "files/TransferCommands.h"
 #include "files/format/FileKind.h"
 #include "platform/core/ProgramError.h"
 #include "platform/controls/WaitCursor.h"
@@ -149,7 +151,8 @@ void frmMain::mnOpen_Click()
     FlexGrid *grid = MSFlexGrid1;
     WaitCursor waitCursor(m_runtime);
     listFile.gridRefilled = false;
-    trapFailures(
+    const QString path = OpenFileName;
+    const bool opened = trapFailures(
         [&] {
             SettleBeforeRowsMove();
             grid->setHighLight(0);
@@ -192,6 +195,11 @@ void frmMain::mnOpen_Click()
                 listFile.clear();
             }
         });
+    // Another program's contacts opened by mistake: 导入 reads them, into a
+    // list of their own.
+    waitCursor.restore();
+    if (ImportOffer(m_runtime).ask(path, !opened))
+        transfers->importFile(path, [this] { StartNewList(); });
 }
 
 // Writes every contact to a file chosen in the dialog. The file on disk is

@@ -2,13 +2,15 @@
 
 #include "files/format/ContactFields.h"
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -55,34 +57,52 @@ QString HeaderMappingDialog::targetText(int target)
     }
 }
 
-HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::vector<int> &mapping, QWidget *parent)
-    : QDialog(parent)
+HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent)
+    : QDialog(parent), m_source(source)
 {
     setObjectName(QStringLiteral("HeaderMappingDialog"));
     setWindowTitle(QStringLiteral("导入 CSV 文件"));
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("文件中有 %1 个联系人。请确认每一列导入到哪里：").arg(table.records.size()), this);
-    layout->addWidget(intro);
+
+    auto *encodingRow = new QHBoxLayout;
+    auto *encodingLabel = new QLabel(QStringLiteral("文件编码(&E)："), this);
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("encoding"));
+    for (TransferEncoding encoding : transferEncodings()) {
+        QString text = transferEncodingName(encoding);
+        if (encoding == source.detectedEncoding())
+            text += QStringLiteral("（检测到的）");
+        m_encoding->addItem(text, int(encoding));
+    }
+    m_encoding->setCurrentIndex(std::max(0, m_encoding->findData(int(source.encoding()))));
+    encodingLabel->setBuddy(m_encoding);
+    encodingRow->addWidget(encodingLabel);
+    encodingRow->addWidget(m_encoding);
+    encodingRow->addStretch(1);
+    layout->addLayout(encodingRow);
+
+    m_invalid = new QLabel(this);
+    m_invalid->setObjectName(QStringLiteral("invalidBytes"));
+    m_invalid->setWordWrap(true);
+    m_invalid->setStyleSheet(QStringLiteral("color: #b00000;"));
+    layout->addWidget(m_invalid);
+
+    m_intro = new QLabel(this);
+    layout->addWidget(m_intro);
     // A list saved by this program has no header row: its first contact
     // would be taken for column titles, of which few mean anything (a 私 or a
     // 手机 in a cell may).
-    const auto known = std::count_if(mapping.begin(), mapping.end(), [](int target) {
-        return target >= 0 || target == HeaderTarget::FullName || target == HeaderTarget::PhoneByType;
-    });
-    if (known * 4 < qsizetype(mapping.size())) {
-        auto *warning = new QLabel(
-            QStringLiteral("第一行里认出的列名很少。如果这是本程序保存的通讯录，请用“打开”来读它。"), this);
-        warning->setObjectName(QStringLiteral("noKnownTitle"));
-        warning->setWordWrap(true);
-        layout->addWidget(warning);
-    }
+    m_noKnownTitle = new QLabel(QStringLiteral("第一行里认出的列名很少。如果这是本程序保存的通讯录，请用“打开”来读它。"), this);
+    m_noKnownTitle->setObjectName(QStringLiteral("noKnownTitle"));
+    m_noKnownTitle->setWordWrap(true);
+    layout->addWidget(m_noKnownTitle);
 
-    m_table = new QTableWidget(int(table.titles.size()), 3, this);
+    m_table = new QTableWidget(0, 3, this);
     m_table->setObjectName(QStringLiteral("mappingTable"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("文件中的列"), QStringLiteral("导入到"), QStringLiteral("前几个值")});
     m_table->verticalHeader()->setVisible(false);
-    m_table->setAccessibleName(QStringLiteral("每一列导入到哪里"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAccessibleName(QStringLiteral("每一列导入到哪里"));
     // The table has the focus and Up and Down go from row to row; a row's
     // choice changes only when its combo box is opened or typed into, never
     // because an arrow key passed over it.
@@ -90,34 +110,20 @@ HeaderMappingDialog::HeaderMappingDialog(const HeaderTable &table, const std::ve
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setTabKeyNavigation(false);
     m_table->installEventFilter(this);
-    const std::vector<int> choices = targets();
-    for (int row = 0; row < table.titles.size(); ++row) {
-        m_table->setItem(row, 0, new QTableWidgetItem(table.titles[row]));
-        auto *combo = new QComboBox(m_table);
-        combo->setObjectName(QStringLiteral("target%1").arg(row));
-        combo->setFocusPolicy(Qt::NoFocus);
-        combo->setAccessibleName(table.titles[row] + QStringLiteral(" 导入到"));
-        for (int target : choices)
-            combo->addItem(targetText(target), target);
-        const int current = size_t(row) < mapping.size() ? mapping[size_t(row)] : HeaderTarget::Note;
-        combo->setCurrentIndex(std::max(0, combo->findData(current)));
-        m_table->setCellWidget(row, 1, combo);
-        m_choices.push_back(combo);
-        auto *sample = new QTableWidgetItem(samplesOf(table, row));
-        sample->setToolTip(sample->text());
-        m_table->setItem(row, 2, sample);
-    }
-    m_table->resizeColumnsToContents();
-    m_table->resizeRowsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_table);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导入"));
+    m_import = buttons->button(QDialogButtonBox::Ok);
+    m_import->setText(QStringLiteral("导入"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    m_guessed = guessHeaderMapping(source.table().titles);
+    fill(mapping);
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, &HeaderMappingDialog::encodingChosen);
     fitToTable();
     if (m_table->rowCount() > 0)
         m_table->setCurrentCell(0, 1);
@@ -150,6 +156,64 @@ bool HeaderMappingDialog::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The file read again in the encoding chosen: its titles may now read
+// otherwise, so their targets are guessed anew.
+void HeaderMappingDialog::encodingChosen(int index)
+{
+    const std::vector<int> chosen = mapping();
+    const std::vector<int> guessedBefore = m_guessed;
+    m_source.setEncoding(TransferEncoding(m_encoding->itemData(index).toInt()));
+    std::vector<int> next = guessHeaderMapping(m_source.table().titles);
+    m_guessed = next;
+    // A column the user sent elsewhere keeps that choice, where the new
+    // reading has the same columns.
+    if (next.size() == chosen.size() && guessedBefore.size() == chosen.size()) {
+        for (size_t i = 0; i < next.size(); ++i) {
+            if (chosen[i] != guessedBefore[i])
+                next[i] = chosen[i];
+        }
+    }
+    fill(next);
+    fitToTable();
+}
+
+void HeaderMappingDialog::fill(const std::vector<int> &mapping)
+{
+    const HeaderTable &table = m_source.table();
+    const QString warning = m_source.error().isEmpty() ? m_source.invalidBytesWarning() : m_source.error();
+    m_invalid->setText(warning);
+    m_invalid->setVisible(!warning.isEmpty());
+    m_import->setEnabled(m_source.error().isEmpty());
+    m_intro->setText(QStringLiteral("文件中有 %1 个联系人。请确认每一列导入到哪里：").arg(table.records.size()));
+    const auto known = std::count_if(mapping.begin(), mapping.end(), [](int target) {
+        return target >= 0 || target == HeaderTarget::FullName || target == HeaderTarget::PhoneByType;
+    });
+    m_noKnownTitle->setVisible(known * 4 < qsizetype(mapping.size()));
+
+    m_table->clearContents();
+    m_table->setRowCount(int(table.titles.size()));
+    m_choices.clear();
+    const std::vector<int> choices = targets();
+    for (int row = 0; row < table.titles.size(); ++row) {
+        m_table->setItem(row, 0, new QTableWidgetItem(table.titles[row]));
+        auto *combo = new QComboBox(m_table);
+        combo->setObjectName(QStringLiteral("target%1").arg(row));
+        combo->setFocusPolicy(Qt::NoFocus);
+        combo->setAccessibleName(table.titles[row] + QStringLiteral(" 导入到"));
+        for (int target : choices)
+            combo->addItem(targetText(target), target);
+        const int current = size_t(row) < mapping.size() ? mapping[size_t(row)] : HeaderTarget::Note;
+        combo->setCurrentIndex(std::max(0, combo->findData(current)));
+        m_table->setCellWidget(row, 1, combo);
+        m_choices.push_back(combo);
+        auto *sample = new QTableWidgetItem(samplesOf(table, row));
+        sample->setToolTip(sample->text());
+        m_table->setItem(row, 2, sample);
+    }
+    m_table->resizeColumnsToContents();
+    m_table->resizeRowsToContents();
 }
 
 // As large as the table wants to show every title, choice and first values
@@ -187,9 +251,9 @@ std::vector<int> HeaderMappingDialog::mapping() const
     return result;
 }
 
-bool askHeaderMapping(QWidget *parent, const HeaderTable &table, std::vector<int> &mapping)
+bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping)
 {
-    HeaderMappingDialog dialog(table, mapping, parent);
+    HeaderMappingDialog dialog(source, mapping, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     mapping = dialog.mapping();

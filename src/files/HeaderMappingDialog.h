@@ -4,22 +4,26 @@
 
 #include <vector>
 
+class HeaderCsvSource;
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QTableWidget;
-struct HeaderTable;
 
-// Before a CSV file with a header row is imported: one line per file column
-// with its title, where it goes (a combo box: one of the 21 columns, 姓名 to
-// be split, 备注 as "名称: 值", or not imported) and its first few values.
-// It opens with the focus on the table: Up and Down go from row to row, and
-// a row's choice changes only when its combo box is opened (Alt+Down, F4,
-// Space) or typed into.
+// Before a CSV file with a header row is imported: the encoding it is read
+// in (the one detected, or another; a change reads the file again and shows
+// the new reading, and bytes the encoding cannot read are warned about),
+// then one line per file column with its title, where it goes (a combo box:
+// one of the 21 columns, 姓名 to be split, 备注 as "名称: 值", or not
+// imported) and its first few values. It opens with the focus on the table:
+// Up and Down go from row to row, and a row's choice changes only when its
+// combo box is opened (Alt+Down, F4, Space) or typed into.
 class HeaderMappingDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    HeaderMappingDialog(const HeaderTable &table, const std::vector<int> &mapping, QWidget *parent = nullptr);
+    HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent = nullptr);
 
     // One target per file column, as the combo boxes show them now.
     std::vector<int> mapping() const;
@@ -32,11 +36,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void encodingChosen(int index);
+    void fill(const std::vector<int> &mapping);
     void fitToTable();
 
+    HeaderCsvSource &m_source;
+    QComboBox *m_encoding = nullptr;
+    QLabel *m_intro = nullptr;
+    QLabel *m_invalid = nullptr;
+    QLabel *m_noKnownTitle = nullptr;
     QTableWidget *m_table = nullptr;
+    QPushButton *m_import = nullptr;
     std::vector<QComboBox *> m_choices;
+    std::vector<int> m_guessed; // the targets guessed for the reading shown
 };
 
-// Shows the dialog modally; true and the chosen mapping on 导入, false on 取消.
-bool askHeaderMapping(QWidget *parent, const HeaderTable &table, std::vector<int> &mapping);
+// Shows the dialog modally; true and the chosen mapping on 导入 (the source
+// then read in the encoding chosen), false on 取消.
+bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping);

@@ -5,8 +5,10 @@
 #include "files/FileFaults.h"
 #include "files/HeaderMappingDialog.h"
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
+#include "files/format/XlsxFormat.h"
 #include "platform/controls/ProgressScope.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/WaitCursor.h"
@@ -23,8 +25,10 @@ namespace {
 
 const QString kImportFilter = QStringLiteral(
     "vCard 名片和带标题行的 CSV(*.vcf;*.csv)|*.vcf;*.csv|vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
-const QString kExportFilter = QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv");
+const QString kExportFilter =
+    QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 constexpr int kExportFilterCsv = 2;
+constexpr int kExportFilterXlsx = 3;
 
 enum class TransferKind { VCard, HeaderCsv };
 
@@ -59,9 +63,9 @@ TransferCommands::TransferCommands(QWidget &window, ContactList &list, ListHisto
 {
 }
 
-bool TransferCommands::chooseHeaderMapping(const HeaderTable &table, std::vector<int> &mapping)
+bool TransferCommands::chooseHeaderMapping(HeaderCsvSource &source, std::vector<int> &mapping)
 {
-    return m_chooseHeaderMapping ? m_chooseHeaderMapping(table, mapping) : askHeaderMapping(&m_window, table, mapping);
+    return m_chooseHeaderMapping ? m_chooseHeaderMapping(source, mapping) : askHeaderMapping(&m_window, source, mapping);
 }
 
 // Adds the contacts of a vCard file or of a CSV file with a header row after
@@ -79,32 +83,46 @@ void TransferCommands::importContacts()
     if (path.isEmpty())
         return;
     m_importFileName = path;
+    importFile(path);
+}
 
+void TransferCommands::importFile(const QString &path, const std::function<void()> &startNewList)
+{
     WaitCursor waitCursor(m_runtime);
     std::vector<PackedRow> rows;
+    int groups = 0; // group cards, which are no contacts
     bool cancelled = false;
     const bool read = trapFailures(
         [&] {
             const QByteArray bytes = readTransferFile(path);
             passFileStep(FileStep::Read);
             if (importKindOf(path, bytes) == TransferKind::VCard) {
-                const ProgressScope progress(m_statusBar, m_runtime);
-                rows = readVCards(bytes);
+                VCardRead read = [&] {
+                    const ProgressScope progress(m_statusBar, m_runtime);
+                    return readVCards(bytes);
+                }();
+                rows = std::move(read.rows);
+                groups = read.groups;
                 return;
             }
-            const HeaderTable table = [&] {
+            HeaderCsvSource source = [&] {
                 const ProgressScope progress(m_statusBar, m_runtime);
-                return parseHeaderCsv(bytes);
+                return HeaderCsvSource(bytes);
             }();
-            std::vector<int> mapping = guessHeaderMapping(table.titles);
+            if (!source.error().isEmpty())
+                throw ProgramError(ProgramError::FileError, source.error());
+            std::vector<int> mapping = guessHeaderMapping(source.table().titles);
             waitCursor.restore();
-            if (!chooseHeaderMapping(table, mapping)) {
+            if (!chooseHeaderMapping(source, mapping)) {
                 cancelled = true;
                 return;
             }
+            // The encoding chosen last may read the file as no table.
+            if (!source.error().isEmpty())
+                throw ProgramError(ProgramError::FileError, source.error());
             waitCursor.show();
             const ProgressScope progress(m_statusBar, m_runtime);
-            rows = mapHeaderRecords(table, mapping);
+            rows = mapHeaderRecords(source.table(), mapping);
         },
         [&](const QString &reason) {
             waitCursor.restore();
@@ -113,9 +131,12 @@ void TransferCommands::importContacts()
     if (!read || cancelled)
         return;
     const size_t count = rows.size();
+    if (startNewList)
+        startNewList();
     appendImportedRows(std::move(rows));
     waitCursor.restore();
-    m_statusBar.setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count));
+    m_statusBar.setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count)
+                              + (groups > 0 ? QStringLiteral("，跳过 %1 个联系人组").arg(groups) : QString()));
 }
 
 void TransferCommands::appendImportedRows(std::vector<PackedRow> rows)
@@ -136,8 +157,8 @@ void TransferCommands::appendImportedRows(std::vector<PackedRow> rows)
 }
 
 // Writes every contact, or the selected ones when the selection spans more
-// than one row, to a vCard file or a CSV file with a header row. Rows without
-// any text are left out.
+// than one row, to a vCard file, a CSV file with a header row or a workbook.
+// Rows without any text are left out.
 void TransferCommands::exportContacts()
 {
     m_settle();
@@ -169,10 +190,16 @@ void TransferCommands::exportContacts()
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != u"vcf" && suffix != u"csv")
-        path += answer.filterIndex == kExportFilterCsv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
+    if (suffix != u"vcf" && suffix != u"csv" && suffix != u"xlsx")
+        path += answer.filterIndex == kExportFilterCsv    ? QStringLiteral(".csv")
+            : answer.filterIndex == kExportFilterXlsx ? QStringLiteral(".xlsx")
+                                                      : QStringLiteral(".vcf");
     m_exportFileName = path;
-    const bool csv = QFileInfo(path).suffix().toLower() == u"csv";
+    const QString kind = QFileInfo(path).suffix().toLower();
+    // The workbook's columns as wide as the grid shows them.
+    std::vector<int> widths;
+    for (int col = 1; col < grid.Cols(); ++col)
+        widths.push_back(grid.ColWidth(col));
 
     WaitCursor waitCursor(m_runtime);
     const bool written = trapFailures(
@@ -183,7 +210,9 @@ void TransferCommands::exportContacts()
             {
                 // Making the text takes most of an export; writing it the rest.
                 const ProgressPart making(0, 80);
-                bytes = csv ? writeHeaderCsv(rows) : writeVCards(rows);
+                bytes = kind == u"csv"    ? writeHeaderCsv(rows)
+                    : kind == u"xlsx" ? writeXlsx(rows, widths)
+                                      : writeVCards(rows);
             }
             const ProgressPart writing(80, 100);
             writeTransferFile(path, bytes);

@@ -13,10 +13,10 @@ class ListHistory;
 class Runtime;
 class StatusBarControl;
 class QWidget;
-struct HeaderTable;
+class HeaderCsvSource;
 
-// Import and export of contacts: vCard files and CSV files with a header row,
-// in and out beside the list's own file formats. An import adds to the list
+// Import and export of contacts: vCard files and CSV files with a header row
+// in and out, Excel workbooks out, beside the list's own file formats. An import adds to the list
 // as one step of its history; an export writes every contact, or the
 // selected ones, and changes nothing. Each remembers the name it last used,
 // so its dialog starts there.
@@ -26,9 +26,10 @@ class TransferCommands : public QObject
 
 public:
     // Asks how the columns of a CSV file with a header row are imported:
-    // `mapping` holds one HeaderTarget or field per file column, as guessed,
-    // and is changed in place; false cancels the import.
-    using HeaderMappingChoice = std::function<bool(const HeaderTable &table, std::vector<int> &mapping)>;
+    // `source` is the file read in the encoding detected (the answer may
+    // read it in another), `mapping` holds one HeaderTarget or field per file
+    // column, as guessed, and is changed in place; false cancels the import.
+    using HeaderMappingChoice = std::function<bool(HeaderCsvSource &source, std::vector<int> &mapping)>;
 
     // `settle` ends a pending column choice and commits an open edit before
     // the rows are read or added to.
@@ -39,6 +40,11 @@ public:
     void importContacts();
     void exportContacts();
 
+    // Imports the file at `path` as Import does. `startNewList`, when set,
+    // runs once the file has been read and its columns chosen, before the
+    // contacts are added: Open hands over another program's contacts so.
+    void importFile(const QString &path, const std::function<void()> &startNewList = {});
+
     // Appends imported contacts (21 cells each) after the last row as one
     // step of the history, the cursor on the first of them; they take the
     // place of the one empty row of a new list.
@@ -48,7 +54,7 @@ public:
     void setHeaderMappingChoice(HeaderMappingChoice choice) { m_chooseHeaderMapping = std::move(choice); }
 
 private:
-    bool chooseHeaderMapping(const HeaderTable &table, std::vector<int> &mapping);
+    bool chooseHeaderMapping(HeaderCsvSource &source, std::vector<int> &mapping);
 
     QWidget &m_window;
     ContactList &m_list;

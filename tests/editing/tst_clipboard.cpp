@@ -1,6 +1,7 @@
 #include "KeyScript.h"
 #include "MainWindowFixture.h"
 
+#include "editing/model/ClipboardHtml.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include "editing/ListHistory.h"
 
@@ -170,6 +172,50 @@ private Q_SLOTS:
         verifyCells(QStringLiteral("1,2=同;1,3=同;2,2=同;2,3=同;1,1=张三;3,2=街道\r\n1号;1,4="));
         QCOMPARE(m_fx.grid().Rows(), 4);
         QCOMPARE(selection(), QRect(QPoint(2, 1), QPoint(3, 2)));
+    }
+
+    // A copy offers an HTML table and gnumeric's range beside the text, for
+    // spreadsheets.
+    void copyOffersHtml()
+    {
+        select(QRect(QPoint(1, 2), QPoint(3, 3)));
+        QTest::keyClick(&m_fx.grid(), Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasHtml());
+        QCOMPARE(ClipboardHtml::decode(data->html()),
+                 std::vector<QStringList>({{QStringLiteral("李四"), QStringLiteral("说\"好\""), QStringLiteral("y")},
+                                           {QStringLiteral("王五"), QStringLiteral("街道\n1号"), QStringLiteral("z")}}));
+        QVERIFY(data->html().contains(QStringLiteral("mso-number-format")));
+        QVERIFY(data->data(QStringLiteral("application/x-gnumeric")).contains("ValueType=\"60\">李四</gnm:Cell>"));
+    }
+
+    // A spreadsheet's copy: its HTML keeps a cell of two lines whole, where
+    // its text would have split the row.
+    void pasteReadsASpreadsheetsHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cells");
+        QTest::newRow("a cell with a line break")
+            << QStringLiteral("<table><tr><td>0571</td><td>第一行<br>第二行</td></tr></table>")
+            << QStringLiteral("0571\t第一行\n第二行") << "2,1=0571;2,2=第一行\n第二行;3,1=王五;3,2=街道\r\n1号";
+        QTest::newRow("no table: the text") << QStringLiteral("<p>x</p>") << QStringLiteral("a\tb")
+                                            << "2,1=a;2,2=b;3,1=王五";
+    }
+
+    void pasteReadsASpreadsheetsHtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QFETCH(QString, cells);
+        auto *data = new QMimeData;
+        data->setHtml(html);
+        data->setText(text);
+        QGuiApplication::clipboard()->setMimeData(data);
+        select(QRect(QPoint(1, 2), QPoint(1, 2)));
+        QTest::keyClick(&m_fx.grid(), Qt::Key_V, Qt::ControlModifier);
+        verifyCells(cells);
+        QCOMPARE(m_fx.grid().Rows(), 4);
     }
 
     void cutCopiesAndEmpties()

@@ -16,14 +16,16 @@ struct VCardReadResult
 {
     std::vector<PackedRow> rows;
     QString error; // the reason thrown; empty when the file was read
+    int groups = 0;
 };
 
 inline VCardReadResult tryReadVCards(const QByteArray &bytes)
 {
     try {
-        return {readVCards(bytes), {}};
+        VCardRead read = readVCards(bytes);
+        return {std::move(read.rows), {}, read.groups};
     } catch (const ProgramError &error) {
-        return {{}, error.message()};
+        return {{}, error.message(), 0};
     }
 }
 

@@ -67,12 +67,14 @@ private Q_SLOTS:
         for (const auto &box : m_fx.runtime().boxes)
             shown << box.prompt;
         shown.removeFirst(); // the save question
-        QCOMPARE(shown, prompts);
-        for (qsizetype i = 1; i < m_fx.runtime().boxes.size(); ++i) {
+        // An offer to import the file may follow the failure; it is not one.
+        QCOMPARE(shown.mid(0, prompts.size()), prompts);
+        for (qsizetype i = 1; i <= prompts.size(); ++i) {
             const QString detail = m_fx.runtime().boxes[i].detail;
             QVERIFY2(detail.startsWith(QDir::toNativeSeparators(path) + u'\n'), qPrintable(detail));
         }
-        QVERIFY2(m_fx.runtime().boxes.last().detail.contains(reason), qPrintable(m_fx.runtime().boxes.last().detail));
+        const QString detail = m_fx.runtime().boxes.value(prompts.size()).detail;
+        QVERIFY2(detail.contains(reason), qPrintable(detail));
         // The question before has no detail of its own.
         QVERIFY(m_fx.runtime().boxes.first().detail.isEmpty());
     }

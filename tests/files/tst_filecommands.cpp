@@ -174,9 +174,12 @@ private Q_SLOTS:
         QTest::newRow("a record cut short keeps what was read")
             << "cut.csv" << QByteArray(csvRecord({"a"}) + "\"b\",\"c\"\r\n") << QStringList{kOpenError} << 3
             << true << "行0/0 列2/21";
-        QTest::newRow("an export with a header row of 20 fields")
-            << "export.CSV" << QByteArray("\"姓名\",\"电话\"\r\n\"a\",\"1\"\r\n") << QStringList{kOpenError} << 2
-            << true << "行0/0 列2/21";
+        // Another program's contacts: after the message, the offer to
+        // import them (declined here: what was read stays).
+        QTest::newRow("an export with a header row of 2 fields")
+            << "export.CSV" << QByteArray("\"姓名\",\"电话\"\r\n\"a\",\"1\"\r\n")
+            << QStringList{kOpenError, QStringLiteral("此文件不是通讯录格式（第 1 行有 2 个字段），可能是其他程序导出的联系人。要用“导入”打开吗？")}
+            << 2 << true << "行0/0 列2/21";
     }
 
     void openFailures()
@@ -208,7 +211,9 @@ private Q_SLOTS:
         if (name == QLatin1String("cut.csv"))
             QCOMPARE(m_fx.contact(2), QStringList({"b", "c"}));
         const auto &boxes = m_fx.runtime().boxes;
-        QCOMPARE(boxes.last().style, 16);
+        const auto error = std::find_if(boxes.begin(), boxes.end(), [](const auto &box) { return box.prompt == kOpenError; });
+        QVERIFY(error != boxes.end());
+        QCOMPARE(error->style, 16);
     }
 
     void openCancelledChangesNothing()

@@ -6,6 +6,7 @@
 #include "files/TransferCommands.h"
 #include "files/format/ContactFields.h"
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QStringEncoder>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -122,14 +124,29 @@ private Q_SLOTS:
         QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 2 个联系人"));
     }
 
+    // Group cards are no contacts: their members get the group's name, and
+    // the status bar counts the groups left out.
+    void importSkipsGroupCards()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("groups.vcf"));
+        writeFile(path, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-1\r\nN:张;伟;;;\r\nEND:VCARD\r\n"
+                        "BEGIN:VCARD\r\nVERSION:3.0\r\nX-ADDRESSBOOKSERVER-KIND:group\r\nFN:同学\r\n"
+                        "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:a-1\r\nEND:VCARD\r\n");
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().transfers->importContacts();
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 1 个联系人，跳过 1 个联系人组"));
+        QCOMPARE(m_fx.contact(m_fx.grid().Rows() - 1).value(20), QStringLiteral("同学"));
+    }
+
     void importHeaderCsvAsMapped()
     {
         const QString path = m_dir.filePath(QStringLiteral("book.csv"));
         writeFile(path, "Name,Phone,Email,Colour\r\nAlice Zhang,+86 1,alice@example.com,blue\r\n张伟,2,,red\r\n");
         QStringList titlesAsked;
         std::vector<int> guessed;
-        m_fx.form().transfers->setHeaderMappingChoice([&](const HeaderTable &table, std::vector<int> &mapping) {
-            titlesAsked = table.titles;
+        m_fx.form().transfers->setHeaderMappingChoice([&](HeaderCsvSource &source, std::vector<int> &mapping) {
+            titlesAsked = source.table().titles;
             guessed = mapping;
             mapping[1] = 6;                   // Phone → 手机 instead of 家庭电话
             mapping[3] = HeaderTarget::Drop; // no colours
@@ -160,7 +177,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("book.csv"));
         writeFile(path, "姓名,手机\r\n王五,1\r\n");
         bool asked = false;
-        m_fx.form().transfers->setHeaderMappingChoice([&](const HeaderTable &, std::vector<int> &) { asked = true; return false; });
+        m_fx.form().transfers->setHeaderMappingChoice([&](HeaderCsvSource &, std::vector<int> &) { asked = true; return false; });
         if (atMapping)
             m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         const QString statusBefore = m_fx.statusText();
@@ -243,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(request.mode, FileDialogRequest::Save);
         QCOMPARE(request.title, QStringLiteral("导出联系人"));
         QVERIFY(request.confirmOverwrite);
-        QCOMPARE(request.filter, QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv"));
+        QCOMPARE(request.filter,
+                 QStringLiteral("vCard 名片(*.vcf)|*.vcf|带标题行的 CSV(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx"));
     }
 
     void exportKindByNameOrFilter_data()
@@ -256,6 +274,8 @@ private Q_SLOTS:
         QTest::newRow("CSV, any case") << "a.CSV" << 1 << "a.CSV" << QByteArray("\xEF\xBB\xBF姓(名),名(英文名),");
         QTest::newRow("no ending, vCard chosen") << "a" << 1 << "a.vcf" << QByteArray("BEGIN:VCARD\r\n");
         QTest::newRow("no ending, CSV chosen") << "a" << 2 << "a.csv" << QByteArray("\xEF\xBB\xBF姓(名),");
+        QTest::newRow("xlsx") << "a.xlsx" << 1 << "a.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("no ending, Excel chosen") << "b" << 3 << "b.xlsx" << QByteArray("PK\x03\x04");
     }
 
     void exportKindByNameOrFilter()
@@ -359,8 +379,8 @@ private Q_SLOTS:
     // the first values shown, a changed combo box read back.
     void mappingDialog()
     {
-        const HeaderTable table = parseHeaderCsv("姓名,手机,Colour\r\n张伟,1,blue\r\n李娜,,\r\n王五,3,red\r\n赵六,4,x\r\n");
-        HeaderMappingDialog dialog(table, guessHeaderMapping(table.titles));
+        HeaderCsvSource source("姓名,手机,Colour\r\n张伟,1,blue\r\n李娜,,\r\n王五,3,red\r\n赵六,4,x\r\n");
+        HeaderMappingDialog dialog(source, guessHeaderMapping(source.table().titles));
         auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("mappingTable"));
         QVERIFY(grid);
         QCOMPARE(grid->rowCount(), 3);
@@ -373,15 +393,65 @@ private Q_SLOTS:
         QCOMPARE(colour->count(), 25);
         colour->setCurrentIndex(colour->findData(HeaderTarget::Drop));
         QCOMPARE(dialog.mapping(), std::vector<int>({HeaderTarget::FullName, 6, HeaderTarget::Drop}));
-        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle")));
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle"))->isHidden());
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("invalidBytes"))->isHidden());
     }
 
     // A list of our own picked by mistake: its first contact is no header.
     void mappingDialogOnAListWithoutHeader()
     {
-        const HeaderTable table = parseHeaderCsv("\"张\",\"伟\",\"013800138000\",\"私\",\"\"\r\n\"李\",\"娜\",\"\",\"\",\"\"\r\n");
-        HeaderMappingDialog dialog(table, guessHeaderMapping(table.titles));
-        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle")));
+        HeaderCsvSource source("\"张\",\"伟\",\"013800138000\",\"私\",\"\"\r\n\"李\",\"娜\",\"\",\"\",\"\"\r\n");
+        HeaderMappingDialog dialog(source, guessHeaderMapping(source.table().titles));
+        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("noKnownTitle"))->isHidden());
+    }
+
+    // The encoding: the one detected shown and chosen; another reads the
+    // file again, its titles and values shown anew, and bytes it cannot read
+    // warned about before anything is imported.
+    void mappingDialogEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("detected");
+        QTest::addColumn<QString>("firstValues"); // of the first column, as detected
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("warning");     // a text the warning holds after the change; empty: none
+        QStringEncoder western("windows-1252");
+        QStringEncoder big5("Big5");
+        QTest::newRow("Western CSV, read as UTF-8")
+            << QByteArray(western.encode(QStringLiteral("First Name,Company\r\nZoë,Café Nord\r\n"))) << "Windows-1252"
+            << "Zoë" << "UTF-8" << "第 2 行";
+        QTest::newRow("Big5 CSV, read as GB18030")
+            << QByteArray(big5.encode(QStringLiteral("姓名,手機,公司\r\n陳大文,0912345678,臺灣資訊股份有限公司\r\n"))) << "Big5"
+            << "陳大文" << "GB18030" << "";
+    }
+
+    void mappingDialogEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, detected);
+        QFETCH(QString, firstValues);
+        QFETCH(QString, other);
+        QFETCH(QString, warning);
+        HeaderCsvSource source(bytes);
+        HeaderMappingDialog dialog(source, guessHeaderMapping(source.table().titles));
+        auto *encoding = dialog.findChild<QComboBox *>(QStringLiteral("encoding"));
+        auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("mappingTable"));
+        auto *invalid = dialog.findChild<QLabel *>(QStringLiteral("invalidBytes"));
+        QVERIFY(encoding && grid && invalid);
+        QCOMPARE(encoding->currentText(), detected + QStringLiteral("（检测到的）"));
+        QCOMPARE(encoding->count(), 5);
+        QCOMPARE(grid->item(0, 2)->text(), firstValues);
+        QVERIFY(invalid->isHidden());
+        const QString titleBefore = grid->item(0, 0)->text();
+        auto *last = dialog.findChild<QComboBox *>(QStringLiteral("target1"));
+        last->setCurrentIndex(last->findData(HeaderTarget::Drop)); // the user's own choice
+        encoding->setCurrentIndex(encoding->findText(other));
+        QCOMPARE(dialog.mapping().at(1), HeaderTarget::Drop); // kept through the new reading
+        QCOMPARE(transferEncodingName(source.encoding()), other);
+        QVERIFY(grid->item(0, 2)->text() != firstValues || grid->item(0, 0)->text() != titleBefore);
+        QCOMPARE(!invalid->isHidden(), !warning.isEmpty());
+        if (!warning.isEmpty())
+            QVERIFY2(invalid->text().contains(warning) && invalid->text().contains(other), qPrintable(invalid->text()));
     }
 
 private:

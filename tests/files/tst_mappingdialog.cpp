@@ -1,5 +1,6 @@
 #include "files/HeaderMappingDialog.h"
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,8 +42,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, csv);
         QFETCH(bool, whole);
-        const HeaderTable table = parseHeaderCsv(csv);
-        HeaderMappingDialog dialog(table, guessHeaderMapping(table.titles));
+        HeaderCsvSource source(csv);
+        HeaderMappingDialog dialog(source, guessHeaderMapping(source.table().titles));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect screen = dialog.screen()->availableGeometry();
@@ -61,9 +62,10 @@ private Q_SLOTS:
     // row and change no mapping.
     void arrowsMoveBetweenRows()
     {
-        const HeaderTable table = parseHeaderCsv(kAddressBook);
+        HeaderCsvSource source(kAddressBook);
+        const HeaderTable &table = source.table();
         const std::vector<int> guessed = guessHeaderMapping(table.titles);
-        HeaderMappingDialog dialog(table, guessed);
+        HeaderMappingDialog dialog(source, guessed);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("mappingTable"));
@@ -92,9 +94,10 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        const HeaderTable table = parseHeaderCsv(kAddressBook);
+        HeaderCsvSource source(kAddressBook);
+        const HeaderTable &table = source.table();
         const std::vector<int> guessed = guessHeaderMapping(table.titles);
-        HeaderMappingDialog dialog(table, guessed);
+        HeaderMappingDialog dialog(source, guessed);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("mappingTable"));

@@ -124,8 +124,10 @@ public:
         } else {
             fx.setContacts({{"张伟", "", "", "", "", "", "13800138000"}});
         }
-        // Half a second to hand the changes over, then the write and sync.
+        // Half a second to hand the changes over, then the write and sync,
+        // which a busy machine may hold up: the flush waits for the writer.
         QTest::qWait(1500);
+        fx.form().recovery->flush();
         printAndDie(gridTexts(fx.grid()));
     }
 

@@ -152,13 +152,15 @@ void tst_VCardFormat::birthdays_data()
     QTest::addColumn<bool>("ownProperty");    // the text travels as X-FONARO-BIRTHDAY too
 
     QTest::newRow("ISO date") << "1980-02-29" << QByteArray("BDAY:1980-02-29") << false;
-    QTest::newRow("basic form") << "19800229" << QByteArray("BDAY:19800229") << false;
-    QTest::newRow("no year") << "--0229" << QByteArray("BDAY:--0229") << false;
-    QTest::newRow("date and time") << "1980-02-29T08:00:00Z" << QByteArray("BDAY:1980-02-29T08:00:00Z") << false;
+    QTest::newRow("basic form") << "19800229" << QByteArray("BDAY:1980-02-29") << true;
+    QTest::newRow("no year: no 3.0 date") << "--02-29" << QByteArray() << true;
+    QTest::newRow("no year, basic form") << "--0229" << QByteArray() << true;
+    QTest::newRow("date and time") << "1980-02-29T08:00:00Z" << QByteArray("BDAY:1980-02-29") << true;
     QTest::newRow("slashes") << "1980/2/29" << QByteArray("BDAY:1980-02-29") << true;
+    QTest::newRow("month first") << "2/28/1979" << QByteArray("BDAY:1979-02-28") << true;
     QTest::newRow("Chinese date") << "1980年2月29日" << QByteArray("BDAY:1980-02-29") << true;
     QTest::newRow("no such day") << "1981/2/29" << QByteArray() << true;
-    QTest::newRow("free text") << "6月15日" << QByteArray() << true;
+    QTest::newRow("free text") << "生日在春天" << QByteArray() << true;
 }
 
 // Other programs find a date in BDAY; the list gets its own text back.

@@ -4,6 +4,7 @@
 #include "find/FilterController.h"
 #include "PendingEvents.h"
 
+#include "files/format/HeaderCsvSource.h"
 #include "files/TransferCommands.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -26,7 +27,7 @@ void MainWindowFixture::start(const QString &commandLine, const std::function<vo
     m_form = std::make_unique<frmMain>(*m_runtime);
     // The column mapping of a CSV import is taken as guessed, never asked in
     // a modal dialog; a test that wants another answer sets its own.
-    m_form->transfers->setHeaderMappingChoice([](const HeaderTable &, std::vector<int> &) { return true; });
+    m_form->transfers->setHeaderMappingChoice([](HeaderCsvSource &, std::vector<int> &) { return true; });
     // Printing takes the options as they stand and never shows the system's
     // print or preview dialogs; a test that prints sets its own answers.
     m_form->printing->chooseOptions = [](PrintOptions &, bool) { return true; };

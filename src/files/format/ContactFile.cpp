@@ -19,7 +19,6 @@
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,36 +100,6 @@ auto asFileJob(const QString &path, Job job)
 }
 
 
-// Up to `count` threads running job(), started at once (fewer when threads
-// run out); wait(), and the destructor, return once every one has returned.
-class HelperThreads
-{
-public:
-    HelperThreads(qsizetype count, const std::function<void()> &job)
-    {
-        try {
-            m_threads.reserve(size_t(std::max<qsizetype>(count, 0)));
-            for (qsizetype i = 0; i < count; ++i)
-                m_threads.emplace_back(job);
-        } catch (...) {
-            // fewer threads than wished for do it
-        }
-    }
-    HelperThreads(const HelperThreads &) = delete;
-    HelperThreads &operator=(const HelperThreads &) = delete;
-    ~HelperThreads() { wait(); }
-
-    void wait()
-    {
-        for (std::thread &thread : m_threads)
-            thread.join();
-        m_threads.clear();
-    }
-
-private:
-    std::vector<std::thread> m_threads;
-};
-
 
 // One piece of text in bytes, checked: every UTF-16 unit takes one to four
 // bytes, so anything else is a converter that failed.
@@ -158,7 +127,7 @@ void writePieces(const QString &path, qsizetype pieceCount, int threads,
     if (!file.open(QIODevice::WriteOnly))
         fileError(file.errorString());
 
-    const qsizetype ahead = threads > 0 ? std::max(2, threads) : std::max(2u, std::thread::hardware_concurrency());
+    const qsizetype ahead = threads > 0 ? std::max(2, threads) : std::max(2, parallelThreads());
     // Piece i goes to slot i % ahead, free again once piece i - ahead is written.
     struct Slot
     {
@@ -216,8 +185,11 @@ void writePieces(const QString &path, qsizetype pieceCount, int threads,
     qint64 pagesWritten = 0; // bytes written, down to a whole page
     qint64 handedOver = 0; // bytes before it were handed to the disk
     bool diskDone = false;
-    auto handOver = [&, fd = file.handle()] {
+    bool diskHelperIn = false; // else the writer hands the bytes over itself
+    const int fd = file.handle();
+    auto handOver = [&](qsizetype) {
         std::unique_lock held(diskLock);
+        diskHelperIn = !diskDone;
         for (;;) {
             moreWritten.wait(held, [&] { return diskDone || pagesWritten - handedOver >= kWritebackBytes; });
             if (diskDone)
@@ -242,12 +214,15 @@ void writePieces(const QString &path, qsizetype pieceCount, int threads,
         }
         moreWritten.notify_all();
     };
-    // With no worker at all this thread makes every piece. On a failure the
-    // helpers are told to stop, and have returned before anything they use
-    // goes; they stop before the commit too, so that nothing touches the
-    // file once it is closed.
-    HelperThreads workers(std::min(ahead, pieceCount), work);
-    HelperThreads disk(pieceCount > 1 ? 1 : 0, handOver);
+    // The engine's workers make pieces, all but one of them when there are
+    // three or more; with no worker at all this thread makes every piece, and
+    // with no worker left for the disk it hands the bytes over itself. On a
+    // failure the helpers are told to stop, and have returned before
+    // anything they use goes; they stop before the commit too, so that
+    // nothing touches the file once it is closed.
+    const qsizetype pieceWorkers = std::max(1, parallelThreads() - (parallelThreads() > 2 ? 2 : 1));
+    BackgroundWork workers(std::min(pieceWorkers, pieceCount), [&](qsizetype) { work(); });
+    BackgroundWork disk(pieceCount > 1 ? 1 : 0, handOver);
     const auto stopOnFailure = qScopeGuard(stopHelpers);
 
     qint64 fileBytes = 0;
@@ -271,7 +246,10 @@ void writePieces(const QString &path, qsizetype pieceCount, int threads,
         }
         if (slot.error)
             std::rethrow_exception(slot.error);
-        if (file.write(slot.bytes) != slot.bytes.size())
+        // The size is taken while the slot is still ours: once handed back a
+        // worker may be filling it with a later piece.
+        const qsizetype pieceBytes = slot.bytes.size();
+        if (file.write(slot.bytes) != pieceBytes)
             fileError(file.errorString());
         {
             const std::lock_guard held(lock);
@@ -279,20 +257,30 @@ void writePieces(const QString &path, qsizetype pieceCount, int threads,
             ++written;
         }
         slotFreed.notify_one();
-        fileBytes += slot.bytes.size();
+        fileBytes += pieceBytes;
         bool wakeDisk;
+        bool handOverHere = false;
+        qint64 handFrom = 0;
+        qint64 handTo = 0;
         {
             const std::lock_guard held(diskLock);
             pagesWritten = fileBytes / kWritebackAlign * kWritebackAlign;
             wakeDisk = pagesWritten - handedOver >= kWritebackBytes;
+            if (wakeDisk && !diskHelperIn) {
+                handOverHere = true;
+                handFrom = handedOver;
+                handTo = handedOver = pagesWritten;
+            }
         }
-        if (wakeDisk)
+        if (handOverHere)
+            startFileWriteback(fd, handFrom, handTo);
+        else if (wakeDisk)
             moreWritten.notify_one();
         reportProgress(written, pieceCount);
     }
     stopHelpers();
-    workers.wait();
-    disk.wait();
+    workers.finish();
+    disk.finish();
     commitSave(file, target);
 }
 
@@ -346,8 +334,7 @@ std::vector<std::pair<size_t, size_t>> rowPieces(std::span<const PackedRow> rows
         cutRows(rows, fieldsPerRecord, 0, rows.size(), shape.firstPieceUnits, shape.pieceUnits, pieces);
         return pieces;
     }
-    const size_t stretches = shape.threads > 0 ? size_t(std::max(2, shape.threads))
-                                               : std::max(2u, std::thread::hardware_concurrency());
+    const size_t stretches = shape.threads > 0 ? size_t(std::max(2, shape.threads)) : size_t(std::max(2, parallelThreads()));
     const size_t perStretch = (rows.size() + stretches - 1) / stretches;
     std::vector<std::vector<std::pair<size_t, size_t>>> cut(stretches);
     forEachInParallel(qsizetype(stretches), [&](qsizetype s) {

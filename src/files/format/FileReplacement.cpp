@@ -1,5 +1,7 @@
 #include "files/format/FileReplacement.h"
 
+#include "platform/core/Parallel.h"
+
 #include "files/format/ContactFile.h"
 #include "platform/core/ProgramError.h"
 
@@ -98,10 +100,10 @@ public:
         if (m_fd < 0)
             return;
         try {
-            std::thread([fd = m_fd] { close(fd); }).detach();
+            runDetached([fd = m_fd] { close(fd); });
             m_fd = -1;
         } catch (...) {
-            // no thread to spare: the destructor lets it go here
+            // no memory for the job: the destructor lets it go here
         }
     }
 

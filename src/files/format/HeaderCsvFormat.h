@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/format/HeaderRules.h"
 #include "platform/core/PackedRow.h"
 
 #include <QByteArray>
@@ -25,13 +26,6 @@
 // line break or leading or trailing spaces, quotes doubled, CR LF after each
 // record.
 
-// Where a file column goes: a contact field (0 .. 20) or one of these.
-namespace HeaderTarget {
-constexpr int Drop = -1;     // not imported
-constexpr int Note = -2;     // into 备注 as "名称: 值"
-constexpr int FullName = -3; // a whole name, split into 姓(名) and 名(英文名)
-constexpr int PhoneByType = -4; // a number whose kind a "... Type" column beside it names
-} // namespace HeaderTarget
 
 // The header and records of a file. Throws ProgramError(FileError) saying
 // in a few words why the file cannot be imported (a quote never closed, no
@@ -42,6 +36,8 @@ struct HeaderTable
     std::vector<QStringList> records;  // the records after it
 };
 HeaderTable parseHeaderCsv(const QByteArray &bytes);
+// The same for text already decoded (in an encoding the user chose).
+HeaderTable parseHeaderCsvText(const QString &text);
 
 // The target a column title suggests, matched without regard to case, spaces,
 // hyphens, underscores and digits against the 21 titles and the names common

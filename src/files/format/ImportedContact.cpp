@@ -11,6 +11,15 @@ void ImportedContact::offer(int field, const QString &value, const QString &labe
         addNote(label.isEmpty() ? contactFieldTitle(field) : label, value);
 }
 
+void ImportedContact::appendWord(int field, const QString &word)
+{
+    const QString trimmed = word.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    QString &cell = m_fields[size_t(field)];
+    cell = cell.isEmpty() ? trimmed : cell + u' ' + trimmed;
+}
+
 void ImportedContact::set(int field, const QString &value)
 {
     m_fields[size_t(field)] = value;
@@ -19,8 +28,10 @@ void ImportedContact::set(int field, const QString &value)
 void ImportedContact::addNote(const QString &label, const QString &value)
 {
     const QString note = label + QStringLiteral(": ") + value;
-    if (!m_notes.contains(note))
+    if (!m_noteSet.contains(note)) {
+        m_noteSet.insert(note);
         m_notes << note;
+    }
 }
 
 bool ImportedContact::hasContent() const

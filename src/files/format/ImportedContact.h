@@ -4,6 +4,7 @@
 #include "platform/core/PackedRow.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -18,6 +19,9 @@ public:
     // Offers `value` for `field`; `label` names it in 备注 when the field is
     // taken (the field's title when empty). An empty value is ignored.
     void offer(int field, const QString &value, const QString &label = {});
+    // Adds `word` after what the field holds, a space between (a middle
+    // name after the given name).
+    void appendWord(int field, const QString &word);
     // Sets the field whatever it held.
     void set(int field, const QString &value);
     bool isEmpty(int field) const { return m_fields[size_t(field)].isEmpty(); }
@@ -32,4 +36,6 @@ public:
 private:
     std::array<QString, ContactField::Count> m_fields;
     QStringList m_notes;
+    QSet<QString> m_noteSet; // each note once, found without a scan
+
 };

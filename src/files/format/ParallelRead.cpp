@@ -60,7 +60,7 @@ bool decodesInPieces(ContactEncoding encoding)
 
 int threadsOf(const ContactReadOptions &options)
 {
-    return options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    return options.threads > 0 ? options.threads : parallelThreads();
 }
 
 // Calls the test's halfway hook once per read of the whole file.

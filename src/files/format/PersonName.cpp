@@ -18,6 +18,19 @@ const char16_t *const kCompoundFamilyNames[] = {
     u"諸葛", u"東方", u"長孫", u"夏侯", u"軒轅", u"令狐", u"鍾離", u"南宮",
 };
 
+// One-character family names in common use, simplified and traditional.
+constexpr char16_t kFamilyNames[] =
+    u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"
+    u"姚卢姜崔钟谭陆汪范金石廖贾夏韦付傅方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向"
+    u"汤常温康施文牛樊葛邢安齐易乔伍庞颜倪庄聂章鲁岳翟殷詹申欧耿关兰焦俞左柳甘祝包宁尚符舒阮柯纪梅童凌毕单"
+    u"季裴霍涂成苗谷盛曲翁冉骆蓝路游辛靳管柴蒙鲍华喻祁蒲房滕屈饶解牟艾尤阳时穆农司卓古吉缪简车项连芦麦褚娄"
+    u"窦戚岑景党宫费卜冷晏席卫米柏宗瞿桂全佟应臧闵苟邬边卞姬师和仇栾隋商刁沙荣巫寇桑郎甄丛仲虞敖巩明佘池查"
+    u"麻苑迟邝官封谈匡鞠惠荆乐冀郁胥南班储原栗燕楚鄢劳谌奚皮粟冼蔺楼盘满闻位厉伊仝区郜海阚花权强帅屠豆朴盖"
+    u"练廉禹井祖漆巴丰支卿国狄平计索宣晋相初门云容敬来扈晁芮都普阙浦戈伏鹿薄邸雍辜羊乌母裘亓修邰赫杭况那宿"
+    u"鲜印逯隆茹诸战慕危玉银亢嵇公哈湛宾戎勾茅利於呼居揭干但尉斯元束檀衣信展阴昝智幸奉植衡富尧闭由洪"
+    u"陳張劉黃趙吳孫馬鄭羅謝許韓馮鄧蕭葉蔣蘇魏呂盧鍾譚陸賈韋鄒龍賀顧龔萬錢嚴湯聶魯嶽殷詹歐關蘭喬龐顏"
+    u"莊紀畢塗駱藍遊靳鮑華饒艾時農車項連蘆麥婁竇費衛柏臧閔鄔邊師欒隋商沙榮寇甄叢鞏樂冀鄢勞譚藺樓滿聞厲";
+
 bool hasHan(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -69,6 +82,33 @@ NameParts splitPersonName(QStringView name)
     }
     const qsizetype first = firstCharLength(trimmed);
     return {trimmed.first(first).toString(), trimmed.mid(first).toString()};
+}
+
+bool isChinesePersonName(QStringView name)
+{
+    const QStringView trimmed = name.trimmed();
+    for (QChar c : trimmed) {
+        if (c.isSurrogate() ? false : QChar::script(c.unicode()) != QChar::Script_Han)
+            return false;
+    }
+    const QStringView head = trimmed.first(std::min<qsizetype>(2, trimmed.size()));
+    const bool compound = trimmed.size() >= 3 && std::any_of(std::begin(kCompoundFamilyNames), std::end(kCompoundFamilyNames),
+                                                               [&](const char16_t *family) { return head == QStringView(family); });
+    if (compound)
+        return trimmed.size() <= 4;
+    if (trimmed.size() < 2 || trimmed.size() > 3)
+        return false;
+    return QStringView(kFamilyNames).contains(trimmed.front());
+}
+
+NameParts splitDisplayName(QStringView name)
+{
+    const QStringView trimmed = name.trimmed();
+    const bool han = !trimmed.isEmpty() && hasHan(trimmed.first(firstCharLength(trimmed)));
+    if (han && !trimmed.contains(u' ') && !trimmed.contains(u'\u3000') && !trimmed.contains(u',')
+        && !isChinesePersonName(trimmed))
+        return {trimmed.toString(), QString()};
+    return splitPersonName(trimmed);
 }
 
 QString joinPersonName(QStringView family, QStringView given)

@@ -19,6 +19,17 @@ struct NameParts
 // characters is a given name.
 NameParts splitPersonName(QStringView name);
 
+// True when `name` reads as a Chinese person's name: Han characters alone,
+// a common family name (one character, or one of the two-character ones)
+// and a given name of one or two characters after it. "张伟", "欧阳娜娜" are;
+// "中国移动客服", "招商银行" are not.
+bool isChinesePersonName(QStringView name);
+
+// A name as an address book shows it, which may be no person's: a Chinese
+// one that isChinesePersonName does not take ("中国移动客服") stays whole as
+// the family name; any other is split as splitPersonName does.
+NameParts splitDisplayName(QStringView name);
+
 // The whole name for display: family then given, without a space when either
 // is written in Han characters, else given, a space, family.
 QString joinPersonName(QStringView family, QStringView given);

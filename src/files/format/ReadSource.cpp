@@ -1,5 +1,7 @@
 #include "files/format/ReadSource.h"
 
+#include "platform/core/AllocationPoints.h"
+
 #include "platform/core/ProgramError.h"
 
 #include <QDir>
@@ -153,6 +155,7 @@ void ReadSource::takeIntoMemory(const std::function<void()> &halfway)
     if (m_plain && m_size > 0) {
         // A plain file as large as it was when the read began; one that
         // changes meanwhile is told by unchangedSinceBegin().
+        allocationPoint();
         bytes.resize(m_size);
         qint64 have = 0;
         while (have < m_size) {
@@ -170,6 +173,7 @@ void ReadSource::takeIntoMemory(const std::function<void()> &halfway)
         // A pipe or a file of no size: to its end as it comes.
         for (;;) {
             const qsizetype have = bytes.size();
+            allocationPoint();
             bytes.resize(have + (qsizetype(1) << 20));
             ssize_t got;
             do {

@@ -31,6 +31,11 @@
 // so that an import never takes half a file.
 QByteArray writeVCards(std::span<const PackedRow> rows);
 
-// The contacts, 21 cells each. Throws ProgramError(FileError) saying in a
+struct VCardRead
+{
+    std::vector<PackedRow> rows; // 21 cells each
+    int groups = 0;              // group cards, which are not imported as contacts
+};
+// The contacts of a vCard file. Throws ProgramError(FileError) saying in a
 // few words why the file cannot be imported (a card cut short, no card).
-std::vector<PackedRow> readVCards(const QByteArray &bytes);
+VCardRead readVCards(const QByteArray &bytes);

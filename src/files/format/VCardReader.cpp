@@ -1,345 +1,27 @@
 #include "files/format/VCardFormat.h"
 #include "platform/core/ProgramError.h"
 
-#include "files/format/PersonName.h"
-#include "files/format/ImportedContact.h"
+#include "files/format/ContactFields.h"
 #include "files/format/TransferText.h"
+#include "files/format/VCardCard.h"
+#include "files/format/VCardProperty.h"
 #include "platform/core/ParallelWork.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
+#include <QHash>
 #include <QList>
-#include <optional>
 #include <QStringDecoder>
 #include <QStringList>
 
-namespace {
+#include <optional>
 
-// One property line after unfolding: "[group.]NAME;params:value".
-struct Property
-{
-    QByteArray name;       // upper case, without the group
-    QList<QByteArray> types; // TYPE values and bare 2.1 parameters, upper case
-    QByteArray encoding;   // upper case
-    QByteArray charset;
-    QByteArray valueType;  // VALUE=..., upper case
-    QByteArray value;      // raw, still encoded
-};
+namespace {
 
 bool isWhitespace(char c)
 {
     return c == ' ' || c == '\t';
 }
-
-// Index of the colon that ends the name and parameters; quoted parameter
-// values may hold colons.
-qsizetype valueColon(QByteArrayView line)
-{
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
-            return i;
-    }
-    return -1;
-}
-
-// How a part of a line is written: parameters may hold separators inside
-// double quotes, values behind a backslash (\n \N \\ \, \; \:; an unknown
-// escape keeps its backslash).
-enum class Protection { Quotes, Escapes };
-
-// Splits `text` at each `separator` that is not protected (nowhere when there
-// is none) and takes the quotes or escapes away. Parameters are split as
-// bytes, values only as decoded text: a GBK character may hold the byte of a
-// backslash.
-template <typename Part, typename Text>
-QList<Part> splitParts(Text text, std::optional<char16_t> separator, Protection protection)
-{
-    QList<Part> parts;
-    Part part;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto c = text[i];
-        if (protection == Protection::Quotes && c == u'"') {
-            quoted = !quoted;
-        } else if (protection == Protection::Escapes && c == u'\\' && i + 1 < text.size()) {
-            const auto next = text[++i];
-            if (next == u'n' || next == u'N') {
-                part += decltype(c)(u'\n');
-            } else if (next == u'\\' || next == u',' || next == u';' || next == u':') {
-                part += next;
-            } else {
-                part += c;
-                part += next;
-            }
-        } else if (separator && c == *separator && !quoted) {
-            parts << part;
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts << part;
-    return parts;
-}
-
-QList<QByteArray> splitOutsideQuotes(QByteArrayView text, char separator)
-{
-    return splitParts<QByteArray>(text, char16_t(separator), Protection::Quotes);
-}
-
-bool isQuotedPrintable(QByteArrayView line)
-{
-    const qsizetype colon = valueColon(line);
-    return colon > 0 && line.first(colon).toByteArray().toUpper().contains("QUOTED-PRINTABLE");
-}
-
-bool parseProperty(QByteArrayView line, Property &property)
-{
-    const qsizetype colon = valueColon(line);
-    if (colon <= 0)
-        return false;
-    const QList<QByteArray> head = splitOutsideQuotes(line.first(colon), ';');
-    QByteArray name = head.first().trimmed().toUpper();
-    const qsizetype dot = name.lastIndexOf('.');
-    property.name = dot >= 0 ? name.mid(dot + 1) : name;
-    for (qsizetype i = 1; i < head.size(); ++i) {
-        const QByteArray param = head[i].trimmed();
-        const qsizetype eq = param.indexOf('=');
-        const QByteArray key = (eq >= 0 ? param.left(eq) : QByteArray()).trimmed().toUpper();
-        const QByteArray value = (eq >= 0 ? param.mid(eq + 1) : param).trimmed();
-        if (key == "ENCODING") {
-            property.encoding = value.toUpper();
-        } else if (key == "VALUE") {
-            property.valueType = value.toUpper();
-        } else if (key == "CHARSET") {
-            property.charset = value;
-        } else if (key == "TYPE" || key.isEmpty()) {
-            const QByteArray upper = value.toUpper();
-            if (key.isEmpty() && (upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" || upper == "7BIT")) {
-                property.encoding = upper;
-                continue;
-            }
-            for (const QByteArray &type : upper.split(','))
-                property.types << type.trimmed();
-        }
-    }
-    property.value = line.sliced(colon + 1).toByteArray();
-    return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// Soft line breaks are already gone: the lines were joined where they ended
-// in "=".
-QByteArray quotedPrintableDecoded(QByteArrayView value)
-{
-    QByteArray out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '=' && i + 2 < value.size() && hexValue(value[i + 1]) >= 0 && hexValue(value[i + 2]) >= 0) {
-            out += char(hexValue(value[i + 1]) * 16 + hexValue(value[i + 2]));
-            i += 2;
-        } else if (value[i] == '=' && i + 1 == value.size()) {
-            // a soft break at the very end of the value
-        } else {
-            out += value[i];
-        }
-    }
-    return out;
-}
-
-// The components of a structured value, unescaped.
-QStringList components(QStringView value, std::optional<char16_t> separator)
-{
-    return splitParts<QString>(value, separator, Protection::Escapes);
-}
-
-QString unescaped(QStringView value)
-{
-    return components(value, std::nullopt).first();
-}
-
-QString joinedNonEmpty(const QStringList &parts, QStringView separator)
-{
-    QStringList kept;
-    for (const QString &part : parts) {
-        if (!part.isEmpty())
-            kept << part;
-    }
-    return kept.join(separator);
-}
-
-class CardReader
-{
-public:
-    explicit CardReader(QByteArray defaultCharset) : m_defaultCharset(std::move(defaultCharset)) {}
-
-    void read(const Property &p)
-    {
-        using namespace ContactField;
-        if (p.encoding == "B" || p.encoding == "BASE64")
-            return;
-        const QString value = text(p);
-        const QByteArray &n = p.name;
-        if (n == "VERSION") {
-            m_version = p.value.trimmed();
-        } else if (n == "N") {
-            const QStringList c = components(value, u';');
-            const QString given = joinedNonEmpty({c.value(1), c.value(2)}, u" ");
-            if (!c.value(0).isEmpty() || !given.isEmpty()) {
-                m_contact.offer(FamilyName, c.value(0), QStringLiteral("姓名"));
-                m_contact.offer(GivenName, given, QStringLiteral("姓名"));
-                m_hasName = true;
-            }
-            // "Dr.", "Jr.": the list has no column for them.
-            if (!c.value(3).isEmpty())
-                m_contact.addNote(QStringLiteral("姓名前缀"), c.value(3));
-            if (!c.value(4).isEmpty())
-                m_contact.addNote(QStringLiteral("姓名后缀"), c.value(4));
-        } else if (n == "NICKNAME") {
-            m_contact.addNote(QStringLiteral("昵称"), unescaped(value));
-        } else if (n == "FN") {
-            if (m_fullName.isEmpty())
-                m_fullName = unescaped(value);
-        } else if (n == "TITLE") {
-            m_contact.offer(JobTitle, unescaped(value));
-        } else if (n == "ORG") {
-            m_contact.offer(Employer, joinedNonEmpty(components(value, u';'), u" "));
-        } else if (n == "TEL") {
-            readTel(p, unescaped(value));
-        } else if (n == "EMAIL") {
-            m_contact.offer(Email, unescaped(value));
-        } else if (n == "ADR") {
-            readAddress(components(value, u';'));
-        } else if (n == "BDAY") {
-            m_contact.offer(Birthday, unescaped(value));
-        } else if (n == "X-FONARO-BIRTHDAY") {
-            m_contact.set(Birthday, unescaped(value)); // the list's own text over its BDAY form
-        } else if (n == "URL") {
-            m_contact.offer(WebAddress, unescaped(value));
-        } else if (n == "X-QQ") {
-            m_contact.offer(Qq, unescaped(value));
-        } else if (n == "IMPP") {
-            const QString address = unescaped(value);
-            if (address.startsWith(QLatin1String("qq:"), Qt::CaseInsensitive))
-                m_contact.offer(Qq, address.mid(3));
-        } else if (n == "NOTE") {
-            m_contact.offer(Notes, unescaped(value));
-        } else if (n == "CATEGORIES") {
-            m_contact.offer(Category, unescaped(value));
-        } else if (n == "CLASS") {
-            const QString level = unescaped(value).trimmed().toUpper();
-            if ((level == u"PRIVATE" || level == u"CONFIDENTIAL") && m_contact.isEmpty(Private))
-                m_contact.set(Private, QStringLiteral("私"));
-        } else if (n == "X-FONARO-PRIVATE") {
-            m_contact.set(Private, unescaped(value));
-        } else if (n == "X-FONARO-FQQ") {
-            m_contact.offer(Fqq, unescaped(value));
-        } else if (n == "X-FONARO-ID-CARD") {
-            m_contact.offer(IdCard, unescaped(value));
-        }
-    }
-
-    bool hasContent() const
-    {
-        return m_contact.hasContent() || !m_fullName.trimmed().isEmpty() || !m_untypedNumbers.isEmpty();
-    }
-
-    PackedRow take()
-    {
-        // A number without a type takes 手机 only when no typed mobile did.
-        for (const QString &number : std::as_const(m_untypedNumbers))
-            m_contact.offer(ContactField::Mobile, number, QStringLiteral("电话"));
-        // A company's card names the company in FN; that is no person's name.
-        const bool company = m_fullName.trimmed() == m_contact.value(ContactField::Employer).trimmed();
-        if (!m_hasName && !m_fullName.trimmed().isEmpty() && !company) {
-            const NameParts parts = splitPersonName(m_fullName);
-            m_contact.set(ContactField::FamilyName, parts.family);
-            m_contact.set(ContactField::GivenName, parts.given);
-        }
-        return m_contact.take();
-    }
-
-private:
-    QString text(const Property &p) const
-    {
-        QString decoded;
-        if (p.encoding == "QUOTED-PRINTABLE")
-            decoded = decodeCharset(quotedPrintableDecoded(p.value), p.charset);
-        else
-            decoded = decodeCharset(p.value, p.charset.isEmpty() ? m_defaultCharset : p.charset);
-        // A QP value carries its line breaks as =0D=0A.
-        if (decoded.contains(QLatin1Char('\r'))) {
-            decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            decoded.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        }
-        return decoded;
-    }
-
-    void readTel(const Property &p, QString number)
-    {
-        using namespace ContactField;
-        // A 4.0 number may be written as a tel: address.
-        const bool uri = p.valueType == "URI" || m_version.startsWith('4');
-        if (uri && number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-            number = number.mid(4);
-        const auto has = [&](const char *type) { return p.types.contains(QByteArray(type)); };
-        if (has("FAX"))
-            m_contact.addNote(QStringLiteral("传真"), number);
-        else if (has("PAGER"))
-            m_contact.addNote(QStringLiteral("寻呼机"), number);
-        else if (has("CELL") || has("MOBILE") || has("IPHONE"))
-            m_contact.offer(Mobile, number);
-        else if (has("WORK"))
-            m_contact.offer(WorkPhone, number);
-        else if (has("HOME"))
-            m_contact.offer(HomePhone, number);
-        else
-            m_untypedNumbers << number;
-    }
-
-    void readAddress(const QStringList &c)
-    {
-        using namespace ContactField;
-        const QString street = joinedNonEmpty({c.value(0), c.value(1), c.value(2)}, u" ");
-        const QStringList parts{street, c.value(3), c.value(4), c.value(5), c.value(6)};
-        if (joinedNonEmpty(parts, u"").isEmpty())
-            return;
-        const int fields[] = {Street, City, Province, PostalCode, Country};
-        bool free = true;
-        for (int field : fields)
-            free = free && m_contact.isEmpty(field);
-        if (free) {
-            for (int i = 0; i < 5; ++i)
-                m_contact.set(fields[i], parts[i]);
-            return;
-        }
-        bool same = true;
-        for (int i = 0; i < 5; ++i)
-            same = same && m_contact.value(fields[i]) == parts[i];
-        if (!same)
-            m_contact.addNote(contactFieldTitle(Street), joinedNonEmpty(parts, u", "));
-    }
-
-    QByteArray m_defaultCharset;
-    QByteArray m_version;
-    ImportedContact m_contact;
-    QString m_fullName;
-    QStringList m_untypedNumbers;
-    bool m_hasName = false;
-};
 
 // The logical lines of a vCard file, one after the other: a physical line
 // (ended by CR LF, LF or CR) that starts with a space or a tab continues the
@@ -360,7 +42,7 @@ public:
         } while (first.isEmpty());
         bool joined = false;
         QByteArrayView current = first;
-        if (isQuotedPrintable(first)) {
+        if (isQuotedPrintableLine(first)) {
             QByteArrayView more;
             while (current.endsWith('=') && nextPhysical(more)) {
                 if (!joined)
@@ -429,7 +111,7 @@ bool isUtf8Throughout(QByteArrayView bytes)
     return true;
 }
 
-bool isCardMark(const Property &p, const char *name)
+bool isCardMark(const VCardProperty &p, const char *name)
 {
     return p.name == name && p.value.trimmed().toUpper() == "VCARD";
 }
@@ -438,6 +120,8 @@ bool isCardMark(const Property &p, const char *name)
 struct CardsRead
 {
     std::vector<PackedRow> rows;
+    std::vector<QString> uids; // one a row: its UID, for the groups
+    std::vector<VCardCardRead> groups;
     int cards = 0; // BEGIN marks met outside any card
     int depth = 0; // cards still open at the end
 };
@@ -445,12 +129,12 @@ struct CardsRead
 CardsRead readCards(QByteArrayView bytes, const QByteArray &defaultCharset)
 {
     CardsRead result;
-    std::optional<CardReader> card;
+    std::optional<VCardCardReader> card;
     LogicalLines lines(bytes);
     QByteArrayView line;
     while (lines.next(line)) {
-        Property property;
-        if (!parseProperty(line, property))
+        VCardProperty property;
+        if (!parseVCardProperty(line, property))
             continue;
         if (isCardMark(property, "BEGIN")) {
             if (result.depth++ == 0) {
@@ -463,14 +147,19 @@ CardsRead readCards(QByteArrayView bytes, const QByteArray &defaultCharset)
             if (result.depth == 0)
                 continue;
             if (--result.depth == 0) {
-                if (card->hasContent())
-                    result.rows.push_back(card->take());
+                VCardCardRead read = card->finish();
                 card.reset();
+                if (read.group) {
+                    result.groups.push_back(std::move(read));
+                } else if (!read.row.isNull()) {
+                    result.rows.push_back(std::move(read.row));
+                    result.uids.push_back(std::move(read.uid));
+                }
             }
             continue;
         }
         if (result.depth == 1)
-            card->read(property);
+            card->add(std::move(property));
     }
     return result;
 }
@@ -502,9 +191,38 @@ qsizetype cardRunStart(QByteArrayView bytes, qsizetype from)
     return bytes.size();
 }
 
+// Members of a group in the same file get the group's name in 分类项, after
+// any category they have.
+void addGroupNames(std::vector<PackedRow> &rows, const std::vector<QString> &uids, const std::vector<VCardCardRead> &groups)
+{
+    if (groups.empty())
+        return;
+    QHash<QString, size_t> byUid;
+    for (size_t r = 0; r < uids.size() && r < rows.size(); ++r) {
+        if (!uids[r].isEmpty() && !byUid.contains(uids[r]))
+            byUid.insert(uids[r], r);
+    }
+    for (const VCardCardRead &group : groups) {
+        const QString name = group.groupName.trimmed();
+        if (name.isEmpty())
+            continue;
+        for (const QString &member : group.members) {
+            const auto found = byUid.constFind(member);
+            if (found == byUid.constEnd())
+                continue;
+            PackedRow &row = rows[*found];
+            const QString category = row.cell(ContactField::Category).toString();
+            const QStringList have = category.split(u',', Qt::SkipEmptyParts);
+            if (have.contains(name))
+                continue;
+            row = row.withCell(ContactField::Category, category.isEmpty() ? name : category + u',' + name);
+        }
+    }
+}
+
 } // namespace
 
-std::vector<PackedRow> readVCards(const QByteArray &input)
+VCardRead readVCards(const QByteArray &input)
 {
     QByteArray bytes = input;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
@@ -541,14 +259,22 @@ std::vector<PackedRow> readVCards(const QByteArray &input)
 
     int cards = 0;
     std::vector<std::vector<PackedRow>> parts;
+    std::vector<QString> uids;
+    std::vector<VCardCardRead> groups;
     parts.reserve(read.size());
     for (CardsRead &r : read) {
         cards += r.cards;
         parts.push_back(std::move(r.rows));
+        uids.insert(uids.end(), std::make_move_iterator(r.uids.begin()), std::make_move_iterator(r.uids.end()));
+        groups.insert(groups.end(), std::make_move_iterator(r.groups.begin()), std::make_move_iterator(r.groups.end()));
     }
     if (read.back().depth > 0)
         throw ProgramError(ProgramError::FileError, QStringLiteral("第 %1 张名片不完整（缺少 END:VCARD）").arg(cards));
     if (cards == 0)
         throw ProgramError(ProgramError::FileError, QStringLiteral("文件中没有名片（BEGIN:VCARD）"));
-    return joinedRows(std::move(parts));
+    VCardRead result;
+    result.rows = joinedRows(std::move(parts));
+    result.groups = int(groups.size());
+    addGroupNames(result.rows, uids, groups);
+    return result;
 }

@@ -6,8 +6,10 @@
 #include "platform/core/ParallelWork.h"
 #include "platform/core/Progress.h"
 
-#include <QDate>
-#include <QRegularExpression>
+#include "files/format/ContactDate.h"
+#include "files/format/VCardNames.h"
+
+#include <QUuid>
 
 #include <initializer_list>
 #include <utility>
@@ -44,27 +46,13 @@ QString escapedList(QStringView text)
     return escaped(text).replace(QStringLiteral("\\,"), QStringLiteral(","));
 }
 
-// A date as BDAY holds it: 1980-02-29, 19800229, --02-29, with or without a
-// time after it.
-bool isIsoDate(QStringView text)
+// A URL is no text: it is written as it is, unless a backslash or a line
+// break in it would read back otherwise.
+QString uriValue(QStringView text)
 {
-    // One a thread: the cards are written on several at once.
-    thread_local const QRegularExpression date(
-        QStringLiteral(R"(^(\d{4}-?\d{2}-?\d{2}|--\d{2}-?\d{2})(T[0-9:.]+(Z|[+-][0-9:]+)?)?$)"));
-    return date.match(text.toString()).hasMatch();
-}
-
-// A date written another common way (1980/2/29, 1980.2.29, 1980年2月29日) as
-// an ISO date, or empty.
-QString isoDateOf(QStringView text)
-{
-    thread_local const QRegularExpression date(
-        QStringLiteral(R"(^\s*(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?\s*$)"));
-    const QRegularExpressionMatch match = date.match(text.toString());
-    if (!match.hasMatch())
-        return {};
-    const QDate parsed(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    return parsed.isValid() ? parsed.toString(Qt::ISODate) : QString();
+    if (text.contains(u'\\') || text.contains(u'\r') || text.contains(u'\n'))
+        return escaped(text);
+    return text.toString();
 }
 
 // Appends `line` and CR LF, folded so that no physical line passes 75 octets
@@ -113,15 +101,52 @@ private:
     const PackedRow &m_row;
 };
 
-void appendCard(QByteArray &out, const PackedRow &row)
+// FN must hold something (address books drop or refuse a card without
+// it): the name, else the company, else the first number or e-mail address,
+// else the first text of the row.
+QString displayNameOf(const PackedRow &row, const CardName &name)
+{
+    using namespace ContactField;
+    if (!name.display.trimmed().isEmpty())
+        return name.display;
+    for (int field : {Employer, WorkPhone, HomePhone, Mobile, Email}) {
+        const QString text = row.cell(field).trimmed().toString();
+        if (!text.isEmpty())
+            return text;
+    }
+    for (int field = 0; field < Count; ++field) {
+        const QString text = row.cell(field).trimmed().toString();
+        if (!text.isEmpty())
+            return text.section(u'\n', 0, 0).left(60);
+    }
+    return QStringLiteral("?");
+}
+
+void appendCard(QByteArray &out, const PackedRow &row, const QUuid &uid)
 {
     using namespace ContactField;
     CardWriter card(out, row);
     card.line(QStringLiteral("BEGIN:VCARD"));
     card.line(QStringLiteral("VERSION:3.0"));
-    card.line(QStringLiteral("N:") + escaped(card.cell(FamilyName)) + QLatin1Char(';') + escaped(card.cell(GivenName))
-              + QStringLiteral(";;;"));
-    card.line(QStringLiteral("FN:") + escaped(joinPersonName(card.cell(FamilyName), card.cell(GivenName))));
+    static const QString prodId = QStringLiteral("PRODID:-//Kontavo//Fonaro %1.%2.%3//ZH")
+                                      .arg(FONARO_VERSION_MAJOR)
+                                      .arg(FONARO_VERSION_MINOR)
+                                      .arg(FONARO_VERSION_PATCH);
+    card.line(prodId);
+    card.line(QStringLiteral("UID:") + uid.toString(QUuid::WithoutBraces).prepend(QStringLiteral("urn:uuid:")));
+    const CardName name = cardNameOf(card.cell(FamilyName), card.cell(GivenName));
+    card.line(QStringLiteral("N:") + escaped(name.family) + QLatin1Char(';') + escaped(name.given) + QStringLiteral(";;;"));
+    card.line(QStringLiteral("FN:") + escaped(displayNameOf(row, name)));
+    if (!name.nickname.isEmpty())
+        card.line(QStringLiteral("NICKNAME:") + escaped(name.nickname));
+    // The cells as the list holds them, where N does not; with no name at
+    // all, an empty one says that FN is no name to read back.
+    if (name.display.isEmpty()) {
+        card.line(QStringLiteral("X-FONARO-FAMILY-NAME:"));
+    } else if (name.family != card.cell(FamilyName) || name.given != card.cell(GivenName)) {
+        card.text("X-FONARO-FAMILY-NAME", FamilyName);
+        card.text("X-FONARO-GIVEN-NAME", GivenName);
+    }
     card.texts({
         {"TITLE", JobTitle},
         {"ORG", Employer},
@@ -141,18 +166,18 @@ void appendCard(QByteArray &out, const PackedRow &row)
         }
         card.line(adr);
     }
-    // Other programs read BDAY; the text as the list holds it travels beside
-    // it when BDAY cannot hold it as it is.
-    if (isIsoDate(card.cell(Birthday))) {
-        card.text("BDAY", Birthday);
-    } else {
-        const QString iso = isoDateOf(card.cell(Birthday));
-        if (!iso.isEmpty())
-            card.line(QStringLiteral("BDAY:") + iso);
-        card.text("X-FONARO-BIRTHDAY", Birthday);
+    // vCard 3.0 knows only whole dates: BDAY:1980-02-29. Any other text (a
+    // birthday without a year among them) travels as the list holds it.
+    if (!card.cell(Birthday).isEmpty()) {
+        const QString date = normalisedContactDate(card.cell(Birthday));
+        if (isFullIsoDate(date))
+            card.line(QStringLiteral("BDAY:") + date);
+        if (date != card.cell(Birthday) || !isFullIsoDate(date))
+            card.text("X-FONARO-BIRTHDAY", Birthday);
     }
+    if (!card.cell(WebAddress).isEmpty())
+        card.line(QStringLiteral("URL:") + uriValue(card.cell(WebAddress)));
     card.texts({
-        {"URL", WebAddress},
         {"X-QQ", Qq},
         {"X-FONARO-FQQ", Fqq},
         {"X-FONARO-ID-CARD", IdCard},
@@ -172,10 +197,11 @@ void appendCard(QByteArray &out, const PackedRow &row)
 
 QByteArray writeVCards(std::span<const PackedRow> rows)
 {
+    const std::vector<QUuid> uids = contactUids(rows);
     std::vector<QByteArray> parts(rows.size() / kTransferRowsPerChunk + 1); // room for every chunk
     parts.resize(size_t(forEachChunk(rows.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r)
-            appendCard(parts[size_t(c)], rows[r]);
+            appendCard(parts[size_t(c)], rows[r], uids[r]);
     })));
     return joinedBytes(parts);
 }

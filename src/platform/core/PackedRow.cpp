@@ -1,9 +1,12 @@
 #include "platform/core/PackedRow.h"
 
+#include "platform/core/AllocationPoints.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
 
 // A block of rows: a reference count (one per row handle, and one for the
 // thread that fills it), then the rows, each preceded by two units that say
@@ -42,6 +45,7 @@ qsizetype mallocBlock(qsizetype bytes)
 
 RowBlock *newBlock(qsizetype capacity)
 {
+    allocationPoint();
     void *memory = ::operator new(sizeof(RowBlock) + size_t(capacity) * sizeof(char16_t));
     auto *block = new (memory) RowBlock;
     block->capacity = capacity;
@@ -350,13 +354,22 @@ PackedRowBuilder &PackedRowBuilder::operator=(const PackedRowBuilder &other)
 {
     if (this == &other)
         return *this;
-    m_size = 0;
-    if (other.m_size > m_capacity)
-        grow(other.m_size);
+    // Both copies are made before anything of this builder changes.
+    std::vector<quint32> ends = other.m_ends;
+    if (other.m_size > m_capacity) {
+        const qsizetype keep = m_size;
+        m_size = 0; // nothing of the old text is worth copying
+        try {
+            grow(other.m_size);
+        } catch (...) {
+            m_size = keep;
+            throw;
+        }
+    }
     if (other.m_size > 0)
         std::char_traits<char16_t>::copy(m_text.get(), other.m_text.get(), size_t(other.m_size));
     m_size = other.m_size;
-    m_ends = other.m_ends;
+    m_ends = std::move(ends);
     return *this;
 }
 
@@ -364,6 +377,7 @@ void PackedRowBuilder::grow(qsizetype more)
 {
     const qsizetype needed = m_size + more;
     const qsizetype capacity = std::max<qsizetype>({needed, 2 * m_capacity, 256});
+    allocationPoint();
     std::unique_ptr<char16_t[]> text(new char16_t[size_t(capacity)]);
     if (m_size > 0)
         std::char_traits<char16_t>::copy(text.get(), m_text.get(), size_t(m_size));
@@ -377,9 +391,11 @@ PackedRow PackedRowBuilder::take()
     const qsizetype units = encodedSize(count, m_size);
     RowBlock *&block = t_filling.block;
     if (!block || block->capacity - block->used < kRowPrefixUnits + units) {
-        release(block);
-        block = newBlock(std::max(kBlockUnits, kRowPrefixUnits + units));
-        block->refs.store(1, std::memory_order_relaxed); // the thread's own
+        // The new block first: should there be no memory for it, the thread
+        // still holds the one it fills, and the builder its row.
+        RowBlock *fresh = newBlock(std::max(kBlockUnits, kRowPrefixUnits + units));
+        fresh->refs.store(1, std::memory_order_relaxed); // the thread's own
+        release(std::exchange(block, fresh));
     }
     char16_t *row = placeRow(block, units);
     encode(
@@ -389,3 +405,9 @@ PackedRow PackedRowBuilder::take()
     return PackedRow(row);
 }
 
+
+void PackedRowBuilder::growEnds()
+{
+    allocationPoint();
+    m_ends.reserve(std::max<size_t>(16, 2 * m_ends.capacity()));
+}

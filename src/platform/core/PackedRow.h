@@ -75,7 +75,9 @@ private:
 };
 
 // Builds a PackedRow cell by cell; reusable after take(). The appends are
-// inline: a file's reader calls them for every cell of a million rows.
+// inline: a file's reader calls them for every cell of a million rows. Where
+// memory runs out (std::bad_alloc) the builder is as it was before the call,
+// and take() keeps its row.
 class PackedRowBuilder
 {
 public:
@@ -107,7 +109,12 @@ public:
             grow(1);
         m_text[size_t(m_size++)] = c.unicode();
     }
-    void endCell() { m_ends.push_back(quint32(m_size)); }
+    void endCell()
+    {
+        if (m_ends.size() == m_ends.capacity())
+            growEnds();
+        m_ends.push_back(quint32(m_size));
+    }
     // Forgets the text of the cell begun, which then never was.
     void dropOpenCell() { m_size = m_ends.empty() ? 0 : qsizetype(m_ends.back()); }
 
@@ -123,6 +130,7 @@ public:
 private:
     // Room for `more` units past m_size.
     void grow(qsizetype more);
+    void growEnds();
 
     std::unique_ptr<char16_t[]> m_text;
     qsizetype m_size = 0;

@@ -1,11 +1,14 @@
 #include "platform/core/Parallel.h"
 
+#include "platform/core/Processors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,39 +60,78 @@ public:
         m_wake.notify_all();
         for (std::thread &thread : m_threads)
             thread.join();
+        // Clean-up that no worker got to is done here.
+        for (std::function<void()> &job : m_detached)
+            runQuietly(job);
     }
 
-    void run(Job &job)
+    qsizetype workers() const { return qsizetype(m_threads.size()); }
+
+    // Queues the job for up to job.count workers without working on it;
+    // false when there is no worker to queue it for.
+    bool start(Job &job, qsizetype wanted)
     {
-        qsizetype wanted = 0;
         {
             const std::lock_guard held(m_lock);
-            wanted = std::min<qsizetype>(job.count - 1, qsizetype(m_threads.size()));
-            if (wanted > 0)
-                m_jobs.push_back(&job);
+            wanted = std::min(wanted, workers());
+            if (wanted <= 0)
+                return false;
+            m_jobs.push_back(&job);
         }
         for (qsizetype i = 0; i < wanted; ++i)
             m_wake.notify_one();
+        return true;
+    }
+
+    // Works on the job here until every item is taken, then waits for those
+    // the workers are still on. No worker can enter the job once it is off
+    // the queue.
+    void finish(Job &job, bool queued)
+    {
         job.work();
-        if (wanted == 0)
+        if (!queued)
             return;
-        // Every item is taken; wait for those the workers are still on. No
-        // worker can enter the job once it is off the queue.
         std::unique_lock held(m_lock);
         unqueue(&job);
         m_left.wait(held, [&job] { return job.workersIn == 0; });
     }
 
+    void run(Job &job) { finish(job, start(job, job.count - 1)); }
+
+    void detach(std::function<void()> &job)
+    {
+        {
+            const std::lock_guard held(m_lock);
+            if (workers() > 0 && !m_stopping) {
+                m_detached.push_back(std::move(job));
+                job = nullptr;
+            }
+        }
+        if (job)
+            runQuietly(job);
+        else
+            m_wake.notify_one();
+    }
+
 private:
     WorkerPool()
     {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        m_threads.reserve(cores - 1);
+        const int threads = usableProcessors();
         try {
-            for (unsigned t = 1; t < cores; ++t)
+            m_threads.reserve(size_t(threads - 1));
+            for (int t = 1; t < threads; ++t)
                 m_threads.emplace_back([this] { serve(); });
         } catch (...) {
-            // Fewer threads than cores: the calling thread makes up for them.
+            // Fewer threads than processors: the calling thread makes up for them.
+        }
+    }
+
+    static void runQuietly(std::function<void()> &job) noexcept
+    {
+        try {
+            job();
+        } catch (...) {
+            // clean-up nobody waits for has nobody to tell
         }
     }
 
@@ -97,9 +139,18 @@ private:
     {
         std::unique_lock held(m_lock);
         for (;;) {
-            m_wake.wait(held, [this] { return m_stopping || !m_jobs.empty(); });
+            m_wake.wait(held, [this] { return m_stopping || !m_jobs.empty() || !m_detached.empty(); });
             if (m_stopping)
                 return;
+            if (m_jobs.empty()) {
+                std::function<void()> job = std::move(m_detached.front());
+                m_detached.pop_front();
+                held.unlock();
+                runQuietly(job);
+                job = nullptr; // what it held goes before the lock is taken again
+                held.lock();
+                continue;
+            }
             Job *job = m_jobs.front();
             if (!job->itemsLeft()) {
                 m_jobs.pop_front(); // its caller finishes it
@@ -127,11 +178,17 @@ private:
     std::condition_variable m_wake; // workers wait for jobs
     std::condition_variable m_left; // callers wait for their job's workers
     std::deque<Job *> m_jobs;
+    std::deque<std::function<void()>> m_detached;
     std::vector<std::thread> m_threads;
     bool m_stopping = false;
 };
 
 } // namespace
+
+int parallelThreads()
+{
+    return usableProcessors();
+}
 
 void ParallelDetail::runOnWorkers(qsizetype count, ItemCall call, void *context)
 {
@@ -142,4 +199,60 @@ void ParallelDetail::runOnWorkers(qsizetype count, ItemCall call, void *context)
     WorkerPool::shared().run(job);
     if (job.firstError)
         std::rethrow_exception(job.firstError);
+}
+
+struct BackgroundWork::State
+{
+    std::function<void(qsizetype)> work;
+    Job job;
+    bool queued = false;
+    bool finished = false;
+};
+
+BackgroundWork::BackgroundWork(qsizetype count, std::function<void(qsizetype)> work)
+    : m_state(std::make_unique<State>())
+{
+    State &state = *m_state;
+    state.work = std::move(work);
+    state.job.count = std::max<qsizetype>(count, 0);
+    state.job.context = &state.work;
+    state.job.call = [](void *context, qsizetype i) {
+        (*static_cast<std::function<void(qsizetype)> *>(context))(i);
+    };
+    if (state.job.count > 0 && parallelThreads() > 1)
+        state.queued = WorkerPool::shared().start(state.job, state.job.count);
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    try {
+        finish();
+    } catch (...) {
+        // the owner has failed already, or did not ask
+    }
+}
+
+void BackgroundWork::finish()
+{
+    State &state = *m_state;
+    if (state.finished)
+        return;
+    state.finished = true;
+    WorkerPool::shared().finish(state.job, state.queued);
+    if (state.job.firstError)
+        std::rethrow_exception(state.job.firstError);
+}
+
+void runDetached(std::function<void()> job) noexcept
+{
+    if (!job)
+        return;
+    if (parallelThreads() <= 1) {
+        try {
+            job();
+        } catch (...) {
+        }
+        return;
+    }
+    WorkerPool::shared().detach(job);
 }

@@ -3,7 +3,6 @@
 #include "platform/core/Parallel.h"
 #include "platform/core/Progress.h"
 
-#include <QThread>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -18,7 +17,7 @@
 // each, never more than the cores.
 inline int threadsFor(std::size_t items, std::size_t minimumPerThread = 4096)
 {
-    const std::size_t cores = std::size_t(std::max(1, QThread::idealThreadCount()));
+    const std::size_t cores = std::size_t(parallelThreads());
     return int(std::clamp<std::size_t>(items / minimumPerThread, 1, cores));
 }
 

@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::newRow("one") << 1;
         QTest::newRow("two") << 2;
-        QTest::newRow("one per core") << int(std::thread::hardware_concurrency());
+        QTest::newRow("one per core") << parallelThreads();
         QTest::newRow("many small") << 100'000;
     }
 
@@ -76,6 +76,52 @@ private Q_SLOTS:
         for (std::thread &caller : callers)
             caller.join();
         QCOMPARE(inner.load(), 4 * 32 * 32);
+    }
+
+    // Work handed to the workers while the caller does its own: every item
+    // once, a failure at finish(), and items no worker began run there.
+    void backgroundWork_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("failing"); // -1: none
+        QTest::newRow("one item") << 1 << -1;
+        QTest::newRow("more items than workers") << 4 * parallelThreads() << -1;
+        QTest::newRow("a failing item") << 8 << 3;
+    }
+
+    void backgroundWork()
+    {
+        QFETCH(int, count);
+        QFETCH(int, failing);
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+        BackgroundWork work(count, [&](qsizetype i) {
+            ++runs[size_t(i)];
+            if (i == failing)
+                throw std::runtime_error("item");
+        });
+        // The caller busy meanwhile with a job of its own.
+        std::atomic<int> own{0};
+        forEachInParallel(256, [&](qsizetype) { ++own; });
+        bool caught = false;
+        try {
+            work.finish();
+        } catch (const std::runtime_error &) {
+            caught = true;
+        }
+        QCOMPARE(caught, failing >= 0);
+        QCOMPARE(own.load(), 256);
+        if (failing < 0) {
+            for (int i = 0; i < count; ++i)
+                QCOMPARE(runs[size_t(i)].load(), 1);
+        }
+    }
+
+    void detachedWorkRuns()
+    {
+        std::atomic<int> ran{0};
+        for (int i = 0; i < 16; ++i)
+            runDetached([&ran] { ++ran; });
+        QTRY_COMPARE(ran.load(), 16);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -28,10 +29,21 @@ private Q_SLOTS:
     void severalKeys();
     void onlySortOneSorts();
     void codeUnitOrderIsCollationOrder();
+    void largeListAsCollatorOrders_data() { keyKinds(); }
     void largeListAsCollatorOrders();
+    void anyTextsAsCollatorOrders_data() { keyKinds(); }
     void anyTextsAsCollatorOrders();
 
 private:
+    // The two ways texts get their collation keys: ICU's bytes where they
+    // order as QCollator's keys (this build), and QCollator's keys, which a
+    // build of other collation rules falls back to.
+    static void keyKinds()
+    {
+        QTest::addColumn<bool>("qCollatorKeysOnly");
+        QTest::newRow("ICU's key bytes") << false;
+        QTest::newRow("QCollator's keys") << true;
+    }
     // A grid whose column 1 holds `keys` and column 2 the keys' original
     // positions, with the cursor in column 1.
     static void load(RecordingGrid &grid, const QStringList &keys);
@@ -289,6 +301,9 @@ void tst_GridModelSort::codeUnitOrderIsCollationOrder()
 // some longer than the sixteen characters the sort packs into one integer.
 void tst_GridModelSort::largeListAsCollatorOrders()
 {
+    QFETCH(bool, qCollatorKeysOnly);
+    sortByQCollatorKeysOnlyForTesting(qCollatorKeysOnly);
+    const auto back = qScopeGuard([] { sortByQCollatorKeysOnlyForTesting(false); });
     const int rows = 70'000;
     const QStringList names = {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("李娜"),
                                QStringLiteral("Li Na"), QStringLiteral("li na"), QString(),
@@ -320,7 +335,9 @@ void tst_GridModelSort::largeListAsCollatorOrders()
         return sign(collator.compare(a, b));
     };
     const std::pair<int, int> keyRanges[] = {{1, 2}, {3, 3}};
-    for (const auto &[firstKey, lastKey] : keyRanges) {
+    for (const std::pair<int, int> &keys : keyRanges) {
+        const int firstKey = keys.first;
+        const int lastKey = keys.second;
         std::vector<int> expected(static_cast<size_t>(rows));
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
@@ -341,6 +358,9 @@ void tst_GridModelSort::largeListAsCollatorOrders()
 // do: the sort's keys must order them exactly as QCollator compares them.
 void tst_GridModelSort::anyTextsAsCollatorOrders()
 {
+    QFETCH(bool, qCollatorKeysOnly);
+    sortByQCollatorKeysOnlyForTesting(qCollatorKeysOnly);
+    const auto back = qScopeGuard([] { sortByQCollatorKeysOnlyForTesting(false); });
     const QString alphabet = QStringLiteral("张章长曾增王汪行重乐北京市朝阳区路号aAbBeEéÉêzZ \u0301-.,(）ＡＢ１2")
         + QString::fromUtf16(u"\U0001F600\U00020000");
     const QStringList beginnings = {QString(), QStringLiteral("北京市朝阳区建国路"), QStringLiteral("Zhang "),

@@ -324,7 +324,12 @@ void GridModel::setClip(const QString &clip)
 void GridModel::AddItem(const QString &item)
 {
     m_cells.appendRow(QString(), PackedRow());
-    m_cells.spreadTabbed(Rows() - 1, 0, m_cols - 1, item);
+    try {
+        m_cells.spreadTabbed(Rows() - 1, 0, m_cols - 1, item);
+    } catch (...) {
+        m_cells.resize(Rows() - 1); // no row rather than half of one
+        throw;
+    }
     filterRowsAppended(Rows() - 1);
     geometryChanged();
     contentsChanged();

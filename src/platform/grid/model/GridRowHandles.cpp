@@ -53,19 +53,30 @@ std::vector<int> GridModel::sortRows(int firstRow, int lastRow, int firstKey, in
     }
     // The stable ascending order of the rows taken bottom up, read backwards,
     // is descending with equal keys in their old order.
-    std::vector<int> reversed(static_cast<size_t>(count));
-    std::iota(reversed.rbegin(), reversed.rend(), 0);
-    m_cells.permute(firstRow, reversed);
-    const std::vector<int> ascending = genericSortOrder(m_cells, firstRow, lastRow, firstKey, lastKey);
-    // Row i now holds old row count-1-i; row i takes current row
-    // ascending[count-1-i], which is old row count-1-ascending[count-1-i].
     std::vector<int> step(static_cast<size_t>(count));
     std::vector<int> order(static_cast<size_t>(count));
+    m_cells.reverse(firstRow, lastRow);
+    std::vector<int> ascending;
+    try {
+        ascending = genericSortOrder(m_cells, firstRow, lastRow, firstKey, lastKey);
+    } catch (...) {
+        // Out of memory: the rows go back to their order, and the failure
+        // on to the command.
+        m_cells.reverse(firstRow, lastRow);
+        throw;
+    }
+    // Row i now holds old row count-1-i; row i takes current row
+    // ascending[count-1-i], which is old row count-1-ascending[count-1-i].
     for (int i = 0; i < count; ++i) {
         step[size_t(i)] = ascending[size_t(count - 1 - i)];
         order[size_t(i)] = count - 1 - step[size_t(i)];
     }
-    m_cells.permute(firstRow, step);
+    try {
+        m_cells.permute(firstRow, step);
+    } catch (...) {
+        m_cells.reverse(firstRow, lastRow);
+        throw;
+    }
     filterRowsPermuted(firstRow, order);
     contentsChanged();
     return order;

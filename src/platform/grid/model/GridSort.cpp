@@ -1,17 +1,19 @@
 #include "platform/grid/model/GridSort.h"
 
+#include "platform/core/AllocationPoints.h"
 #include "platform/core/ParallelWork.h"
 #include "platform/core/Progress.h"
 #include "platform/grid/model/RowStore.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QHash>
+#include <QHashFunctions>
 #include <QLocale>
 
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -154,6 +156,51 @@ private:
     UCollator *m_collator = nullptr;
 };
 
+// The distinct texts of one slice, each with the slot of its key: an open
+// hash table whose whole room is allocated up front, so that running out of
+// memory is a std::bad_alloc of the constructor, thrown to the sort's caller
+// (Qt 6.4's QHash declares its insertion noexcept although it allocates, and
+// a failed allocation there ends the process).
+class DistinctTexts
+{
+public:
+    explicit DistinctTexts(size_t texts)
+    {
+        allocationPoint();
+        size_t room = 16;
+        while (room < 2 * texts)
+            room *= 2;
+        m_entries.assign(room, Entry{});
+        m_mask = room - 1;
+    }
+
+    // The slot of `text`, -1 while it has none yet (the caller sets it);
+    // `textOf(i)` is the text of entry i of the caller's list, and `index`
+    // the position of `text` in it.
+    template<typename TextOf>
+    int &slotOf(QStringView text, TextOf textOf, int index)
+    {
+        for (size_t at = size_t(qHash(text)) & m_mask;; at = (at + 1) & m_mask) {
+            Entry &entry = m_entries[at];
+            if (entry.text < 0) {
+                entry.text = index;
+                return entry.slot;
+            }
+            if (textOf(entry.text) == text)
+                return entry.slot;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        int text = -1; // where the text was first seen
+        int slot = -1;
+    };
+    std::vector<Entry> m_entries;
+    size_t m_mask = 0;
+};
+
 // One key column, read once: each cell's rank in the column's order, numbers
 // by value before texts in collation order, equal keys sharing a rank, so
 // that the rows can then be ordered by plain integers. The rows are read in
@@ -168,6 +215,7 @@ public:
         const size_t count = size_t(lastRow - firstRow + 1);
         // Written by the slices, each row once: left uninitialised, so that
         // the pages are first touched on the threads that fill them.
+        allocationPoint();
         m_ranks.reset(new int[count]);
         std::vector<Slice> slices(static_cast<size_t>(threadsFor(count)));
         forEachSlice(count, int(slices.size()), [&](int s, size_t begin, size_t end) {
@@ -324,7 +372,8 @@ private:
     // QCollator's own keys (see ByteCollator), else QCollator's keys.
     void rankByCollation(const std::vector<Slice> &slices, int first)
     {
-        if (!ByteCollator::ordersAsQCollator() || !rankByKeys<ByteKeys>(slices, first))
+        if (s_qCollatorKeysOnly.load(std::memory_order_relaxed) || !ByteCollator::ordersAsQCollator()
+            || !rankByKeys<ByteKeys>(slices, first))
             rankByKeys<QCollatorKeys>(slices, first);
     }
 
@@ -422,16 +471,17 @@ private:
         forEachSlice(slices.size(), int(slices.size()), [&](int, size_t begin, size_t end) {
             for (size_t s = begin; s < end; ++s) {
                 Made &m = made[s];
-                QHash<QStringView, int> slotOf;
-                slotOf.reserve(qsizetype(slices[s].texts.size()));
-                m.slotOfText.reserve(slices[s].texts.size());
-                for (const TextKey &text : slices[s].texts) {
-                    auto slot = slotOf.constFind(text.text);
-                    if (slot == slotOf.constEnd()) {
-                        slot = slotOf.insert(text.text, int(m.keys.size()));
+                const std::vector<TextKey> &texts = slices[s].texts;
+                DistinctTexts slotOf(texts.size());
+                m.slotOfText.reserve(texts.size());
+                for (const TextKey &text : texts) {
+                    int &slot = slotOf.slotOf(text.text, [&](int other) { return texts[size_t(other)].text; },
+                                              int(m.slotOfText.size()));
+                    if (slot < 0) {
+                        slot = int(m.keys.size());
                         m.keys.add(text.text);
                     }
-                    m.slotOfText.push_back(*slot);
+                    m.slotOfText.push_back(slot);
                 }
             }
         });
@@ -476,6 +526,9 @@ private:
 
     std::unique_ptr<int[]> m_ranks;
     int m_rankCount = 0;
+
+public:
+    static inline std::atomic<bool> s_qCollatorKeysOnly{false};
 };
 
 // Orders `order` stably by the rows' ranks in `key`: a counting sort, the
@@ -565,4 +618,9 @@ std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastR
         reportProgress(++done, steps);
     }
     return order;
+}
+
+void sortByQCollatorKeysOnlyForTesting(bool only)
+{
+    SortKeyColumn::s_qCollatorKeysOnly = only;
 }

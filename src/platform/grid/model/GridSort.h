@@ -13,8 +13,16 @@ class RowStore;
 // A text that reads as a number compares by value and before any other text;
 // other texts compare in Simplified-Chinese collation (pinyin for Han,
 // case-insensitive Latin), the empty text first among them.
+//
+// Memory running out fails it with std::bad_alloc, from whichever thread it
+// ran out on; the rows are not touched.
 std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastRow, int firstKey,
                                   int lastKey);
+
+// Makes texts collate through QCollator's own keys, as on a build of Qt whose
+// collation ICU's keys do not match: the way a sort takes there, tried
+// anywhere.
+void sortByQCollatorKeysOnlyForTesting(bool only);
 
 // Whether `text`, spaces around it ignored, reads as a finite number for the
 // sort (sign, digits, optional fraction and exponent), and its value.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <unordered_set>
 
 namespace {
@@ -30,6 +31,15 @@ void insertRow(std::vector<PackedRow> &rows, size_t at, PackedRow row)
     PackedRow *const data = rows.data();
     std::memmove(static_cast<void *>(data + at + 1), data + at, (rows.size() - at - 1) * sizeof(PackedRow));
     new (data + at) PackedRow(std::move(row));
+}
+
+// Room for one more element, growing as push_back would: so that the push
+// that follows cannot fail after another list has grown already.
+template<typename T>
+void roomForOneMore(std::vector<T> &list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(16, 2 * list.capacity()));
 }
 
 } // namespace
@@ -72,8 +82,14 @@ void RowStore::compactHeadsIfWasteful()
     m_deadHeadUnits = 0;
 }
 
+// Every change below allocates what it needs before it changes anything, so
+// that memory running out (std::bad_alloc) leaves the store as it was: heads
+// and bodies always the same in number.
+
 void RowStore::resize(int rows)
 {
+    m_heads.reserve(size_t(rows));
+    m_bodies.reserve(size_t(rows));
     for (size_t r = size_t(rows); r < m_heads.size(); ++r)
         dropHead(m_heads[r]);
     m_heads.resize(size_t(rows));
@@ -130,6 +146,8 @@ void RowStore::setCell(int row, int col, QStringView text)
 
 void RowStore::appendRow(QStringView head, PackedRow body)
 {
+    roomForOneMore(m_heads);
+    roomForOneMore(m_bodies);
     m_heads.push_back(storeHead(head));
     m_bodies.push_back(std::move(body));
     if (m_observer)
@@ -140,16 +158,19 @@ void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumb
 {
     const size_t added = bodies.size();
     const size_t total = m_heads.size() + added;
+    const bool intoTheNewList = added > m_bodies.size() && bodies.capacity() >= total;
     m_heads.reserve(total);
     // Ten digits and a sign at most per number.
     m_headText.reserve(m_headText.size() + 11 * added);
+    if (!intoTheNewList)
+        m_bodies.reserve(total);
     char digits[16];
     for (size_t i = 0; i < added; ++i) {
         const auto end = std::to_chars(digits, digits + sizeof digits, firstNumber + int(i)).ptr;
         m_heads.push_back({quint32(m_headText.size()), quint32(end - digits)});
         m_headText.insert(m_headText.end(), digits, end);
     }
-    if (added > m_bodies.size() && bodies.capacity() >= total) {
+    if (intoTheNewList) {
         // The few rows already here go in front of the new ones, so that a
         // million new handles are not copied into a second list.
         bodies.insert(bodies.begin(), std::make_move_iterator(m_bodies.begin()),
@@ -178,15 +199,22 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
         return piece;
     };
 
+    // The head is written once the new body is made: a body that cannot be
+    // made changes neither.
     int col = firstCol;
+    QStringView head;
     if (col == 0 && col <= lastCol) {
-        setHead(row, nextPiece());
+        head = nextPiece();
         ++col;
     }
-    if (col > lastCol || !more)
+    if (col > lastCol || !more) {
+        if (firstCol == 0 && lastCol >= 0)
+            setHead(row, head);
         return;
+    }
 
     const PackedRow &old = m_bodies[size_t(row)];
+    m_builder.clear();
     int k = 0;
     for (; k < col - 1; ++k)
         m_builder.append(old.cell(k));
@@ -194,7 +222,10 @@ void RowStore::spreadTabbed(int row, int firstCol, int lastCol, QStringView line
         m_builder.append(nextPiece());
     for (; k < old.cellCount(); ++k)
         m_builder.append(old.cell(k));
-    m_bodies[size_t(row)] = m_builder.take();
+    PackedRow body = m_builder.take();
+    if (firstCol == 0)
+        setHead(row, head);
+    m_bodies[size_t(row)] = std::move(body);
     if (m_observer)
         m_observer->rowWritten(*this, row);
 }
@@ -204,15 +235,19 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
     if (keptBodyCells <= 0) {
         eraseRow(m_bodies, size_t(row));
     } else {
-        // Going down, row r still holds its own fixed cells when it takes the
-        // rest of row r + 1.
+        // Row r keeps its own fixed cells and takes the rest of row r + 1;
+        // every new body is made before the first goes in.
+        std::vector<PackedRow> moved;
+        moved.reserve(m_bodies.size() - size_t(row));
+        m_builder.clear();
         for (size_t r = size_t(row); r + 1 < m_bodies.size(); ++r) {
             const PackedRow &below = m_bodies[r + 1];
             const int count = std::max(below.cellCount(), keptBodyCells);
             for (int k = 0; k < count; ++k)
                 m_builder.append(k < keptBodyCells ? m_bodies[r].cell(k) : below.cell(k));
-            m_bodies[r] = m_builder.take();
+            moved.push_back(m_builder.take());
         }
+        std::move(moved.begin(), moved.end(), m_bodies.begin() + row);
         m_bodies.pop_back();
     }
     dropHead(m_heads.back());
@@ -224,8 +259,11 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
 
 void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
 {
+    roomForOneMore(m_heads);
+    roomForOneMore(m_bodies);
+    const HeadRef head = storeHead(lastHead);
     insertRow(m_bodies, size_t(row), std::move(body));
-    m_heads.push_back(storeHead(lastHead));
+    m_heads.push_back(head);
     if (m_observer)
         m_observer->bodyInsertedKeepingHeads(*this, row);
 }
@@ -242,10 +280,13 @@ void RowStore::removeRow(int row)
 
 void RowStore::truncateBodies(int bodyCells)
 {
-    for (PackedRow &body : m_bodies) {
-        if (body.cellCount() > bodyCells)
-            body = body.leftCells(bodyCells);
+    std::vector<std::pair<size_t, PackedRow>> cut;
+    for (size_t r = 0; r < m_bodies.size(); ++r) {
+        if (m_bodies[r].cellCount() > bodyCells)
+            cut.emplace_back(r, m_bodies[r].leftCells(bodyCells));
     }
+    for (auto &[r, body] : cut)
+        m_bodies[r] = std::move(body);
     if (m_observer)
         m_observer->bodiesTruncated(*this, bodyCells);
 }
@@ -280,6 +321,21 @@ RowStore &RowStore::operator=(const RowStore &other)
         *this = std::move(copy);
     }
     return *this;
+}
+
+void RowStore::reverse(int first, int last)
+{
+    // The observer hears of it as the permutation it is, made before
+    // anything moves.
+    std::vector<int> order;
+    if (m_observer) {
+        order.resize(size_t(last - first + 1));
+        std::iota(order.rbegin(), order.rend(), 0);
+    }
+    std::reverse(m_heads.begin() + first, m_heads.begin() + last + 1);
+    std::reverse(m_bodies.begin() + first, m_bodies.begin() + last + 1);
+    if (m_observer)
+        m_observer->rowsPermuted(*this, first, order);
 }
 
 qsizetype RowStore::memoryUse() const

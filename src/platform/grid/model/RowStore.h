@@ -101,6 +101,9 @@ public:
     // Reorders rows first..first + order.size() - 1 so that row first + i
     // takes the old row first + order[i]; heads move with their bodies.
     void permute(int first, const std::vector<int> &order);
+    // Reverses the order of rows first..last in place: the rows need no
+    // memory for it (an observer is told of it as a permutation).
+    void reverse(int first, int last);
 
     // Heap and handle bytes held, as the allocator sees them (block headers
     // and rounding included), for the memory budget. Each block of rows
