@@ -18,6 +18,7 @@ void registerGridBenchmarks(BenchSession &session, FloorReport &report);
 void registerPaintBenchmarks(BenchSession &session, FloorReport &report);
 void registerEditBenchmarks(BenchSession &session, FloorReport &report);
 void registerTransferBenchmarks(BenchSession &session, FloorReport &report);
+void registerContactBenchmarks(BenchSession &session, FloorReport &report);
 void registerRecoveryBenchmarks(BenchSession &session, FloorReport &report);
 
 // A benchmark timed on the wall clock: files, fsync, painting and the worker

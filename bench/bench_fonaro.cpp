@@ -58,6 +58,7 @@ int main(int argc, char **argv)
     registerPaintBenchmarks(session, report);
     registerEditBenchmarks(session, report);
     registerTransferBenchmarks(session, report);
+    registerContactBenchmarks(session, report);
     registerRecoveryBenchmarks(session, report);
 
     benchmark::RunSpecifiedBenchmarks(&report);

@@ -15,4 +15,5 @@ set(FONARO_FUZZ_TARGETS
   headercsv_roundtrip
   clipboard_html
   transfer_encoding
+  duplicates
 )

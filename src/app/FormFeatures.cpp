@@ -4,6 +4,7 @@
 
 #include "app/KeyboardRoute.h"
 #include "app/SessionEnd.h"
+#include "contacts/ContactTools.h"
 #include "editing/EditCommands.h"
 #include "editing/ListHistory.h"
 #include "files/FileDrop.h"
@@ -97,6 +98,10 @@ void frmMain::createFeatures()
                 const ListHistory::CommandScope running(*history);
                 guardEvent(m_runtime, [this] { transfers->exportContacts(); });
             });
+
+    contactTools = new ContactTools(*this, *menuBar(), mnHelp->menuAction(), *contacts, *history, *StatusBar,
+                                    m_runtime, [this] { SettleBeforeRowsMove(); });
+    transfers->setImportNote([this](int firstNewRow) { return contactTools->importNote(firstNewRow); });
 
     // A dropped file opens as Open does with that name preset; one dropped
     // while another command runs waits until it has ended.

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CommandButton;
+class ContactTools;
 class ContactList;
 class ContactRowCommands;
 class EditCommands;
@@ -162,6 +163,8 @@ public:
     FindController *finder = nullptr;
     // Import and export of vCards and CSV files with a header row.
     TransferCommands *transfers = nullptr;
+    // The 工具 menu: duplicates found and merged, phone cells rewritten.
+    ContactTools *contactTools = nullptr;
     // What Open and Save keep of the list's file.
     ListFile listFile;
     // A file dropped on the window opens.

@@ -133,10 +133,18 @@ void TransferCommands::importFile(const QString &path, const std::function<void(
     const size_t count = rows.size();
     if (startNewList)
         startNewList();
+    const int firstNewRow = m_list.isNewEmptyList() ? 1 : m_list.grid().Rows();
     appendImportedRows(std::move(rows));
+    QString text = QStringLiteral("已导入 %1 个联系人").arg(count);
+    if (groups > 0)
+        text += QStringLiteral("，跳过 %1 个联系人组").arg(groups);
+    if (m_importNote) {
+        const QString note = m_importNote(firstNewRow);
+        if (!note.isEmpty())
+            text += QStringLiteral("；") + note;
+    }
     waitCursor.restore();
-    m_statusBar.setSimpleText(QStringLiteral("已导入 %1 个联系人").arg(count)
-                              + (groups > 0 ? QStringLiteral("，跳过 %1 个联系人组").arg(groups) : QString()));
+    m_statusBar.setSimpleText(text);
 }
 
 void TransferCommands::appendImportedRows(std::vector<PackedRow> rows)

@@ -50,6 +50,11 @@ public:
     // place of the one empty row of a new list.
     void appendImportedRows(std::vector<PackedRow> rows);
 
+    // A note for the status bar after an import appended rows from grid row
+    // `firstNewRow` on (empty: none), shown after the count of contacts.
+    using ImportNote = std::function<QString(int firstNewRow)>;
+    void setImportNote(ImportNote note) { m_importNote = std::move(note); }
+
     // Unset, the mapping dialog asks; tests answer it themselves.
     void setHeaderMappingChoice(HeaderMappingChoice choice) { m_chooseHeaderMapping = std::move(choice); }
 
@@ -63,6 +68,7 @@ private:
     Runtime &m_runtime;
     std::function<void()> m_settle;
     HeaderMappingChoice m_chooseHeaderMapping;
+    ImportNote m_importNote;
     QString m_importFileName; // the name the Import dialog starts with: the last one imported
     QString m_exportFileName; // the name the Export dialog starts with: the last one exported
 };

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "contacts/ContactTools.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/ControlAccessible.h"
 #include "platform/controls/StatusBarControl.h"
@@ -323,11 +324,11 @@ void tst_Accessibility::buttonsAndMenuItemsByCaption()
 
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(form.menuBar());
     QStringList menus;
-    for (QMenu *menu : {form.mnFile, form.mnEdit, form.mnHelp})
+    for (QMenu *menu : {form.mnFile, form.mnEdit, form.contactTools->menu(), form.mnHelp})
         menus << withoutAmpersand(menu->title());
     QCOMPARE(childNames(bar), menus);
 
-    for (QMenu *menu : {form.mnFile, form.mnEdit, form.mnHelp}) {
+    for (QMenu *menu : {form.mnFile, form.mnEdit, form.contactTools->menu(), form.mnHelp}) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
         QStringList captions;
         const QList<QAction *> actions = menu->actions();

@@ -138,7 +138,8 @@ private Q_SLOTS:
         QStringList titles;
         for (QAction *a : form.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, QStringList({QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("帮助(&H)")}));
+        QCOMPARE(titles, QStringList({QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("工具(&T)"),
+                                      QStringLiteral("帮助(&H)")}));
         QCOMPARE(form.mnFile->title(), QStringLiteral("文件(&F)"));
         QCOMPARE(form.mnHelp->title(), QStringLiteral("帮助(&H)"));
         QStringList file;

@@ -3,6 +3,8 @@
 #include "find/model/PinyinCache.h"
 #include "find/model/TextFold.h"
 
+#include "contacts/model/PhoneNumbers.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -22,6 +24,7 @@ char32_t nextCodePoint(QStringView text, qsizetype &i)
 } // namespace
 
 FindPattern::FindPattern(QStringView query, PinyinCache *pinyin)
+    : m_phone(PhoneQuery::fromQuery(query, PhoneNumbers::forSettings()))
 {
     bool hasLatinLetter = false;
     for (qsizetype i = 0; i < query.size();) {
@@ -66,6 +69,8 @@ bool FindPattern::matches(QStringView text) const
 {
     if (m_query.empty() || text.isEmpty())
         return false;
+    if (m_phone && m_phone->matches(text))
+        return true;
     if (m_query.size() > size_t(kMaxPinyinQuery))
         return matchesAsSubstring(text);
     return matchesByPieces(text);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "contacts/model/PhoneQuery.h"
+
 #include <QStringView>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,9 @@ class PinyinCache;
 // backtracking; characters that cannot begin the query are passed over with
 // one table look-up. Queries longer than kMaxPinyinQuery characters match as plain
 // folded substrings only.
+//
+// A query that is a phone number also matches the same number written
+// otherwise (PhoneQuery): 13800138000 finds +86 138-0013-8000.
 class FindPattern
 {
 public:
@@ -49,6 +55,7 @@ private:
     bool matchesAsSubstring(QStringView text) const;
 
     std::vector<char32_t> m_query; // folded code points
+    std::optional<PhoneQuery> m_phone;
     // Bit i set: query character i is the given one.
     std::array<quint64, 128> m_asciiMasks{};
     std::vector<std::pair<char32_t, quint64>> m_otherMasks;

@@ -1,5 +1,7 @@
 #include "find/model/TextFold.h"
 
+#include "contacts/model/NameFold.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -27,8 +29,11 @@ using BmpTable = std::array<char16_t, 0x10000>;
 std::unique_ptr<BmpTable> buildBmpTable()
 {
     auto table = std::make_unique<BmpTable>();
+    const NameFold &names = NameFold::instance();
     for (char32_t c = 0; c < 0x10000; ++c) {
-        const char32_t folded = foldOne(c);
+        // Traditional characters find as their Simplified forms, so 张伟
+        // finds 張偉 and 張偉 finds 张伟.
+        const char32_t folded = foldOne(names.simplified(char16_t(c)));
         // Simple case folding and width forms of the plane stay inside it;
         // a character that would leave it is compared as it is.
         (*table)[c] = folded < 0x10000 ? char16_t(folded) : char16_t(c);

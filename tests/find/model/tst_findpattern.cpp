@@ -57,6 +57,19 @@ private Q_SLOTS:
         QTest::newRow("a letter no character starts with") << "v" << "李明王芳" << false;
         QTest::newRow("digits do not spell pinyin") << "1" << "张伟" << false;
         QTest::newRow("pinyin needs letters, not their order") << "gnahz" << "张" << false;
+
+        // Traditional and Simplified find each other.
+        QTest::newRow("Simplified finds Traditional") << "张伟" << "經理張偉" << true;
+        QTest::newRow("Traditional finds Simplified") << "張偉" << "张伟" << true;
+        QTest::newRow("pinyin finds Traditional") << "zw" << "張偉" << true;
+        QTest::newRow("Traditional, other name") << "張偉" << "张卫" << false;
+
+        // A phone number finds the same number written otherwise.
+        QTest::newRow("mobile, plain finds international") << "13800138000" << "+86 138-0013-8000" << true;
+        QTest::newRow("mobile, international finds dashes") << "+86 138 0013 8000" << "138-0013-8000" << true;
+        QTest::newRow("fixed, area code in brackets") << "010-65529988" << "(010) 6552 9988" << true;
+        QTest::newRow("fixed, international") << "01065529988" << "+86 10 6552 9988" << true;
+        QTest::newRow("another number") << "13800138000" << "+86 138-0013-8001" << false;
     }
 
     void matches()
