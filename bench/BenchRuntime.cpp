@@ -1,6 +1,6 @@
 #include "BenchRuntime.h"
 
-int BenchRuntime::MsgBox(const QString &, int, const QString &)
+int BenchRuntime::MsgBox(const QString &, int, const QString &, const QString &)
 {
     ++m_boxes;
     return MsgBoxResult::Yes;

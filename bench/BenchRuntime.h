@@ -12,7 +12,8 @@
 class BenchRuntime : public QtRuntime
 {
 public:
-    int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {}) override;
+    int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {},
+               const QString &detail = {}) override;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest &request) override;
 
     double ScreenWidth() const override { return 1024 * 15; }

@@ -62,7 +62,7 @@ void frmMain::createFeatures()
                     if (history->isCommandRunning())
                         return QApplication::beep();
                     const ListHistory::CommandScope running(*history);
-                    guardEvent(m_runtime, [&] { (editCommands->*command)(); });
+                    guardEvent(m_runtime, [this, command] { (editCommands->*command)(); });
                 });
     }
 

@@ -1,9 +1,16 @@
 #include "app/frmMain.h"
 
+#include "editing/GridContextMenu.h"
 #include "editing/ListHistory.h"
 #include "files/EncodingChoice.h"
+#include "files/PrintCommands.h"
+#include "find/FilterController.h"
+#include "find/FindBar.h"
+#include "find/FindController.h"
+#include "find/ReplaceController.h"
 #include "files/RecoveryCommands.h"
 #include "rows/ContactList.h"
+#include "rows/ContactRowCommands.h"
 
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/StatusBarControl.h"
@@ -63,6 +70,31 @@ frmMain::frmMain(Runtime &runtime, QWidget *parent)
     createControls();
     connectEvents();
     createFeatures();
+    createGridHabits();
+}
+
+void frmMain::createGridHabits()
+{
+    // The find bar takes the 筛选 toggle first, then the replacement.
+    filter = new FilterController(*this, m_runtime);
+    filter->findText = [this] { return finder ? finder->bar().text() : QString(); };
+    filter->attachToFindBar(finder->bar());
+    replacer = new ReplaceController(*this, *finder, m_runtime);
+    // Right after the find commands.
+    const QList<QAction *> edit = mnEdit->actions();
+    const qsizetype afterFind = edit.indexOf(finder->findPreviousAction()) + 1;
+    if (afterFind > 0 && afterFind < edit.size())
+        mnEdit->insertAction(edit[afterFind], replacer->replaceAction());
+    else
+        mnEdit->addAction(replacer->replaceAction());
+    contactRows = new ContactRowCommands(*this, m_runtime);
+    mnEdit->addSeparator();
+    mnEdit->addActions({contactRows->insertAction(), contactRows->deleteSelectedAction()});
+    mnEdit->addActions({filter->filterAction(), filter->showAllAction()});
+    gridMenu = new GridContextMenu(*this, m_runtime, *contactRows);
+    printing = new PrintCommands(*this, m_runtime);
+    // The last file commands, just before 退出.
+    mnFile->insertActions(mnExit, {printing->printAction(), printing->previewAction(), printing->pdfAction()});
 }
 
 frmMain::~frmMain()

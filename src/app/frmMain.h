@@ -12,10 +12,15 @@
 class CommandButton;
 class ContactTools;
 class ContactList;
+class ContactRowCommands;
 class EditCommands;
 class EncodingChoice;
 class FileDrop;
+class FilterController;
 class FindController;
+class GridContextMenu;
+class PrintCommands;
+class ReplaceController;
 class FlexGrid;
 class ListHistory;
 class RecentFiles;
@@ -180,6 +185,14 @@ public:
     // 文件 → 同步...: two-way sync with a CardDAV address book.
     SyncCommands *syncCommands = nullptr;
 
+    // Beyond the designed window: the spreadsheet's row commands (insert,
+    // delete the selected contacts) and the grid's context menus.
+    ContactRowCommands *contactRows = nullptr;
+    GridContextMenu *gridMenu = nullptr;
+    PrintCommands *printing = nullptr; // 打印..., 打印预览..., 导出为 PDF...
+    FilterController *filter = nullptr; // 筛选..., 显示全部联系人
+    ReplaceController *replacer = nullptr; // 替换... in the find bar
+
 protected:
     void showEvent(QShowEvent *event) override;
     // A key no control took, arriving while the window is not the active one
@@ -196,6 +209,7 @@ private:
     void createRecovery();
     void connectEvents();
     void connectButton(CommandButton *button);
+    void createGridHabits();
     // Lays the window on the screen: the designed size where the available
     // area holds it, otherwise the whole available area.
     void fitWindowToScreen();

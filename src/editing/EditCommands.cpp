@@ -87,7 +87,7 @@ void EditCommands::clearSelectedCells(const QString &text)
     auto change = m_history.beginRowsChange(text);
     const std::vector<QStringView> empties(size_t(b.cols()));
     PackedRowBuilder builder;
-    for (int r = b.top; r <= b.bottom; ++r) {
+    for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
         bool any = false;
         for (int c = b.left; c <= b.right && !any; ++c)
             any = !grid->cellView(r, c).isEmpty();
@@ -137,15 +137,20 @@ void EditCommands::copy()
     const Block b = selectedBlock(*grid);
     if (b.isEmpty())
         return;
-    const auto cell = [&](int r, int c) { return grid->cellView(b.top + r, b.left + c); };
+    // A filter's hidden rows are not what the user selected.
+    std::vector<int> rows;
+    for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1))
+        rows.push_back(r);
+    const auto cell = [&](int r, int c) { return grid->cellView(rows[size_t(r)], b.left + c); };
     // Body cell i is column i + 1: the text of a block right of the row
-    // numbers is made straight from the packed rows, the whole list in
-    // pieces on every core.
+    // numbers with every row shown is made straight from the packed rows,
+    // the whole list in pieces on every core.
     const auto bodies = grid->bodyRows(b.top);
-    QString text = b.left >= 1 && b.right < grid->Cols() && size_t(b.rows()) <= bodies.size()
+    const bool allShown = int(rows.size()) == b.rows();
+    QString text = allShown && b.left >= 1 && b.right < grid->Cols() && size_t(b.rows()) <= bodies.size()
         ? ClipboardText::encode(bodies.first(size_t(b.rows())), b.left - 1, b.cols())
-        : ClipboardText::encode(b.rows(), b.cols(), cell);
-    QGuiApplication::clipboard()->setMimeData(cellsMimeData(std::move(text), b.rows(), b.cols(), cell));
+        : ClipboardText::encode(int(rows.size()), b.cols(), cell);
+    QGuiApplication::clipboard()->setMimeData(cellsMimeData(std::move(text), int(rows.size()), b.cols(), cell));
 }
 
 void EditCommands::cut()
@@ -193,7 +198,7 @@ void EditCommands::paste()
         if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
             // One value into a block fills the block.
             const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
-            for (int r = b.top; r <= b.bottom; ++r) {
+            for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
                 change->touch(r);
                 grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
             }
@@ -205,23 +210,28 @@ void EditCommands::paste()
             const int existing = grid->Rows();
             std::vector<PackedRow> appended;
             int widest = 0;
-            int r = top;
+            // Row by row over the shown contacts: a filter's hidden ones are
+            // passed over, never written.
+            int r = grid->nextShownRow(top);
+            int last = r;
             ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
                 const int fit = std::min(int(fields.size()), lastCol - left + 1);
                 dropped += int(fields.size()) - fit;
                 widest = std::max(widest, fit);
+                last = r;
                 if (r < existing) {
                     change->touch(r);
                     grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
+                    r = grid->nextShownRow(r + 1);
                 } else {
                     appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
+                    ++r;
                 }
-                ++r;
                 return true;
             });
             if (!appended.empty())
                 grid->appendPackedRows(std::move(appended), existing);
-            b = {top, left, r - 1, left + std::max(widest, 1) - 1};
+            b = {top, left, last, left + std::max(widest, 1) - 1};
         }
         // The pasted block is the selection afterwards.
         grid->setRow(b.top);

@@ -76,11 +76,15 @@ void frmMain::MSFlexGrid1_DblClick()
 void frmMain::ShowPosition()
 {
     FlexGrid *grid = MSFlexGrid1;
-    StatusBar->setSimpleText(QStringLiteral("行%1/%2 列%3/%4")
-                                 .arg(grid->Row())
-                                 .arg(grid->Rows() - 1)
-                                 .arg(grid->Col())
-                                 .arg(grid->Cols() - 1));
+    QString text = QStringLiteral("行%1/%2 列%3/%4")
+                       .arg(grid->Row())
+                       .arg(grid->Rows() - 1)
+                       .arg(grid->Col())
+                       .arg(grid->Cols() - 1);
+    // While a filter hides contacts the bar says how many show.
+    if (grid->isRowFiltered())
+        text += QStringLiteral("    显示 %1 / %2 个联系人").arg(grid->shownRowCount()).arg(grid->Rows() - grid->FixedRows());
+    StatusBar->setSimpleText(text);
 }
 
 // An input method starts composing on the grid: the editor opens empty over

@@ -3,6 +3,7 @@
 #include "editing/ListHistory.h"
 #include "files/CommandFailure.h"
 #include "files/EncodingChoice.h"
+#include "files/FailureDetail.h"
 #include "files/FileFaults.h"
 #include "files/ImportOffer.h"
 #include "files/RecentFiles.h"
@@ -159,12 +160,15 @@ void frmMain::mnOpen_Click()
             UnSelect();
             const FileKind kind = fileKindOf(OpenFileName);
             if (kind == FileKind::None) {
-                m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"));
-                throw ProgramError(ProgramError::FileError);
+                const QString reason = QStringLiteral("只能打开名字以 .csv 或 .tab 结尾的文件");
+                m_runtime.MsgBox(QStringLiteral("不支持的文件格式！"), MsgBoxStyle::OkOnly, {},
+                                 failureDetail(OpenFileName, reason));
+                throw ProgramError(ProgramError::FileError, reason);
             }
             if (!m_runtime.FileExists(OpenFileName)) {
-                m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical);
-                throw ProgramError(ProgramError::FileError);
+                const QString reason = QStringLiteral("没有这个文件，或它不是普通文件");
+                m_runtime.MsgBox(QStringLiteral("文件不存在！"), MsgBoxStyle::Critical, {}, failureDetail(OpenFileName, reason));
+                throw ProgramError(ProgramError::FileError, reason);
             }
             if (kind == FileKind::Tab)
                 ReadTabRows(OpenFileName);
@@ -178,9 +182,11 @@ void frmMain::mnOpen_Click()
             setCaption(kTitlePrefix + OpenFileName);
             listFile.setFileName(OpenFileName);
         },
-        [&](const QString &) {
+        [&](const QString &reason) {
             waitCursor.restore();
-            m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical);
+            m_runtime.MsgBox(QStringLiteral("文件打开错误！"), MsgBoxStyle::Critical, {},
+                             failureDetail(OpenFileName, failureReason(reason, OpenFileName,
+                                                                       QStringLiteral("文件未能完整读出：它在一条记录的中间结束，或读到的内容不完整"))));
             grid->setHighLight(1);
             // What is in the grid now came from this file, but not all of it:
             // the title says where it came from, and Save has no file to
@@ -264,12 +270,13 @@ void frmMain::mnSave_Click()
             else
                 WriteCsvRows(fileName);
         },
-        [&](const QString &) {
+        [&](const QString &reason) {
             // The cursor and the view go back to where they were, as after a
             // save that completed.
             if (positionSaved)
                 GridStatusRestore();
-            m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical);
+            m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {},
+                             failureDetail(fileName, failureReason(reason, fileName, QStringLiteral("文件未能完整写入"))));
             waitCursor.reset();
             grid->setHighLight(1);
             SaveCancelled = true;

@@ -1,6 +1,8 @@
 #include "app/frmMain.h"
 
 #include "editing/ListHistory.h"
+#include "editing/RowSetCommand.h"
+#include "rows/ContactList.h"
 
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/TextBox.h"
@@ -91,7 +93,9 @@ void frmMain::DeleteGridLine()
         return;
     }
     const int row = grid->Row();
-    const int answer = m_runtime.MsgBox(QStringLiteral("确实要删除行 ") + QString::number(row) + QStringLiteral(" 吗?"),
+    // The number the user sees in the row's number cell: after a sort moved
+    // the numbers it is not the row's position.
+    const int answer = m_runtime.MsgBox(QStringLiteral("确实要删除行 ") + grid->TextMatrix(row, 0) + QStringLiteral(" 吗?"),
                                         MsgBoxStyle::YesNo | MsgBoxStyle::Question, QStringLiteral("删除行"));
     if (answer != MsgBoxResult::Yes)
         return;
@@ -99,12 +103,18 @@ void frmMain::DeleteGridLine()
     grid->setHighLight(0);
     grid->setCol(1);
     grid->setColSel(grid->Cols() - 1);
-    // The contacts below move up one position; the numbers in column 0 stay
-    // where they are and the last one goes. The history keeps the one row.
-    ShiftedRow removed{row, grid->bodyRow(row), grid->TextMatrix(grid->Rows() - 1, 0)};
-    grid->removeRowKeepingFixedCols(row);
+    // The contacts below move up one position and the number column reads
+    // the positions 1..n again (as it did before unless a sort moved the
+    // numbers, which then belonged to no contact any more). The history
+    // keeps the one row and the numbers as they were.
+    std::vector<std::pair<int, PackedRow>> gone;
+    gone.emplace_back(row, PackedRow());
+    std::unique_ptr<RowSetCommand> deletion =
+        RowSetCommand::make(*contacts, QStringLiteral("删除行"), RowSetCommand::Remove, std::move(gone));
+    deletion->spotBefore = GridSpot::cell(row, 1);
     grid->setRow(grid->Rows() - 1);
-    history->recordRowRemoval(std::move(removed), GridSpot::cell(row, 1), GridSpot::cell(grid->Row(), 1));
+    deletion->spotAfter = GridSpot::cell(grid->Row(), 1);
+    history->push(std::move(deletion));
     UnSelect();
     grid->setHighLight(1);
 }

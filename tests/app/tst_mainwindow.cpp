@@ -149,7 +149,9 @@ private Q_SLOTS:
                                     QStringLiteral("最近打开的文件(&R)|"), QStringLiteral("以其他编码重新打开|"),
                                     QStringLiteral("保存(&S)|Ctrl+S"), QStringLiteral("另存为...(&A)|"),
                                     QStringLiteral("导入...(&I)|"), QStringLiteral("导出...(&E)|"),
-                                    QStringLiteral("同步...(&Y)|"), QStringLiteral("退出(&X)|")}));
+                                    QStringLiteral("同步...(&Y)|"), QStringLiteral("打印...(&P)|Ctrl+P"),
+                                    QStringLiteral("打印预览...(&V)|"), QStringLiteral("导出为 PDF...(&D)|"),
+                                    QStringLiteral("退出(&X)|")}));
         QCOMPARE(form.mnHelp->actions().size(), 1);
         QCOMPARE(form.mnAbout->text(), QStringLiteral("关于(&A)"));
         QVERIFY(!form.windowIcon().isNull());

@@ -51,7 +51,8 @@ private Q_SLOTS:
             names << action->objectName();
             captions << action->text();
         }
-        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "reopenMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport", "mnSync", "mnExit"}));
+        QCOMPARE(names, QStringList({"mnNew", "mnOpen", "recentMenu", "reopenMenu", "mnSave", "mnSaveAs", "mnImport", "mnExport",
+                                     "mnSync", "mnPrint", "mnPrintPreview", "mnExportPdf", "mnExit"}));
         QCOMPARE(captions.mid(6, 2), QStringList({"导入...(&I)", "导出...(&E)"}));
     }
 

@@ -1,4 +1,7 @@
 #include "MainWindowFixture.h"
+
+#include "files/PrintCommands.h"
+#include "find/FilterController.h"
 #include "PendingEvents.h"
 
 #include "files/format/HeaderCsvSource.h"
@@ -25,6 +28,12 @@ void MainWindowFixture::start(const QString &commandLine, const std::function<vo
     // The column mapping of a CSV import is taken as guessed, never asked in
     // a modal dialog; a test that wants another answer sets its own.
     m_form->transfers->setHeaderMappingChoice([](HeaderCsvSource &, std::vector<int> &) { return true; });
+    // Printing takes the options as they stand and never shows the system's
+    // print or preview dialogs; a test that prints sets its own answers.
+    m_form->printing->chooseOptions = [](PrintOptions &, bool) { return true; };
+    m_form->printing->choosePrinter = [](QPrinter &) { return false; };
+    m_form->printing->showPreview = [](QPrinter &, const std::function<void(QPrinter &)> &) {};
+    m_form->filter->chooseFilter = [](FilterChoice &, const QStringList &) { return false; };
     m_form->Form_Load();
     m_form->show();
     QApplication::setActiveWindow(m_form.get());

@@ -1,8 +1,8 @@
 #include "ScriptedRuntime.h"
 
-int ScriptedRuntime::MsgBox(const QString &prompt, int style, const QString &title)
+int ScriptedRuntime::MsgBox(const QString &prompt, int style, const QString &title, const QString &detail)
 {
-    boxes << Box{prompt, style, title, title.isEmpty() ? AppTitle() : title};
+    boxes << Box{prompt, style, title, title.isEmpty() ? AppTitle() : title, detail};
     if (!answers.isEmpty())
         return answers.takeFirst();
     switch (style & 7) {

@@ -22,6 +22,7 @@ public:
         int style = 0;
         QString title;          // as passed
         QString effectiveTitle; // as shown: the application title when none was passed
+        QString detail;         // the text behind 显示详细信息..., empty for none
     };
 
     // Message boxes shown, and the answers still to give. With no answer
@@ -60,7 +61,8 @@ public:
 
     InMemoryRegistry registryData;
 
-    int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {}) override;
+    int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {},
+               const QString &detail = {}) override;
     // Recorded in `boxes` with style -1 and its buttons in `choiceButtons`;
     // answered from `choices`, else with the escape button.
     int Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,

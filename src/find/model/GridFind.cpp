@@ -85,7 +85,8 @@ GridFind::State GridFind::resume(QDeadlineTimer deadline)
     auto position = [&] { return qint64(row - space.firstRow) * space.cols + (col - space.firstCol); };
     int sinceClock = 0;
     while (m_left > 0) {
-        const bool hit = m_pattern.matches(m_grid.cellView(row, col));
+        // Rows a filter hides are not looked in: a match there could not be shown.
+        const bool hit = m_grid.isRowShown(row) && m_pattern.matches(m_grid.cellView(row, col));
         --m_left;
         if (hit) {
             m_found = {row, col};

@@ -218,8 +218,9 @@ void FlexGrid::scrollContentsBy(int, int)
     if (d->syncingBars)
         return;
     ignoringGridErrors([this] {
-        if (verticalScrollBar()->value() != TopRow())
-            setTopRow(verticalScrollBar()->value());
+        const int top = rowAtScrollIndex(verticalScrollBar()->value());
+        if (top != TopRow())
+            setTopRow(top);
         if (horizontalScrollBar()->value() != LeftCol())
             setLeftCol(horizontalScrollBar()->value());
     });
@@ -250,9 +251,10 @@ void FlexGrid::syncScrollBars()
     const QScopedValueRollback guard(d->syncingBars, true);
 
     QScrollBar *vertical = verticalScrollBar();
-    const int top = TopRow();
+    // Counted in shown rows, so a filter's few rows scroll as a short list.
+    const int top = scrollIndexOfRow(TopRow());
     const int firstRow = std::min(FixedRows(), top);
-    vertical->setRange(firstRow, std::max({firstRow, maxTopRow(), top}));
+    vertical->setRange(firstRow, std::max({firstRow, scrollIndexOfRow(maxTopRow()), top}));
     vertical->setPageStep(layout.fullyVisibleScrollableRows());
     vertical->setSingleStep(1);
     vertical->setValue(top);

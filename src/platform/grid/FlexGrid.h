@@ -67,6 +67,14 @@ public:
     // the header). A column with no text in view keeps its width.
     void fitColumnToText(int col);
 
+    // Whole rows selected: `row` to the current row when `extend` (the
+    // current row stays the anchor), otherwise `row` alone with the current
+    // cell at its first scrollable column. A click on a row number does this.
+    void selectWholeRows(int row, bool extend);
+    // Every scrollable cell selected, the current cell on the first of them
+    // (Ctrl+A). The view does not move.
+    void selectAllCells();
+
     // Where cell (row, col) lies in the viewport, in pixels, as painted and
     // hit by the mouse; none when the cell is out of view or hidden.
     std::optional<QRect> cellRect(int row, int col) const;

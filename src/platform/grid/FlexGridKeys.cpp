@@ -50,6 +50,10 @@ void FlexGrid::keyPressEvent(QKeyEvent *event)
         Q_EMIT KeyDown(keyCodeOf(event), shiftStateOf(event));
         if (!self)
             return;
+        if (event->matches(QKeySequence::SelectAll)) {
+            selectAllCells();
+            return;
+        }
         if (const char32_t typed = typedCharOf(event)) {
             int keyAscii = int(typed);
             Q_EMIT KeyPress(keyAscii);

@@ -80,8 +80,15 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
         Q_EMIT HeaderClick(col->index);
         return;
     }
+    if (row && col && row->index >= FixedRows() && col->index < FixedCols() && Cols() > FixedCols()) {
+        // A row number selects its row; Shift and a drag over the numbers
+        // extend the selection by whole rows.
+        d->drag = Private::Drag::SelectRows;
+        ignoringGridErrors([&] { selectWholeRows(row->index, event->modifiers() & Qt::ShiftModifier); });
+        return;
+    }
     if (!row || !col || row->index < FixedRows() || col->index < FixedCols())
-        return; // fixed cells and the grey beyond select nothing
+        return; // the header's corner and the grey beyond select nothing
     d->drag = Private::Drag::Select;
     QPointer<FlexGrid> self(this);
     ignoringGridErrors([&] {
@@ -110,8 +117,9 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *event)
             return;
         }
         case Private::Drag::Select:
+        case Private::Drag::SelectRows:
             extendSelectionTo(pos);
-            if (d->drag == Private::Drag::Select && !d->autoScroll.isActive())
+            if (d->drag != Private::Drag::None && !d->autoScroll.isActive())
                 d->autoScroll.start(kAutoScrollIntervalMs, this);
             return;
         }
@@ -175,8 +183,36 @@ void FlexGrid::extendSelectionTo(QPoint pos)
     const GridViewLayout layout = viewLayout();
     if (const GridSpan *row = layout.nearestScrollableRow(pos.y()))
         setRowSel(row->index);
+    if (d->drag == Private::Drag::SelectRows)
+        return; // whole rows: the columns stay all of them
     if (const GridSpan *col = layout.nearestScrollableCol(pos.x()))
         setColSel(col->index);
+}
+
+void FlexGrid::selectWholeRows(int row, bool extend)
+{
+    QPointer<FlexGrid> self(this);
+    if (extend) {
+        setCurrentCell(Row(), FixedCols(), true);
+    } else {
+        setCurrentCell(row, FixedCols(), false);
+    }
+    if (!self)
+        return;
+    setRowSel(row);
+    setColSel(Cols() - 1);
+}
+
+void FlexGrid::selectAllCells()
+{
+    if (Rows() <= FixedRows() || Cols() <= FixedCols())
+        return;
+    QPointer<FlexGrid> self(this);
+    setCurrentCell(FixedRows(), FixedCols(), false);
+    if (!self)
+        return;
+    setRowSel(Rows() - 1);
+    setColSel(Cols() - 1);
 }
 
 void FlexGrid::timerEvent(QTimerEvent *event)
@@ -189,7 +225,7 @@ void FlexGrid::timerEvent(QTimerEvent *event)
 
 void FlexGrid::autoScrollStep()
 {
-    if (d->drag != Private::Drag::Select) {
+    if (d->drag != Private::Drag::Select && d->drag != Private::Drag::SelectRows) {
         d->autoScroll.stop();
         return;
     }
@@ -200,7 +236,9 @@ void FlexGrid::autoScrollStep()
         d->autoScroll.stop();
         return;
     }
-    const int top = std::clamp(TopRow() + down, FixedRows(), std::max(FixedRows(), maxTopRow()));
+    const int topIndex = std::clamp(scrollIndexOfRow(TopRow()) + down, FixedRows(),
+                                    std::max(FixedRows(), scrollIndexOfRow(maxTopRow())));
+    const int top = rowAtScrollIndex(topIndex);
     if (top != TopRow())
         setTopRow(top);
     const int left = std::clamp(LeftCol() + right, FixedCols(), std::max(FixedCols(), maxLeftCol()));
@@ -218,7 +256,9 @@ void FlexGrid::wheelEvent(QWheelEvent *event)
     if (notches == 0)
         return;
     ignoringGridErrors([&] {
-        const int top = std::clamp(TopRow() - notches * kRowsPerNotch, FixedRows(), std::max(FixedRows(), maxTopRow()));
+        const int topIndex = std::clamp(scrollIndexOfRow(TopRow()) - notches * kRowsPerNotch, FixedRows(),
+                                        std::max(FixedRows(), scrollIndexOfRow(maxTopRow())));
+        const int top = rowAtScrollIndex(topIndex);
         if (top != TopRow())
             setTopRow(top);
     });

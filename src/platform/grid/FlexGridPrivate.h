@@ -13,6 +13,7 @@ struct FlexGrid::Private
     enum class Drag {
         None,
         Select,      // extends RowSel/ColSel from the pressed cell
+        SelectRows,  // extends RowSel from the pressed row number, whole rows
         ColumnWidth, // a column border in the fixed row
         RowHeight,   // a row border in the fixed column
     };

@@ -1,5 +1,6 @@
 #include "platform/grid/GridPainter.h"
 
+#include "platform/grid/CellText.h"
 #include "platform/grid/model/ColourContrast.h"
 
 #include "platform/grid/GridViewLayout.h"
@@ -162,7 +163,7 @@ void GridPainter::paintCell(QPainter &painter, int row, int col, const QRect &re
         paintSortArrow(painter, textArea, m_grid.sortIndicatorDescending(), m_colours.fixedText);
         textArea.setRight(textArea.right() - kArrowWidth - kTextPaddingRight);
     }
-    const QString text = shownText(m_grid.TextMatrix(row, col), textArea.width());
+    const QString text = cellDisplayText(painter.fontMetrics(), m_grid.TextMatrix(row, col), textArea.width());
     if (!text.isEmpty()) {
         painter.setPen(fixed ? m_colours.fixedText : selected ? m_colours.selectedText : m_colours.cellText);
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

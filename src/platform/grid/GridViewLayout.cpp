@@ -13,9 +13,11 @@ namespace {
 // grid's own position in the form falls, so a control placed in twips over a
 // cell (the cell editor) meets the cell's pixels exactly, however the widths
 // divide into pixels.
-template<typename SizeOf, typename ToPixels>
+// `next(i)` is the first index after i worth laying out (rows a filter
+// hides are stepped over, not visited).
+template<typename SizeOf, typename ToPixels, typename Next>
 size_t layOut(std::vector<GridSpan> &spans, int fixedCount, int first, int count, int limit, double origin,
-              SizeOf sizeOf, ToPixels toPixels)
+              SizeOf sizeOf, ToPixels toPixels, Next next)
 {
     const int originPixels = toPixels(origin);
     double twips = 0;
@@ -33,7 +35,7 @@ size_t layOut(std::vector<GridSpan> &spans, int fixedCount, int first, int count
         add(i);
     const size_t fixedSpans = spans.size();
     const auto covered = [&] { return spans.empty() ? 0 : spans.back().end(); };
-    for (int i = std::max(first, fixedCount); i < count && covered() < limit; ++i)
+    for (int i = next(std::max(first, fixedCount) - 1); i < count && covered() < limit; i = next(i))
         add(i);
     return fixedSpans;
 }
@@ -45,10 +47,11 @@ GridViewLayout::GridViewLayout(const GridModel &grid, TwipScale scale, QSize vie
 {
     m_fixedRowSpans = layOut(m_rows, grid.FixedRows(), grid.TopRow(), grid.Rows(), viewport.height(),
                              originTwips.y(), [&](int row) { return grid.RowHeight(row); },
-                             [&](double twips) { return scale.toPixelsY(twips); });
+                             [&](double twips) { return scale.toPixelsY(twips); },
+                             [&](int row) { return grid.nextShownRow(row + 1); });
     m_fixedColSpans = layOut(m_cols, grid.FixedCols(), grid.LeftCol(), grid.Cols(), viewport.width(),
                              originTwips.x(), [&](int col) { return grid.ColWidth(col); },
-                             [&](double twips) { return scale.toPixelsX(twips); });
+                             [&](double twips) { return scale.toPixelsX(twips); }, [](int col) { return col + 1; });
     m_fixedHeight = m_fixedRowSpans ? m_rows[m_fixedRowSpans - 1].end() : 0;
     m_fixedWidth = m_fixedColSpans ? m_cols[m_fixedColSpans - 1].end() : 0;
 }

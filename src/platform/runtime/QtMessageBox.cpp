@@ -62,13 +62,15 @@ int messageBoxAnswer(QMessageBox::StandardButton button)
     }
 }
 
-int showMessageBox(QWidget *parent, const QString &prompt, int style, const QString &title)
+int showMessageBox(QWidget *parent, const QString &prompt, int style, const QString &title, const QString &detail)
 {
     const MessageBoxLayout layout = messageBoxLayout(style);
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     box.setIcon(layout.icon);
     for (const QMessageBox::StandardButton button : layout.buttons)
         box.addButton(button);

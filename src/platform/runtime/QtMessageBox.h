@@ -23,7 +23,9 @@ MessageBoxLayout messageBoxLayout(int style);
 int messageBoxAnswer(QMessageBox::StandardButton button);
 
 // Shows a box of that style modally over `parent` and returns the answer.
-int showMessageBox(QWidget *parent, const QString &prompt, int style, const QString &title);
+// A non-empty `detail` goes behind the box's 显示详细信息... button.
+int showMessageBox(QWidget *parent, const QString &prompt, int style, const QString &title,
+                   const QString &detail = {});
 
 // Shows a question whose buttons carry the given captions (in that order,
 // the first on the left as the desktop places accept buttons) and returns

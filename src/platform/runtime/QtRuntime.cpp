@@ -52,9 +52,9 @@ bool QtRuntime::installTranslations(QApplication &app)
     return QCoreApplication::installTranslator(translator);
 }
 
-int QtRuntime::MsgBox(const QString &prompt, int style, const QString &title)
+int QtRuntime::MsgBox(const QString &prompt, int style, const QString &title, const QString &detail)
 {
-    return showMessageBox(QApplication::activeWindow(), prompt, style, title.isEmpty() ? AppTitle() : title);
+    return showMessageBox(QApplication::activeWindow(), prompt, style, title.isEmpty() ? AppTitle() : title, detail);
 }
 
 int QtRuntime::Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,

@@ -24,7 +24,8 @@ public:
     // Returns false when the translation is not installed.
     static bool installTranslations(QApplication &app);
 
-    int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {}) override;
+    int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {},
+               const QString &detail = {}) override;
     int Choose(const QString &prompt, const QStringList &buttons, int defaultButton, int escapeButton,
                const QString &title = {}) override;
 

@@ -69,9 +69,11 @@ class Runtime
 public:
     virtual ~Runtime() = default;
 
-    // Modal message box; an empty title means the application title. Returns
-    // MsgBoxResult values.
-    virtual int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {}) = 0;
+    // Modal message box; an empty title means the application title. A
+    // non-empty `detail` is shown on request under the prompt (the file and
+    // the system's reason behind a failure). Returns MsgBoxResult values.
+    virtual int MsgBox(const QString &prompt, int style = MsgBoxStyle::OkOnly, const QString &title = {},
+                       const QString &detail = {}) = 0;
 
     // Modal question whose answers are the given button captions: returns
     // the index of the one chosen; Esc and the close box answer

@@ -446,7 +446,6 @@ void TestFlexGrid::mouseClick_data()
     QTest::newRow("data cell") << 1 << QPoint(3, 4) << QPoint(3, 4);
     QTest::newRow("data cell after scrolling") << 20 << QPoint(2, 25) << QPoint(2, 25);
     QTest::newRow("header cell leaves the cursor") << 1 << QPoint(3, 0) << QPoint(1, 1);
-    QTest::newRow("row number leaves the cursor") << 1 << QPoint(0, 5) << QPoint(1, 1);
     QTest::newRow("grey beyond the cells") << 1 << QPoint(-1, 5) << QPoint(1, 1);
 }
 
@@ -527,7 +526,8 @@ void TestFlexGrid::doubleClick_data()
         << QPoint(2, 4) << QStringList{logLine("RowColChange", 4, 2), logLine("DblClick", 4, 2)};
     QTest::newRow("current cell") << QPoint(1, 1) << QStringList{logLine("DblClick", 1, 1)};
     QTest::newRow("header cell: none") << QPoint(2, 0) << QStringList{};
-    QTest::newRow("row-number cell: none") << QPoint(0, 3) << QStringList{};
+    // The press selects the row; a double-click on a number edits nothing.
+    QTest::newRow("row-number cell: the row, no DblClick") << QPoint(0, 3) << QStringList{logLine("RowColChange", 3, 1)};
 }
 
 void TestFlexGrid::doubleClick()
@@ -579,6 +579,13 @@ void TestFlexGrid::borderDrag()
 
     const int twips = column ? m_grid->ColWidth(index) : m_grid->RowHeight(index);
     QCOMPARE(twips, (startPixels + expectedChange) * 15);
+    if (!column && expectedChange == 0) {
+        // No border to grab: the press is on a row number and selects its
+        // row, the drag extends it.
+        QCOMPARE(m_grid->Row(), index);
+        QCOMPARE(m_grid->ColSel(), dataCols);
+        return;
+    }
     // A press on a border selects nothing.
     QVERIFY(m_log.isEmpty());
     QCOMPARE(m_grid->RowSel(), 1);

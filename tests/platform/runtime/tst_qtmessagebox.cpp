@@ -32,6 +32,8 @@ private Q_SLOTS:
     void messageBoxAnswer();
     void shownMessageBox_data();
     void shownMessageBox();
+    void detailedText_data();
+    void detailedText();
     void choiceBox_data();
     void choiceBox();
 
@@ -192,6 +194,31 @@ void tst_QtMessageBox::shownMessageBox()
     QCOMPARE(onTop, (style & 4096) != 0);
     QCOMPARE(modality, Qt::ApplicationModal);
     QCOMPARE(parent, m_window.get()); // centred over the active window
+}
+
+void tst_QtMessageBox::detailedText_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("none") << QString();
+    QTest::newRow("path and reason") << QStringLiteral("/home/用户/通讯录.csv\nPermission denied");
+}
+
+// The detail goes behind the box's own details button; the prompt and the
+// buttons the style names stay as they are.
+void tst_QtMessageBox::detailedText()
+{
+    QFETCH(QString, detail);
+    QString shownDetail = QStringLiteral("<not shown>");
+    QString prompt;
+    whenModalShows<QMessageBox>([&](QMessageBox *box) {
+        shownDetail = box->detailedText();
+        prompt = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    const int answer = m_runtime.MsgBox(QStringLiteral("保存文件错误！"), MsgBoxStyle::Critical, {}, detail);
+    QCOMPARE(answer, int(MsgBoxResult::Ok));
+    QCOMPARE(prompt, QStringLiteral("保存文件错误！"));
+    QCOMPARE(shownDetail, detail);
 }
 
 // A question with buttons of its own words answers with the index of the

@@ -85,6 +85,8 @@ int GridModel::RowHeight(int row) const
 {
     if (row < 0 || row >= Rows())
         throwGridError(ProgramError::SubscriptOutOfRange);
+    if (m_rowFilter && !isRowShown(row))
+        return 0; // filtered out
     if (size_t(row) >= m_rowHeights.size() || m_rowHeights[size_t(row)] < 0)
         return m_defaultRowHeight;
     return m_rowHeights[size_t(row)];
@@ -201,6 +203,23 @@ int GridModel::scrollableWidth() const
 
 int GridModel::maxTopRow() const
 {
+    if (m_rowFilter) {
+        // The same scan over the shown rows alone.
+        const qint64 avail = scrollableHeight();
+        int first = previousShownRow(Rows() - 1);
+        if (first < m_fixedRows)
+            return m_fixedRows;
+        if (avail <= 0)
+            return first;
+        qint64 used = RowHeight(first);
+        for (int above = previousShownRow(first - 1); above >= m_fixedRows; above = previousShownRow(above - 1)) {
+            if (used + RowHeight(above) > avail)
+                break;
+            used += RowHeight(above);
+            first = above;
+        }
+        return first;
+    }
     return lastPageStart(m_fixedRows, Rows() - 1, scrollableHeight(),
                          [this](int row) { return RowHeight(row); });
 }
@@ -214,13 +233,27 @@ int GridModel::maxLeftCol() const
 void GridModel::clampScroll()
 {
     m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, maxTopRow()));
+    if (m_rowFilter && !isRowShown(m_topRow)) {
+        const int next = nextShownRow(m_topRow);
+        m_topRow = next < Rows() ? std::min(next, std::max(m_fixedRows, maxTopRow())) : std::max(m_fixedRows, maxTopRow());
+    }
     m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, maxLeftCol()));
 }
 
 void GridModel::scrollCurrentCellIntoView()
 {
-    const int top = leastScrollTo(m_row, m_topRow, m_fixedRows, scrollableHeight(),
-                                  [this](int row) { return RowHeight(row); });
+    int top = m_topRow;
+    if (m_rowFilter) {
+        // Counted in shown rows: hidden ones between take no room and are
+        // not visited.
+        const int target = scrollIndexOfRow(m_row);
+        const int first = scrollIndexOfRow(m_topRow);
+        top = rowAtScrollIndex(leastScrollTo(target, first, m_fixedRows, scrollableHeight(),
+                                             [this](int index) { return RowHeight(rowAtScrollIndex(index)); }));
+    } else {
+        top = leastScrollTo(m_row, m_topRow, m_fixedRows, scrollableHeight(),
+                            [this](int row) { return RowHeight(row); });
+    }
     const int left = leastScrollTo(m_col, m_leftCol, m_fixedCols, scrollableWidth(),
                                    [this](int col) { return ColWidth(col); });
     const int oldTop = m_topRow;

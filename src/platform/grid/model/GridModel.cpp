@@ -82,8 +82,10 @@ void GridModel::setRows(int rows)
     if (m_rowHeights.size() > size_t(rows))
         m_rowHeights.resize(size_t(rows));
     if (rows < old) {
+        filterRowsDropped();
         fitToCounts();
     } else {
+        filterRowsAppended(old);
         geometryChanged();
         contentsChanged();
     }
@@ -328,6 +330,7 @@ void GridModel::AddItem(const QString &item)
         m_cells.resize(Rows() - 1); // no row rather than half of one
         throw;
     }
+    filterRowsAppended(Rows() - 1);
     geometryChanged();
     contentsChanged();
 }
@@ -340,7 +343,9 @@ void GridModel::appendPackedRows(std::vector<PackedRow> &&bodies, int firstNumbe
         if (body.cellCount() > m_cols - 1)
             body = body.leftCells(m_cols - 1);
     }
+    const int oldRows = Rows();
     m_cells.appendNumberedRows(std::move(bodies), firstNumber);
+    filterRowsAppended(oldRows);
     geometryChanged();
     contentsChanged();
 }
@@ -353,7 +358,9 @@ void GridModel::appendFittingPackedRows(std::vector<PackedRow> &&bodies, int fir
     for (const PackedRow &body : bodies)
         Q_ASSERT(body.cellCount() <= m_cols - 1);
 #endif
+    const int oldRows = Rows();
     m_cells.appendNumberedRows(std::move(bodies), firstNumber);
+    filterRowsAppended(oldRows);
     geometryChanged();
     contentsChanged();
 }
@@ -372,7 +379,9 @@ void GridModel::setSort(int sortSetting)
     if (lastRow <= firstRow)
         return;
     const auto [firstKey, lastKey] = ordered(m_col, m_colSel);
-    m_cells.permute(firstRow, genericSortOrder(m_cells, firstRow, lastRow, firstKey, lastKey));
+    const std::vector<int> order = genericSortOrder(m_cells, firstRow, lastRow, firstKey, lastKey);
+    m_cells.permute(firstRow, order);
+    filterRowsPermuted(firstRow, order);
     contentsChanged();
 }
 
@@ -386,6 +395,7 @@ void GridModel::removeRowKeepingFixedCols(int row)
         m_cells.removeRow(row);
     else
         m_cells.removeBodyKeepingHeads(row, m_fixedCols - 1);
+    filterRowsRemoved({row});
     if (m_rowHeights.size() > size_t(Rows()))
         m_rowHeights.resize(size_t(Rows()));
     fitToCounts();
@@ -402,6 +412,7 @@ void GridModel::appendCopyOfRow(int sourceRow, const QStringList &fixedTexts)
             body = body.withCell(col - 1, fixedTexts.value(col));
     }
     m_cells.appendRow(std::move(head), std::move(body));
+    filterRowsAppended(Rows() - 1);
     geometryChanged();
     contentsChanged();
 }

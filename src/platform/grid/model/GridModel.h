@@ -116,6 +116,40 @@ public:
     // goes in at `row`, the later bodies move down one and the new last row's
     // fixed cell reads `lastFixedText`.
     void insertRowKeepingFixedCols(int row, PackedRow body, const QString &lastFixedText);
+    // Several contacts out and in at once, for deleting a selection and for
+    // inserting, and for taking either back: `rows` ascending, scrollable
+    // rows only. The fixed column's numbers read the positions 1..n
+    // afterwards. One pass over the later rows' handles, no cell copied.
+    void removeRowsRenumbering(const std::vector<int> &rows);
+    void insertRowsRenumbering(std::vector<std::pair<int, PackedRow>> rows);
+    // Numbers in the fixed column that are not their row's position (a sort
+    // moved them), to be put back by restoreRowNumbers after a renumbering.
+    std::vector<std::pair<int, QString>> rowNumbersOffPosition() const;
+    void restoreRowNumbers(const std::vector<std::pair<int, QString>> &numbers);
+    // Column 0 of every scrollable row reads its position 1..n.
+    void renumberRows();
+
+    // The row filter: only `rows` (ascending scrollable rows) are shown; the
+    // others have no height, and navigation and scrolling pass over them in
+    // O(log n) a step, so a view of a few shown rows among a million costs
+    // what an unfiltered one does. Row operations keep the shown set with
+    // its contacts: rows that come are shown, rows that go leave it, a sort
+    // takes it along. The fixed rows are always shown.
+    void setShownRows(std::vector<int> rows);
+    void showAllRows();
+    bool isRowFiltered() const { return m_rowFilter; }
+    bool isRowShown(int row) const;
+    // Scrollable rows shown (all of them without a filter).
+    int shownRowCount() const;
+    // The first shown row at or after `row` (Rows() when none), the last at
+    // or before it (FixedRows() - 1 when none).
+    int nextShownRow(int row) const;
+    int previousShownRow(int row) const;
+    // Scrollable rows as the vertical scroll bar counts them: FixedRows() for
+    // the first shown row, one more for each next one; rows without a filter.
+    int scrollIndexOfRow(int row) const;
+    int rowAtScrollIndex(int index) const;
+
     // Rows firstRow + i take the old rows firstRow + order[i] (whole rows,
     // fixed cells too).
     void permuteRows(int firstRow, const std::vector<int> &order);
@@ -208,4 +242,14 @@ private:
     int m_viewHeight = 0;
     int m_sortIndicatorCol = -1;
     bool m_sortIndicatorDescending = false;
+    bool m_rowFilter = false;
+    std::vector<int> m_shownRows; // ascending, while m_rowFilter
+
+    // Keep the shown set with its contacts through row operations.
+    void filterRowsAppended(int oldRows);
+    void filterRowsDropped();
+    void filterRowsRemoved(const std::vector<int> &rows);
+    void filterRowsInserted(const std::vector<int> &rows);
+    void filterRowsPermuted(int firstRow, const std::vector<int> &order);
+
 };

@@ -13,7 +13,7 @@ int rowsPerPage(const GridModel &grid)
     for (int r = 0; r < grid.FixedRows(); ++r)
         avail -= grid.RowHeight(r);
     int rows = 0;
-    for (int r = grid.TopRow(); r < grid.Rows(); ++r) {
+    for (int r = grid.nextShownRow(grid.TopRow()); r < grid.Rows(); r = grid.nextShownRow(r + 1)) {
         avail -= grid.RowHeight(r);
         if (avail < 0)
             break;
@@ -38,6 +38,39 @@ CellPos moveCursor(const GridModel &grid, CursorAction action)
     // first step towards the scrollable cells.
     auto vertical = [&](int row) { return CellPos{std::clamp(row, firstRow, lastRow), current.col}; };
     auto horizontal = [&](int col) { return CellPos{current.row, std::clamp(col, firstCol, lastCol)}; };
+
+    if (grid.isRowFiltered()) {
+        // Up and down go over the shown rows only, a page is a page of them.
+        const int firstShown = grid.nextShownRow(firstRow);
+        const int lastShown = grid.previousShownRow(lastRow);
+        if (firstShown > lastRow)
+            return current;
+        const int index = grid.scrollIndexOfRow(current.row);
+        const int lastIndex = grid.scrollIndexOfRow(lastShown);
+        auto toIndex = [&](int i) {
+            return CellPos{grid.rowAtScrollIndex(std::clamp(i, firstRow, lastIndex)), current.col};
+        };
+        switch (action) {
+        case CursorAction::Up: {
+            const int above = grid.previousShownRow(current.row - 1);
+            return above >= firstRow ? CellPos{above, current.col} : current;
+        }
+        case CursorAction::Down: {
+            const int below = grid.nextShownRow(current.row + 1);
+            return below <= lastRow ? CellPos{below, current.col} : current;
+        }
+        case CursorAction::PageUp:
+            return current.row > firstShown ? toIndex(index - rowsPerPage(grid)) : current;
+        case CursorAction::PageDown:
+            return current.row < lastShown ? toIndex(index + rowsPerPage(grid)) : current;
+        case CursorAction::CtrlHome:
+            return CellPos{firstShown, firstCol};
+        case CursorAction::CtrlEnd:
+            return CellPos{lastShown, lastCol};
+        default:
+            break;
+        }
+    }
 
     switch (action) {
     case CursorAction::Left:

@@ -19,6 +19,7 @@ void GridModel::insertRowKeepingFixedCols(int row, PackedRow body, const QString
     if (row < 0 || row > Rows() || m_fixedCols != 1)
         throwGridError(ProgramError::InvalidRowValue);
     m_cells.insertBodyKeepingHeads(row, std::move(body), lastFixedText);
+    filterRowsInserted({row});
     geometryChanged();
     contentsChanged();
 }
@@ -30,6 +31,7 @@ void GridModel::permuteRows(int firstRow, const std::vector<int> &order)
     checkRow(firstRow);
     checkRow(firstRow + int(order.size()) - 1);
     m_cells.permute(firstRow, order);
+    filterRowsPermuted(firstRow, order);
     contentsChanged();
 }
 
@@ -45,6 +47,7 @@ std::vector<int> GridModel::sortRows(int firstRow, int lastRow, int firstKey, in
     if (!descending) {
         std::vector<int> order = genericSortOrder(m_cells, firstRow, lastRow, firstKey, lastKey);
         m_cells.permute(firstRow, order);
+        filterRowsPermuted(firstRow, order);
         contentsChanged();
         return order;
     }
@@ -74,6 +77,7 @@ std::vector<int> GridModel::sortRows(int firstRow, int lastRow, int firstKey, in
         m_cells.reverse(firstRow, lastRow);
         throw;
     }
+    filterRowsPermuted(firstRow, order);
     contentsChanged();
     return order;
 }

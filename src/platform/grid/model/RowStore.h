@@ -84,6 +84,17 @@ public:
     // Removes head and body of `row`, moving both of every later row up.
     void removeRow(int row);
 
+    // Several rows at once, in one pass over the later handles. The bodies of
+    // `rows` (ascending, no repeats) go, the others close up; the heads stay
+    // at their positions and the last ones go.
+    void removeBodiesKeepingHeads(const std::vector<int> &rows);
+    // The inverse: each body goes in at its row (ascending final positions),
+    // the others move down; the new last heads are null.
+    void insertBodiesKeepingHeads(std::vector<std::pair<int, PackedRow>> &&rows);
+    // Heads of rows `firstRow`.. read `firstNumber`, `firstNumber` + 1, ... in
+    // decimal; only those that read otherwise are written.
+    void numberHeads(int firstRow, int firstNumber);
+
     // Drops cells past `bodyCells` in every body (after Cols shrinks).
     void truncateBodies(int bodyCells);
 
