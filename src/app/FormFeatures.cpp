@@ -62,7 +62,8 @@ void frmMain::createFeatures()
                     if (history->isCommandRunning())
                         return QApplication::beep();
                     const ListHistory::CommandScope running(*history);
-                    guardEvent(m_runtime, [this, command] { (editCommands->*command)(); });
+                    EditCommands *commands = editCommands;
+                    guardEvent(m_runtime, [commands, command] { (commands->*command)(); });
                 });
     }
 

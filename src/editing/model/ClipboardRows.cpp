@@ -91,7 +91,9 @@ void write(std::span<const PackedRow> rows, size_t from, size_t to, int firstCel
                 *out++ = tab;
             first = false;
             if (!quoted(cell)) {
-                std::memcpy(out, cell.utf16(), size_t(cell.size()) * sizeof(char16_t));
+                // An empty cell may have no text at all to copy from.
+                if (!cell.isEmpty())
+                    std::memcpy(out, cell.utf16(), size_t(cell.size()) * sizeof(char16_t));
                 out += cell.size();
                 return;
             }
