@@ -186,7 +186,7 @@ void HeaderMappingDialog::fill(const std::vector<int> &mapping)
     m_invalid->setText(warning);
     m_invalid->setVisible(!warning.isEmpty());
     m_import->setEnabled(m_source.error().isEmpty());
-    m_intro->setText(QStringLiteral("文件中有 %1 个联系人。请确认每一列导入到哪里：").arg(table.records.size()));
+    m_intro->setText(QStringLiteral("文件中有 %1 个联系人。请确认每一列导入到哪里：").arg(table.recordCount()));
     const auto known = std::count_if(mapping.begin(), mapping.end(), [](int target) {
         return target >= 0 || target == HeaderTarget::FullName || target == HeaderTarget::PhoneByType;
     });

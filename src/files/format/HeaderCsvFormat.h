@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,10 +31,28 @@
 // The header and records of a file. Throws ProgramError(FileError) saying
 // in a few words why the file cannot be imported (a quote never closed, no
 // header row, bytes of no encoding it reads).
+class HeaderCsvText;
+
+// What a table read by HeaderCsvSource keeps instead of its records: the
+// file's text, which mapHeaderRecords reads again in pieces on every core,
+// turning each record straight into a contact.
+struct HeaderCsvBody
+{
+    std::shared_ptr<const HeaderCsvText> text;
+    qsizetype records = 0; // after the header
+    qsizetype widest = 0;  // the most fields of any record, the header's included
+};
+
 struct HeaderTable
 {
     QStringList titles;                // the header, trimmed
-    std::vector<QStringList> records;  // the records after it
+    // The records after it; with `body`, only those that hold the first
+    // three values of a column (the mapping dialog's samples), each holding
+    // only those values.
+    std::vector<QStringList> records;
+    std::shared_ptr<const HeaderCsvBody> body;
+
+    qsizetype recordCount() const { return body ? body->records : qsizetype(records.size()); }
 };
 HeaderTable parseHeaderCsv(const QByteArray &bytes);
 // The same for text already decoded (in an encoding the user chose).
@@ -47,7 +66,8 @@ int guessHeaderTarget(const QString &title);
 std::vector<int> guessHeaderMapping(const QStringList &titles);
 
 // The contacts of `table`, `mapping` giving each column's target (columns
-// past the mapping, and past the header, go to 备注). A value for a field
+// past the mapping, and past the header, go to 备注; the records of its
+// body, where it has one, are read from the file's text). A value for a field
 // already filled goes to 备注 under its column's title; a whole name fills
 // the names only when no column gave them. A PhoneByType column ("Phone 1 -
 // Value") goes to 手机, 单位电话 or 家庭电话 as its type column ("Phone 1 -

@@ -2,6 +2,7 @@
 
 #include "files/format/ContactDate.h"
 #include "files/format/ContactFields.h"
+#include "files/format/HeaderCsvText.h"
 #include "files/format/HeaderRules.h"
 #include "files/format/ImportedContact.h"
 #include "files/format/PersonName.h"
@@ -83,6 +84,9 @@ struct AddressPlan
 struct Plan
 {
     bool own = false; // the list's own export: every value exactly as written
+    // Its own export with each column where its title says: a record is its
+    // row as it stands.
+    bool asWritten = false;
     std::vector<ColumnPlan> columns;
     std::vector<AddressPlan> addresses;
 };
@@ -138,6 +142,9 @@ Plan planOf(const HeaderTable &table, const std::vector<int> &mapping, qsizetype
             column.reading = HeaderReading::Text;
         }
     }
+    plan.asWritten = own && columns == Count && mapping.size() == size_t(Count);
+    for (int field = 0; plan.asWritten && field < Count; ++field)
+        plan.asWritten = mapping[size_t(field)] == field;
     return plan;
 }
 
@@ -245,23 +252,25 @@ QString chineseAddress(const QStringList &order, const QString &street)
 class RecordMapper
 {
 public:
-    RecordMapper(const Plan &plan, const QStringList &record) : m_plan(plan), m_record(record) {}
+    RecordMapper(const Plan &plan, std::span<const QStringView> record) : m_plan(plan), m_record(record) {}
 
     PackedRow map()
     {
         m_addresses.resize(m_plan.addresses.size());
-        const qsizetype n = std::min<qsizetype>(m_record.size(), qsizetype(m_plan.columns.size()));
+        const qsizetype size = qsizetype(m_record.size());
+        const qsizetype n = std::min<qsizetype>(size, qsizetype(m_plan.columns.size()));
         for (qsizetype i = 0; i < n; ++i) {
-            if (m_record[i].isEmpty())
+            if (m_record[size_t(i)].isEmpty())
                 continue;
             const ColumnPlan &column = m_plan.columns[size_t(i)];
-            const QString value = m_plan.own ? m_record[i] : withLineFeeds(m_record[i]);
+            const QString cell = m_record[size_t(i)].toString();
+            const QString value = m_plan.own ? cell : withLineFeeds(cell);
             if (!isFiller(column, value))
                 readColumn(int(i), column, value);
         }
-        for (qsizetype i = n; i < m_record.size(); ++i) {
-            if (!m_record[i].isEmpty())
-                m_contact.addNote(QStringLiteral("第 %1 列").arg(i + 1), withLineFeeds(m_record[i]));
+        for (qsizetype i = n; i < size; ++i) {
+            if (!m_record[size_t(i)].isEmpty())
+                m_contact.addNote(QStringLiteral("第 %1 列").arg(i + 1), withLineFeeds(m_record[size_t(i)].toString()));
         }
         finishBirthday();
         finishAddresses();
@@ -290,7 +299,9 @@ private:
             return;
         }
         if (target == HeaderTarget::PhoneByType) {
-            const QString type = column.typeColumn >= 0 ? firstValue(m_record.value(column.typeColumn)) : QString();
+            const QString type = column.typeColumn >= 0 && column.typeColumn < qsizetype(m_record.size())
+                ? firstValue(m_record[size_t(column.typeColumn)].toString())
+                : QString();
             const QString label = type.isEmpty() ? column.label : type;
             const int field = phoneFieldOf(type);
             for (const QString &number : valuesOf(value)) {
@@ -455,7 +466,7 @@ private:
     }
 
     const Plan &m_plan;
-    const QStringList &m_record;
+    const std::span<const QStringView> m_record;
     ImportedContact m_contact;
     QString m_fullName;
     QString m_fullNameTitle;
@@ -486,17 +497,79 @@ std::vector<int> guessHeaderMapping(const QStringList &titles)
     return mapping;
 }
 
+namespace {
+
+// One record's contact; a null row when it gives nothing. A record of the
+// list's own export, each column where its title says, is the row as
+// written: the mapper would give each value its own field unchanged.
+PackedRow mapRecord(const Plan &plan, std::span<const QStringView> record, PackedRowBuilder &builder)
+{
+    if (!plan.asWritten)
+        return RecordMapper(plan, record).map();
+    builder.clear();
+    for (int field = 0; field < Count; ++field)
+        builder.append(size_t(field) < record.size() ? record[size_t(field)] : QStringView());
+    return builder.take();
+}
+
+// The contacts of one piece of the file's text, one entry per record.
+struct MappedPiece
+{
+    const Plan *plan = nullptr;
+    std::vector<qsizetype> ends;
+    std::vector<PackedRow> rows;
+    PackedRowBuilder builder;
+
+    void record(std::span<const QStringView> fields, qsizetype end)
+    {
+        PackedRow row = mapRecord(*plan, fields, builder);
+        ends.push_back(end);
+        rows.push_back(std::move(row));
+    }
+    bool resumableAt(size_t) const { return true; }
+};
+
+std::vector<PackedRow> mapBody(const HeaderCsvBody &body, const Plan &plan)
+{
+    std::vector<PackedRow> rows;
+    rows.reserve(size_t(body.records));
+    bool header = true; // the file's first record: the titles
+    readHeaderCsvRecords<MappedPiece>(
+            *body.text, [&plan] { MappedPiece piece;
+                piece.plan = &plan;
+                return piece; },
+            [&](MappedPiece &piece, size_t from) {
+                for (size_t i = from; i < piece.rows.size(); ++i) {
+                    if (header)
+                        header = false;
+                    else if (!piece.rows[i].isNull())
+                        rows.push_back(std::move(piece.rows[i]));
+                }
+            });
+    return rows;
+}
+
+} // namespace
+
 std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vector<int> &mapping)
 {
     qsizetype columns = std::max<qsizetype>(table.titles.size(), qsizetype(mapping.size()));
+    if (table.body)
+        columns = std::max(columns, table.body->widest);
     for (const QStringList &record : table.records)
         columns = std::max(columns, record.size());
     const Plan plan = planOf(table, mapping, columns);
+    if (table.body)
+        return mapBody(*table.body, plan);
     // Records are independent: chunks of them on every core, joined in order.
     std::vector<std::vector<PackedRow>> parts(table.records.size() / kTransferRowsPerChunk + 1); // room for every chunk
     forEachChunk(table.records.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
+        PackedRowBuilder builder;
+        std::vector<QStringView> fields;
         for (size_t r = begin; r < end; ++r) {
-            PackedRow row = RecordMapper(plan, table.records[r]).map();
+            const QStringList &record = table.records[r];
+            fields.assign(record.begin(), record.end());
+            PackedRow row = mapRecord(plan, fields, builder);
             if (!row.isNull())
                 parts[size_t(c)].push_back(std::move(row));
         }

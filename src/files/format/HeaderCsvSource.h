@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvText.h"
 #include "files/format/TransferEncoding.h"
 
 #include <QByteArray>
@@ -14,14 +15,17 @@ class HeaderCsvSource
 {
 public:
     // Reads `bytes` in the encoding they most likely are in.
-    explicit HeaderCsvSource(QByteArray bytes);
+    explicit HeaderCsvSource(QByteArray bytes, HeaderCsvReadOptions options = {});
 
     void setEncoding(TransferEncoding encoding);
     TransferEncoding encoding() const { return m_encoding; }
     TransferEncoding detectedEncoding() const { return m_detected; }
 
     // The file read in encoding(), and why it cannot be imported at all
-    // (empty when it can).
+    // (empty when it can). The table holds the titles, the count of records
+    // and the mapping dialog's samples; its body reads every record again
+    // from the bytes, in pieces on every core, when it is mapped: no table of
+    // all the file's strings is held.
     const HeaderTable &table() const { return m_table; }
     QString error() const { return m_error; }
     // The file's NUL bytes decided how it reads (UTF-32, UTF-16 without a
@@ -39,6 +43,7 @@ private:
     void read();
 
     QByteArray m_bytes;
+    HeaderCsvReadOptions m_options;
     TransferEncoding m_detected;
     TransferEncoding m_encoding;
     HeaderTable m_table;

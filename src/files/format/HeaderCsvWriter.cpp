@@ -2,55 +2,143 @@
 
 #include "files/format/ContactFields.h"
 #include "files/format/TransferText.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/ParallelWork.h"
 #include "platform/core/Progress.h"
 
+#include <cstring>
+
+// The text goes straight to UTF-8 bytes, rows in chunks on every core, and
+// the chunks are then copied into the file's bytes in parallel too: no
+// UTF-16 text of the whole is ever made.
+
 namespace {
 
-void appendField(QString &out, QStringView field)
+bool needsQuotes(QStringView field)
 {
-    const bool quoted = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n')
-        || (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
-    if (!quoted) {
-        out += field;
-        return;
-    }
-    out += u'"';
     for (QChar c : field) {
-        if (c == u'"')
-            out += u'"';
-        out += c;
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
     }
-    out += u'"';
+    return !field.isEmpty() && (field.front().isSpace() || field.back().isSpace());
+}
+
+// The UTF-8 bytes of `text` at `out`, each quote doubled when `doubleQuotes`;
+// null when the text holds a surrogate without its pair (the caller then
+// takes Qt's encoder, whose reading of it the file has always had).
+char *appendUtf8(char *out, QStringView text, bool doubleQuotes)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            if (u == u'"' && doubleQuotes)
+                *out++ = '"';
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            if (u > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF)
+                return nullptr;
+            const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+char *appendField(char *out, QStringView field)
+{
+    const bool quoted = needsQuotes(field);
+    if (quoted)
+        *out++ = '"';
+    char *const start = out;
+    out = appendUtf8(out, field, quoted);
+    if (!out) {
+        QString text = field.toString();
+        if (quoted)
+            text.replace(u'"', QStringLiteral("\"\""));
+        const QByteArray bytes = text.toUtf8();
+        std::memcpy(start, bytes.constData(), size_t(bytes.size()));
+        out = start + bytes.size();
+    }
+    if (quoted)
+        *out++ = '"';
+    return out;
+}
+
+// Room for one row: three bytes a unit at most (a doubled quote takes two),
+// the quotes of every field, the commas and the line end.
+qsizetype roomFor(const PackedRow &row)
+{
+    return 3 * row.textSize() + 3 * ContactField::Count + 2;
+}
+
+// The parts one after the other, copied on every core.
+QByteArray joinedInParallel(const std::vector<QByteArray> &parts)
+{
+    std::vector<qsizetype> at(parts.size() + 1, 0);
+    for (size_t i = 0; i < parts.size(); ++i)
+        at[i + 1] = at[i] + parts[i].size();
+    QByteArray all(at.back(), Qt::Uninitialized);
+    char *const out = all.data();
+    forEachInParallel(qsizetype(parts.size()), [&](qsizetype i) {
+        std::memcpy(out + at[size_t(i)], parts[size_t(i)].constData(), size_t(parts[size_t(i)].size()));
+    });
+    return all;
 }
 
 } // namespace
 
 QByteArray writeHeaderCsv(std::span<const PackedRow> rows)
 {
-    QString titles;
-    for (int field = 0; field < ContactField::Count; ++field) {
-        if (field > 0)
-            titles += u',';
-        appendField(titles, contactFieldTitle(field));
+    QByteArray titles("\xEF\xBB\xBF");
+    {
+        QByteArray line(3 * 64 * ContactField::Count, Qt::Uninitialized);
+        char *out = line.data();
+        for (int field = 0; field < ContactField::Count; ++field) {
+            if (field > 0)
+                *out++ = ',';
+            out = appendField(out, contactFieldTitle(field));
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        line.truncate(out - line.data());
+        titles += line;
     }
-    titles += u"\r\n";
-    // Rows in chunks on every core, each chunk's text in UTF-8 on its own:
-    // no character spans two rows, so the chunks join exactly.
+    // Rows in chunks on every core, each chunk's bytes on their own: no
+    // character spans two rows, so the chunks join exactly.
     std::vector<QByteArray> parts(rows.size() / kTransferRowsPerChunk + 2); // the titles, room for every chunk
-    parts[0] = utf8WithBom(titles);
+    parts[0] = titles;
     const qsizetype chunks = forEachChunk(rows.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
-        QString out;
+        qsizetype room = 0;
+        for (size_t r = begin; r < end; ++r)
+            room += roomFor(rows[r]);
+        QByteArray bytes(room, Qt::Uninitialized);
+        char *out = bytes.data();
+        QStringView cells[ContactField::Count];
         for (size_t r = begin; r < end; ++r) {
+            rows[r].cells(cells, ContactField::Count);
             for (int field = 0; field < ContactField::Count; ++field) {
                 if (field > 0)
-                    out += u',';
-                appendField(out, rows[r].cell(field));
+                    *out++ = ',';
+                out = appendField(out, cells[field]);
             }
-            out += u"\r\n";
+            *out++ = '\r';
+            *out++ = '\n';
         }
-        parts[size_t(c) + 1] = out.toUtf8();
+        bytes.truncate(out - bytes.data());
+        parts[size_t(c) + 1] = std::move(bytes);
     });
     parts.resize(size_t(chunks) + 1);
-    return joinedBytes(parts);
+    return joinedInParallel(parts);
 }

@@ -180,3 +180,20 @@ DecodedTransferText decodeTransferText(QByteArrayView bytes, TransferEncoding en
     }
     return decoded;
 }
+
+qsizetype transferMarkSize(QByteArrayView bytes, TransferEncoding encoding)
+{
+    return encoding == TransferEncoding::Utf8 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+QString decodeTransferPiece(QByteArrayView piece, TransferEncoding encoding)
+{
+    switch (encoding) {
+    case TransferEncoding::Utf8: return decodedBy(piece, "UTF-8");
+    case TransferEncoding::Gb18030: return decodeContactPiece(piece, ContactEncoding::Gb18030);
+    case TransferEncoding::Big5: return decodedBy(piece, "Big5");
+    case TransferEncoding::Windows1252: return decodedBy(piece, "windows-1252");
+    case TransferEncoding::Utf16: break;
+    }
+    return decodeTransferText(piece, encoding).text;
+}

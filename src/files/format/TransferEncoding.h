@@ -28,3 +28,14 @@ struct DecodedTransferText
 
 // The bytes as text in `encoding`, a byte-order mark of it dropped.
 DecodedTransferText decodeTransferText(QByteArrayView bytes, TransferEncoding encoding);
+
+// The byte-order mark decodeTransferText drops at the start of `bytes`
+// (UTF-8 only; a UTF-16 text is decoded whole).
+qsizetype transferMarkSize(QByteArrayView bytes, TransferEncoding encoding);
+
+// One piece of the bytes after that mark, in an encoding other than UTF-16.
+// Cut just after an ASCII byte (which ends every character of these
+// encodings), the pieces decode one by one to exactly the text
+// decodeTransferText gives for the whole, so they may be decoded on several
+// threads at once.
+QString decodeTransferPiece(QByteArrayView piece, TransferEncoding encoding);
