@@ -10,8 +10,13 @@
 
 #include "app/frmMain.h"
 #include "editing/ListHistory.h"
+#include "files/TransferCommands.h"
+#include "files/format/HeaderCsvFormat.h"
+#include "files/format/TransferText.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +78,51 @@ void openedListMemory(State &state, BenchSession &session, int rows)
                     double(file) / 1e6);
         state.ResumeTiming();
     }
+}
+
+// The same for 导入 of the list's own header-row export of those contacts
+// (the mapping as guessed), through the window's command: the peak above
+// the empty list while the file is read, mapped and appended, against the
+// same UTF-16 text, to be set beside the open's peak.
+void importedListMemory(State &state, BenchSession &session, int rows)
+{
+    const QString path = session.scratchPath(QStringLiteral("memory-import.csv"));
+    writeTransferFile(path, writeHeaderCsv(session.contacts(rows)));
+    frmMain &form = session.form();
+    FlexGrid &grid = session.grid();
+    form.transfers->setHeaderMappingChoice([](HeaderCsvSource &, std::vector<int> &) { return true; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.emptyGrid();
+        form.history->reset();
+        session.settle();
+        returnFreedMemory();
+        const qint64 residentBefore = residentBytes();
+        resetPeakResident();
+        state.ResumeTiming();
+
+        form.transfers->importFile(path);
+
+        state.PauseTiming();
+        session.settle();
+        const qint64 peak = peakResidentBytes() - residentBefore;
+        if (grid.Rows() - 1 < rows) {
+            state.SkipWithError("the import lost contacts");
+            break;
+        }
+        const qint64 text = gridTextBytes(grid);
+        state.counters["peak_during_import_MB"] = double(peak) / 1e6;
+        state.counters["text_MB"] = double(text) / 1e6;
+        state.counters["peak_per_text_byte"] = double(peak) / double(text);
+        std::printf("%d contacts imported from a header-row CSV: %.1f MB at the peak of the import for "
+                    "%.1f MB of UTF-16 cell text (%.2fx)\n",
+                    grid.Rows() - 1, double(peak) / 1e6, double(text) / 1e6, double(peak) / double(text));
+        session.emptyGrid();
+        form.history->reset();
+        state.ResumeTiming();
+    }
+    form.transfers->setHeaderMappingChoice({});
+    QFile::remove(path);
 }
 
 // The process after ten opens of the same list, a sort by name between two
@@ -144,6 +194,15 @@ void registerMemoryBenchmarks(BenchSession &session, FloorReport &report)
     report.showCounter("Memory 1M: peak during open / text", name, "peak_per_text_byte");
     report.showCounter("Memory 1M: resident MB", name, "resident_MB");
     report.showCounter("Memory 1M: UTF-16 cell text MB", name, "text_MB");
+
+    const std::string imported = "Memory/ImportHeaderCsv/" + sizeLabel(rows);
+    addBenchmark(imported, [&session, rows](State &state) { importedListMemory(state, session, rows); })
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->ReportAggregatesOnly(false)
+            ->Unit(benchmark::kMillisecond);
+    report.showCounter("Memory 1M: peak during header-row CSV import / text", imported, "peak_per_text_byte");
+    report.showCounter("  beside it, peak during open / text", name, "peak_per_text_byte");
 
     const std::string reopened = "Memory/ReopenCsv10/" + sizeLabel(rows);
     addBenchmark(reopened, [&session, rows](State &state) { reopenedListMemory(state, session, rows); })

@@ -7,6 +7,7 @@
 #include "FloorReport.h"
 
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
 #include "files/format/XlsxFormat.h"
@@ -59,8 +60,10 @@ void importFile(State &state, BenchSession &session, Transfer kind, int rows)
         if (kind == Transfer::VCard) {
             read = readVCards(file).rows;
         } else {
-            const HeaderTable table = parseHeaderCsv(file);
-            read = mapHeaderRecords(table, guessHeaderMapping(table.titles));
+            // As the import reads it: the source (titles, samples, count),
+            // the guess, then every record mapped from the bytes.
+            const HeaderCsvSource source(file);
+            read = mapHeaderRecords(source.table(), guessHeaderMapping(source.table().titles));
         }
         if (read.size() != size_t(rows)) {
             state.SkipWithError("the import lost contacts");
@@ -110,11 +113,38 @@ void wideHeader(State &state, int columns)
         text += values.join(u',') + QStringLiteral("\r\n");
     const QByteArray bytes = text.toUtf8();
     for (auto _ : state) {
-        const HeaderTable table = parseHeaderCsv(bytes);
-        const std::vector<PackedRow> rows = mapHeaderRecords(table, guessHeaderMapping(table.titles));
+        const HeaderCsvSource source(bytes);
+        const std::vector<PackedRow> rows = mapHeaderRecords(source.table(), guessHeaderMapping(source.table().titles));
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * columns);
+}
+
+// `pairs` phone value and type columns ("Phone N - Value", "Phone N -
+// Type") over `records` records, every number of a record of one kind: each
+// record's numbers past the first go to 备注, each note checked against
+// those before through a hash, so twice the pairs take about twice as long.
+void phonePairs(State &state, int pairs, int records)
+{
+    QStringList titles;
+    QStringList values;
+    for (int i = 1; i <= pairs; ++i) {
+        titles << QStringLiteral("Phone %1 - Type").arg(i) << QStringLiteral("Phone %1 - Value").arg(i);
+        values << QStringLiteral("Mobile") << QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
+    }
+    QString text = titles.join(u',') + QStringLiteral("\r\n");
+    for (int r = 0; r < records; ++r)
+        text += values.join(u',') + QStringLiteral("\r\n");
+    const QByteArray bytes = text.toUtf8();
+    for (auto _ : state) {
+        const HeaderCsvSource source(bytes);
+        const std::vector<PackedRow> rows = mapHeaderRecords(source.table(), guessHeaderMapping(source.table().titles));
+        if (rows.size() != size_t(records)) {
+            state.SkipWithError("the import lost contacts");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * pairs * records);
 }
 
 } // namespace
@@ -145,6 +175,12 @@ void registerTransferBenchmarks(BenchSession &session, FloorReport &report)
     }
     report.compare("Header of 40000 columns", "WideHeader/40000", {"WideHeader/10000"},
                    "a header of 10000 (linear: about 4)");
+    for (const int pairs : {2'000, 4'000}) {
+        const std::string figure = "PhonePairs/" + std::to_string(pairs) + "x400";
+        addBenchmark(figure, [pairs](State &state) { phonePairs(state, pairs, 400); })->Unit(benchmark::kMillisecond);
+    }
+    report.compare("4000 phone pairs x 400 records", "PhonePairs/4000x400", {"PhonePairs/2000x400"},
+                   "2000 pairs x 400 (linear: about 2)");
     for (const int rows : session.sizes()) {
         for (const Transfer kind : {Transfer::VCard, Transfer::HeaderCsv}) {
             const std::string suffix = std::string(" ") + label(kind) + " " + sizeLabel(rows);

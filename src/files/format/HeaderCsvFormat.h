@@ -76,4 +76,13 @@ std::vector<int> guessHeaderMapping(const QStringList &titles);
 // left out.
 std::vector<PackedRow> mapHeaderRecords(const HeaderTable &table, const std::vector<int> &mapping);
 
-QByteArray writeHeaderCsv(std::span<const PackedRow> rows);
+struct HeaderCsvWriteOptions
+{
+    // Rows a thread formats at a time; 0 takes the usual chunk. Tests make
+    // it tiny, so that every row is a chunk of its own.
+    std::size_t rowsPerChunk = 0;
+    // The most threads that format at once, the calling one included; 0
+    // takes every thread the engine has.
+    int threads = 0;
+};
+QByteArray writeHeaderCsv(std::span<const PackedRow> rows, const HeaderCsvWriteOptions &options = {});

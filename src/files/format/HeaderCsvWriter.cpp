@@ -3,10 +3,12 @@
 #include "files/format/ContactFields.h"
 #include "files/format/TransferText.h"
 #include "platform/core/Parallel.h"
-#include "platform/core/ParallelWork.h"
 #include "platform/core/Progress.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 // The text goes straight to UTF-8 bytes, rows in chunks on every core, and
 // the chunks are then copied into the file's bytes in parallel too: no
@@ -83,6 +85,29 @@ qsizetype roomFor(const PackedRow &row)
     return 3 * row.textSize() + 3 * ContactField::Count + 2;
 }
 
+// The bytes of `rows`, one after another.
+QByteArray formatted(std::span<const PackedRow> rows)
+{
+    qsizetype room = 0;
+    for (const PackedRow &row : rows)
+        room += roomFor(row);
+    QByteArray bytes(room, Qt::Uninitialized);
+    char *out = bytes.data();
+    QStringView cells[ContactField::Count];
+    for (const PackedRow &row : rows) {
+        row.cells(cells, ContactField::Count);
+        for (int field = 0; field < ContactField::Count; ++field) {
+            if (field > 0)
+                *out++ = ',';
+            out = appendField(out, cells[field]);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    bytes.truncate(out - bytes.data());
+    return bytes;
+}
+
 // The parts one after the other, copied on every core.
 QByteArray joinedInParallel(const std::vector<QByteArray> &parts)
 {
@@ -99,7 +124,7 @@ QByteArray joinedInParallel(const std::vector<QByteArray> &parts)
 
 } // namespace
 
-QByteArray writeHeaderCsv(std::span<const PackedRow> rows)
+QByteArray writeHeaderCsv(std::span<const PackedRow> rows, const HeaderCsvWriteOptions &options)
 {
     QByteArray titles("\xEF\xBB\xBF");
     {
@@ -117,28 +142,29 @@ QByteArray writeHeaderCsv(std::span<const PackedRow> rows)
     }
     // Rows in chunks on every core, each chunk's bytes on their own: no
     // character spans two rows, so the chunks join exactly.
-    std::vector<QByteArray> parts(rows.size() / kTransferRowsPerChunk + 2); // the titles, room for every chunk
+    const size_t perChunk = options.rowsPerChunk > 0 ? options.rowsPerChunk : kTransferRowsPerChunk;
+    const size_t chunks = (rows.size() + perChunk - 1) / perChunk;
+    std::vector<QByteArray> parts(chunks + 1); // the titles, then every chunk
     parts[0] = titles;
-    const qsizetype chunks = forEachChunk(rows.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
-        qsizetype room = 0;
-        for (size_t r = begin; r < end; ++r)
-            room += roomFor(rows[r]);
-        QByteArray bytes(room, Qt::Uninitialized);
-        char *out = bytes.data();
-        QStringView cells[ContactField::Count];
-        for (size_t r = begin; r < end; ++r) {
-            rows[r].cells(cells, ContactField::Count);
-            for (int field = 0; field < ContactField::Count; ++field) {
-                if (field > 0)
-                    *out++ = ',';
-                out = appendField(out, cells[field]);
-            }
-            *out++ = '\r';
-            *out++ = '\n';
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> rowsDone{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto formatOn = [&](qsizetype) {
+        for (size_t c = next++; c < chunks; c = next++) {
+            const size_t begin = c * perChunk;
+            const size_t end = std::min(rows.size(), begin + perChunk);
+            parts[c + 1] = formatted(rows.subspan(begin, end - begin));
+            const size_t done = rowsDone += end - begin;
+            if (std::this_thread::get_id() == caller)
+                reportProgress(qint64(done), qint64(rows.size()));
         }
-        bytes.truncate(out - bytes.data());
-        parts[size_t(c) + 1] = std::move(bytes);
-    });
-    parts.resize(size_t(chunks) + 1);
+    };
+    const int threads = options.threads > 0 ? options.threads : parallelThreads();
+    const qsizetype loops = qsizetype(std::min<size_t>(size_t(threads), chunks));
+    if (loops <= 1)
+        formatOn(0);
+    else
+        forEachInParallel(loops, formatOn);
+    reportProgress(qint64(rows.size()), qint64(rows.size()));
     return joinedInParallel(parts);
 }
