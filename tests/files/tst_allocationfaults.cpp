@@ -50,6 +50,15 @@ QByteArray vCards()
     return bytes;
 }
 
+// Another program's export: a header row, then a record a contact.
+QByteArray headerCsv()
+{
+    QByteArray bytes("姓,名,地址,手机\r\n");
+    for (int i = 0; i < kRecords / 4; ++i)
+        bytes += record(i).join(u',').toUtf8() + "\r\n";
+    return bytes;
+}
+
 QString clipboardBlock()
 {
     QString text;
@@ -99,6 +108,8 @@ private Q_SLOTS:
         writeFile(m_list, csvList());
         m_cards = m_dir.filePath(QStringLiteral("cards.vcf"));
         writeFile(m_cards, vCards());
+        m_headerCsv = m_dir.filePath(QStringLiteral("contacts.csv"));
+        writeFile(m_headerCsv, headerCsv());
         m_fx.start();
     }
 
@@ -111,6 +122,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rowsAfter");   // when it completes
         QTest::newRow("Open") << "open" << "文件打开错误！" << kRecords + 1;
         QTest::newRow("Import of vCards") << "import" << "导入失败：" << 3 + kRecords / 4;
+        QTest::newRow("Import of a header-row CSV") << "import csv" << "导入失败：" << 3 + kRecords / 4;
         QTest::newRow("Paste of many rows") << "paste" << "内存不足" << 1 + kRecords / 2;
     }
 
@@ -128,8 +140,8 @@ private Q_SLOTS:
                 m_fx.form().OpenFileName = m_list;
                 rt.answers << MsgBoxResult::No; // the edits before go
                 m_fx.form().mnOpen_Click();
-            } else if (command == u"import") {
-                rt.dialogAnswers << FileDialogAnswer{m_cards, 1};
+            } else if (command.startsWith(u"import")) {
+                rt.dialogAnswers << FileDialogAnswer{importPath(command), 1};
                 m_fx.form().mnImport->trigger();
             } else {
                 QGuiApplication::clipboard()->setText(clipboardBlock());
@@ -157,15 +169,15 @@ private Q_SLOTS:
             if (command == u"open") {
                 m_fx.form().OpenFileName = m_list;
                 rt.answers << MsgBoxResult::No;
-            } else if (command == u"import") {
-                rt.dialogAnswers << FileDialogAnswer{m_cards, 1};
+            } else if (command.startsWith(u"import")) {
+                rt.dialogAnswers << FileDialogAnswer{importPath(command), 1};
             } else {
                 QGuiApplication::clipboard()->setText(clipboardBlock());
             }
             countAllocationsForTesting(n);
             if (command == u"open")
                 m_fx.form().mnOpen_Click();
-            else if (command == u"import")
+            else if (command.startsWith(u"import"))
                 m_fx.form().mnImport->trigger();
             else
                 m_fx.form().mnPaste->trigger();
@@ -182,7 +194,7 @@ private Q_SLOTS:
             const QString prompt = rt.boxes.last().prompt;
             QVERIFY2(prompt.startsWith(failure), qPrintable(where + QStringLiteral(": ") + prompt));
             QVERIFY2(!prompt.contains(QLatin1String("bad_alloc")), qPrintable(where));
-            if (command == u"import")
+            if (command.startsWith(u"import"))
                 QVERIFY2(prompt.contains(QStringLiteral("内存不足")), qPrintable(where + QStringLiteral(": ") + prompt));
             QCOMPARE(rt.MousePointer(), 0);
             QVERIFY2(state() == before, qPrintable(where));
@@ -195,9 +207,12 @@ private Q_SLOTS:
     }
 
 private:
+    QString importPath(const QString &command) const { return command == u"import csv" ? m_headerCsv : m_cards; }
+
     QTemporaryDir m_dir;
     QString m_list;
     QString m_cards;
+    QString m_headerCsv;
     MainWindowFixture m_fx;
 };
 

@@ -7,6 +7,7 @@
 #include "files/format/ImportedContact.h"
 #include "files/format/PersonName.h"
 #include "files/format/TransferText.h"
+#include "platform/core/AllocationPoints.h"
 #include "platform/core/ParallelWork.h"
 
 #include <QHash>
@@ -532,6 +533,7 @@ struct MappedPiece
 std::vector<PackedRow> mapBody(const HeaderCsvBody &body, const Plan &plan)
 {
     std::vector<PackedRow> rows;
+    allocationPoint();
     rows.reserve(size_t(body.records));
     bool header = true; // the file's first record: the titles
     readHeaderCsvRecords<MappedPiece>(

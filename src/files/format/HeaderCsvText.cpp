@@ -1,5 +1,6 @@
 #include "files/format/HeaderCsvText.h"
 
+#include "platform/core/AllocationPoints.h"
 #include "platform/core/Parallel.h"
 #include "platform/core/Progress.h"
 
@@ -92,6 +93,7 @@ QStringView HeaderCsvText::piece(qsizetype k, QString &holder) const
     const qsizetype end = m_cuts[size_t(k) + 1];
     if (m_decoded)
         return QStringView(m_text).sliced(begin, end - begin);
+    allocationPoint();
     holder = decodeTransferPiece(QByteArrayView(m_bytes).sliced(begin, end - begin), m_encoding);
     return holder;
 }
