@@ -108,8 +108,10 @@ QByteArray formatted(std::span<const PackedRow> rows)
     return bytes;
 }
 
-// The parts one after the other, copied on every core.
-QByteArray joinedInParallel(const std::vector<QByteArray> &parts)
+// The parts one after the other, copied on every core; each part is let go
+// of by the thread that copied it (giving back a few hundred buffers took a
+// tenth of an export on one thread).
+QByteArray joinedInParallel(std::vector<QByteArray> &parts)
 {
     std::vector<qsizetype> at(parts.size() + 1, 0);
     for (size_t i = 0; i < parts.size(); ++i)
@@ -117,7 +119,8 @@ QByteArray joinedInParallel(const std::vector<QByteArray> &parts)
     QByteArray all(at.back(), Qt::Uninitialized);
     char *const out = all.data();
     forEachInParallel(qsizetype(parts.size()), [&](qsizetype i) {
-        std::memcpy(out + at[size_t(i)], parts[size_t(i)].constData(), size_t(parts[size_t(i)].size()));
+        QByteArray part = std::move(parts[size_t(i)]);
+        std::memcpy(out + at[size_t(i)], part.constData(), size_t(part.size()));
     });
     return all;
 }
