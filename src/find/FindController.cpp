@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QString notFoundText = QStringLiteral("未找到");
@@ -118,7 +120,8 @@ FindScope FindController::scope()
     takeSelection();
     switch (m_bar->scopePlace()) {
     case FindScope::CurrentColumn:
-        return FindScope::column(m_grid.Col());
+        // From the number column, the first contact column is the current one.
+        return FindScope::column(std::max(m_grid.FixedCols(), m_grid.Col()));
     case FindScope::Selection:
         return FindScope::blocks({m_block});
     case FindScope::Everywhere:

@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
+#include <memory>
 #include <new>
 
 ReplaceController::ReplaceController(frmMain &form, FindController &finder, Runtime &runtime)
@@ -111,8 +111,8 @@ void ReplaceController::replaceCurrent()
     const int col = grid.Col();
     // 当前列 and 选定区域 keep 替换 to their cells as they keep find and
     // 全部替换: the current cell is replaced in only when the place holds it.
-    if (m_finder.scope().contains(row, col) && row >= grid.FixedRows() && col >= grid.FixedCols() && grid.isRowShown(row)
-        && TextReplace::contains(grid.cellView(row, col), wanted)) {
+    if (m_finder.scope().contains(row, col) && row >= grid.FixedRows() && col >= grid.FixedCols()
+        && grid.isRowShown(row) && TextReplace::contains(grid.cellView(row, col), wanted)) {
         const QString changed = TextReplace::replaceAll(grid.cellView(row, col), wanted, replacement());
         m_form.history->commitCellText(row, col, changed);
     }

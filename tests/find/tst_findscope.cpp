@@ -80,6 +80,8 @@ private Q_SLOTS:
         QTest::newRow("当前列: Shift+F3 wraps upwards") << column << start << "C-F \"acme S-F3" << QPoint(1, 3);
         QTest::newRow("当前列: Enter in the bar") << column << start << "C-F \"acme Enter" << QPoint(1, 3);
         QTest::newRow("当前列: F3 on the grid after Esc") << column << start << "C-F \"acme Esc F3" << QPoint(1, 3);
+        QTest::newRow("当前列 from the number column: the first contact column")
+            << column << QRect(QPoint(0, 1), QPoint(0, 1)) << "C-F \"acme F3" << QPoint(1, 3);
         QTest::newRow("block: typing finds its first cell") << selection << block << "C-F \"acme" << QPoint(2, 2);
         QTest::newRow("block: F3 to its other match") << selection << block << "C-F \"acme F3" << QPoint(3, 3);
         QTest::newRow("block: F3 wraps in the block, though one cell is selected")
