@@ -101,11 +101,21 @@ private:
         return std::all_of(m_views.begin(), m_views.begin() + count, [](QStringView f) { return f.isEmpty(); });
     }
 
+    // What is left unfinished goes to the carry by moving the parser's own
+    // strings, never by copying them: a field that runs on over many pieces
+    // (a quote never closed) costs its length once, not once a piece.
     void keep(QStringView text, const Field &field, HeaderCsvCarry &carry)
     {
-        for (qsizetype i = 0; i < m_count; ++i)
-            carry.fields << m_views[size_t(i)].toString();
-        carry.field = field.owned ? m_current : text.sliced(field.begin, field.end - field.begin).toString();
+        for (qsizetype i = 0; i < m_count; ++i) {
+            const QStringView view = m_views[size_t(i)];
+            QString &owned = m_owned[size_t(i)];
+            if (!view.isEmpty() && view.data() == owned.constData() && view.size() == owned.size())
+                carry.fields << std::move(owned);
+            else
+                carry.fields << view.toString();
+        }
+        carry.field = field.owned ? std::move(m_current)
+                                  : text.sliced(field.begin, field.end - field.begin).toString();
     }
 
     const char16_t m_separator;
@@ -123,13 +133,13 @@ bool HeaderCsvParser::parse(QStringView text, HeaderCsvCarry &carry, bool last, 
     m_count = 0;
     Field field;
     // What the piece before left: its fields as owned texts.
-    for (const QString &before : carry.fields) {
-        m_current = before;
+    for (QString &before : carry.fields) {
+        m_current = std::move(before);
         Field owned{true};
         endField(text, owned);
     }
     if (!carry.field.isEmpty()) {
-        m_current = carry.field;
+        m_current = std::move(carry.field);
         field.owned = true;
     }
     bool quoted = carry.quoted;
