@@ -14,7 +14,8 @@
 class HeaderCsvSource
 {
 public:
-    // Reads `bytes` in the encoding they most likely are in.
+    // Reads `bytes` in the encoding they most likely are in; `options` size
+    // the pieces it is read in and the threads (HeaderCsvText.h).
     explicit HeaderCsvSource(QByteArray bytes, HeaderCsvReadOptions options = {});
 
     void setEncoding(TransferEncoding encoding);
