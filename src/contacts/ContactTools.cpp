@@ -140,15 +140,11 @@ bool ContactTools::merge(const std::vector<MergeStep> &steps)
         const int target = rows->firstMergedRow();
         step->spotBefore = before;
         step->spotAfter = GridSpot::cell(target, 1);
-        // Everything that can run out of memory is done but the push: the
-        // change itself only moves row handles.
+        // Everything that can run out of memory is done but the push, which
+        // takes the change back itself when it fails: the change only moves
+        // row handles.
         rows->apply(m_list.grid());
-        try {
-            m_history.push(std::move(step));
-        } catch (const std::bad_alloc &) {
-            rows->revert(m_list.grid());
-            throw;
-        }
+        m_history.push(std::move(step));
         m_list.placeCursor(GridSpot::cell(target, 1));
         return true;
     } catch (const std::bad_alloc &) {
