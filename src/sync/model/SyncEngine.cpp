@@ -302,8 +302,14 @@ void SyncEngine::finish()
         if (c.remote != PlannedContact::NoUpload)
             ++outcome.sent;
         switch (c.local) {
-        case PlannedContact::SetRow: outcome.setRows.emplace_back(c.row, c.cells); break;
-        case PlannedContact::AddRow: outcome.addRows.push_back(c.cells); break;
+        case PlannedContact::SetRow:
+            outcome.setRows.emplace_back(c.row, c.cells);
+            outcome.setHrefs.push_back(c.href);
+            break;
+        case PlannedContact::AddRow:
+            outcome.addRows.push_back(c.cells);
+            outcome.addHrefs.push_back(c.href);
+            break;
         case PlannedContact::RemoveRow: outcome.removeRows.push_back(c.row); break;
         case PlannedContact::NoChange: break;
         }

@@ -142,7 +142,18 @@ private:
     {
         const SyncEntry &entry = m_entries[e];
         const bool here = row >= 0;
-        const bool changedHere = here && m_rows[row] != entry.cells;
+        // A row an undone sync step gave its old cells back was not edited here.
+        const bool asBeforeUndoneStep = here && entry.undone && !entry.cellsBeforeStep.isEmpty()
+            && cellsHash(m_rows[row]) == entry.cellsBeforeStep;
+        const bool changedHere = here && m_rows[row] != entry.cells && !asBeforeUndoneStep;
+        if (!here && entry.undone && !removed) {
+            // Undo took back the step that brought the card into the list,
+            // not a wish to delete it: it comes back from the server.
+            PlannedContact c = s >= 0 ? fromServer(s, e) : kept(e, -1);
+            c.local = PlannedContact::AddRow;
+            add(c);
+            return;
+        }
         if (!here) {
             if (removed) {
                 PlannedContact c = kept(e, -1);
@@ -242,6 +253,8 @@ private:
             c.remote = PlannedContact::Put;
             c.card = edited(entry.card, entry.cells, m_rows[row], entry.uid);
             c.cells = m_rows[row];
+        } else if (m_rows[row] != entry.cells) {
+            c.local = PlannedContact::SetRow; // the card's cells back, as the undone step had set them
         }
         add(c);
     }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A card one sync's step put into the list, or whose cells it gave a row.
+struct SyncStepCard
+{
+    QString href;
+    QByteArray cellsBefore; // cellsHash() of the row before the step; empty when the step added the row
+};
+
+// Undo and Redo of one sync's step in the list, told to the saved sync state
+// of the list's file. Rows that vanished from the list because Undo took
+// back the step that had brought them are no deletions of the user's, nor
+// are a row's old cells an edit: the state marks the step's cards undone
+// (SyncEntry::undone), and the next sync brings them back from the server.
+// Redo gives the cards back the marks they had before the undo, so that
+// steps undone and redone in turn leave marked exactly the cards of the
+// steps that stand undone.
+class UndoneSyncStep
+{
+public:
+    UndoneSyncStep(QString listFile, std::vector<SyncStepCard> cards);
+
+    // False with `error` when the state could not be read or written.
+    bool undo(QString *error);
+    bool redo(QString *error);
+
+private:
+    using Mark = std::pair<bool, QByteArray>; // SyncEntry::undone, SyncEntry::cellsBeforeStep
+    bool mark(bool undone, QString *error);
+
+    QString m_listFile;
+    std::vector<SyncStepCard> m_cards;
+    std::vector<std::optional<Mark>> m_before; // per card, its mark before the undo (none: not in the state)
+};
