@@ -82,7 +82,7 @@ private Q_SLOTS:
             << QStringList{"张", "伟", "", "", "", "", "013800138000"} << 2 << false;
         QTest::newRow("our header-row export, 否: opened as a list")
             << ownHeaderExport() << int(MsgBoxResult::No) << QStringList{offer(21)}
-            << QStringList{"\uFEFF姓(名)", "名(英文名)", "职位", "单位", "单位电话", "家庭电话", "手机", "FQQ号", "E-mail", "地址",
+            << QStringList{"姓(名)", "名(英文名)", "职位", "单位", "单位电话", "家庭电话", "手机", "FQQ号", "E-mail", "地址",
                            "城市", "省(州)", "邮编", "国家", "生日", "网址", "QQ号", "身份证", "备注", "私", "分类项"}
             << 3 << true;
     }
@@ -114,6 +114,10 @@ private Q_SLOTS:
         while (first.size() > firstContact.size() && first.last().isEmpty())
             first.removeLast();
         QCOMPARE(first, firstContact);
+        // A byte-order mark is no text of the first cell (the literals above
+        // cannot say so: a UTF-8 literal's mark is dropped on its way into a
+        // QString).
+        QVERIFY2(!m_fx.grid().TextMatrix(1, 1).startsWith(QChar(0xFEFF)), qPrintable(m_fx.grid().TextMatrix(1, 1)));
         QCOMPARE(m_fx.form().Caption(), titleNamesFile ? QStringLiteral("通讯录---") + path : m_fx.runtime().AppTitle());
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
