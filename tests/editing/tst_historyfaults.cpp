@@ -20,18 +20,6 @@ namespace {
 
 using Command = std::function<void(MainWindowFixture &fx)>;
 
-QStringList listOf(MainWindowFixture &fx)
-{
-    QStringList rows;
-    for (int r = 0; r < fx.grid().Rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < fx.grid().Cols(); ++c)
-            cells << fx.grid().TextMatrix(r, c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -91,7 +79,7 @@ private Q_SLOTS:
         };
 
         prepare();
-        const QStringList before = listOf(m_fx);
+        const QStringList before = gridTexts(m_fx.grid());
         const int stepsBefore = m_fx.form().history->stepCount();
         countAllocationsForTesting(0);
         command(m_fx);
@@ -99,7 +87,7 @@ private Q_SLOTS:
         const qint64 allocations = allocationsCountedForTesting();
         stopCountingAllocationsForTesting();
         QCOMPARE(rt.boxes.size(), questions);
-        QVERIFY(listOf(m_fx) != before);
+        QVERIFY(gridTexts(m_fx.grid()) != before);
         QCOMPARE(m_fx.form().history->stepCount(), stepsBefore + 1);
         QVERIFY(allocations >= 1);
 
@@ -117,7 +105,7 @@ private Q_SLOTS:
             ++failed;
             QVERIFY2(rt.boxes.size() == questions + 1, qPrintable(where));
             QVERIFY2(rt.boxes.last().prompt == QStringLiteral("内存不足"), qPrintable(where + u": "_s + rt.boxes.last().prompt));
-            QVERIFY2(listOf(m_fx) == before, qPrintable(where));
+            QVERIFY2(gridTexts(m_fx.grid()) == before, qPrintable(where));
             QVERIFY2(m_fx.form().history->stepCount() <= stepsBefore, qPrintable(where));
             // An edit that could not be kept is still in its editor, typed
             // text and all; Esc gives it up.

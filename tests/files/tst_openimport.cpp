@@ -50,13 +50,7 @@ class tst_OpenImport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_fx.start();
-        m_fx.setContacts({{QStringLiteral("王"), QStringLiteral("五")}});
-    }
+    void init() { QVERIFY(m_fx.startInNewFolder({{QStringLiteral("王"), QStringLiteral("五")}})); }
 
     void answers_data()
     {
@@ -94,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QStringList, firstContact);
         QFETCH(int, contacts);
         QFETCH(bool, titleNamesFile);
-        const QString path = m_dir->filePath(QStringLiteral("contacts.csv"));
+        const QString path = m_fx.filePath(QStringLiteral("contacts.csv"));
         writeFile(path, bytes);
         const bool failing = !bytes.startsWith("\xEF\xBB\xBF");
         m_fx.runtime().answers << MsgBoxResult::No; // 是否保存所做的修改？
@@ -142,7 +136,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        const QString path = m_dir->filePath(name);
+        const QString path = m_fx.filePath(name);
         writeFile(path, bytes);
         m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
@@ -152,7 +146,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     MainWindowFixture m_fx;
 };
 
