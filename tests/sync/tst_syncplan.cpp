@@ -394,6 +394,10 @@ void tst_SyncPlan::undoneSyncStep_data()
         s.server.changed.push_back(card);
     }) << QList<int>{} << 0 << 0 << 0 << 1;
     QTest::newRow("... deleted on the server since") << added << QList<int>{2} << 0 << 0 << 0 << 0;
+    QTest::newRow("... and a new row of that name") << Setup([=](Scenario &s) {
+        added(s);
+        s.rows.push_back(contact(u"王"_qs, u"芳"_qs, u"0199"_qs));
+    }) << QList<int>{} << 1 << 0 << 0 << 1;
     QTest::newRow("... not undone: deleted here") << Setup([](Scenario &s) { s.rows.erase(s.rows.begin() + 2); })
                                                   << QList<int>{} << 0 << 1 << 0 << 0;
     // The undone step had given 李娜 the server's new number.

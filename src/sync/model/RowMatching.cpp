@@ -75,9 +75,11 @@ RowMatching matchRows(const std::vector<ContactCells> &rows, const std::vector<S
             return true;
         });
     }
+    // A card whose row an undone sync step took out has no row to be
+    // edited into: only its own cells (a redo) bring it back.
     std::vector<int> openEntries;
     for (int e = 0; e < int(entries.size()); ++e)
-        if (m.rowOfEntry[e] < 0)
+        if (m.rowOfEntry[e] < 0 && !(entries[e].undone && entries[e].cellsBeforeStep.isEmpty()))
             openEntries.push_back(e);
     if (openRows.empty() || openEntries.empty())
         return m;
