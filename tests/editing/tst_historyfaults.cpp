@@ -6,6 +6,7 @@
 #include "platform/controls/TextBox.h"
 #include "platform/core/AllocationPoints.h"
 #include "platform/grid/FlexGrid.h"
+#include "rows/ContactRowCommands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -53,6 +54,13 @@ private Q_SLOTS:
         QTest::newRow("删除") << Command([](MainWindowFixture &fx) {
             fx.runtime().answers << MsgBoxResult::Yes;
             fx.form().Command1[frmMain::DeleteButton]->click();
+        }) << 1;
+        QTest::newRow("插入联系人") << Command([](MainWindowFixture &fx) { fx.form().contactRows->insertAction()->trigger(); })
+                                 << 0;
+        QTest::newRow("删除选中的联系人") << Command([](MainWindowFixture &fx) {
+            fx.grid().setRowSel(2);
+            fx.runtime().answers << MsgBoxResult::Yes;
+            fx.form().contactRows->deleteSelectedAction()->trigger();
         }) << 1;
         QTest::newRow("a header click sorts") << Command([](MainWindowFixture &fx) { Q_EMIT fx.grid().HeaderClick(1); }) << 0;
         QTest::newRow("粘贴") << Command([](MainWindowFixture &fx) {
