@@ -234,9 +234,14 @@ std::function<void(bool undone)> SyncCommands::stepMarks(const QString &file, co
     }
     for (const QString &href : outcome.addHrefs)
         cards.push_back({href, {}});
-    if (cards.empty())
+    std::vector<SyncEntry> removed;
+    for (size_t i = 0; i < outcome.removeRows.size() && i < outcome.removedEntries.size(); ++i) {
+        removed.push_back(outcome.removedEntries[i]);
+        removed.back().cells = rows.at(size_t(outcome.removeRows[i])); // as the undo puts the row back
+    }
+    if (cards.empty() && removed.empty())
         return {};
-    auto marks = std::make_shared<UndoneSyncStep>(file, std::move(cards));
+    auto marks = std::make_shared<UndoneSyncStep>(file, std::move(cards), std::move(removed));
     Runtime *runtime = &m_runtime;
     return [marks, runtime](bool undone) {
         QString error;

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void manyDeletionsAskThroughTheRuntime();
     void undoneSyncIsNoDeletion();
     void undoneSyncKeptWithTheSavedList();
+    void undoneRemovalIsNoNewCard();
     void conflictDialogOffersChoices_data();
     void conflictDialogOffersChoices();
 
@@ -489,6 +490,40 @@ void tst_SyncCommands::undoneSyncKeptWithTheSavedList()
     QCOMPARE(m_fx.runtime().boxes.size(), 1);
     QCOMPARE(families(), (QStringList{u"安"_qs, u"谢"_qs}));
     QCOMPARE(int(phone.cards().size()), 2);
+}
+
+// A card deleted on the server took its row out; Undo put the row back.
+// That is no new contact: the next sync takes it out again instead of
+// sending it back to the server. Redo and a sync leave it gone as well.
+void tst_SyncCommands::undoneRemovalIsNoNewCard()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    startWindow({{u"谢"_qs, u"三"_qs}, {u"叶"_qs, u"四"_qs}});
+    frmMain &form = m_fx.form();
+    form.listFile.setFileName(m_dir.filePath(u"removed.csv"_qs));
+    form.syncCommands->sync();
+    QCOMPARE(int(phone.cards().size()), 2);
+    QVERIFY(phone.remove(phone.cardWith(u"叶"_qs)));
+    form.syncCommands->sync();
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+
+    form.mnUndo->trigger();
+    QCOMPARE(families(), (QStringList{u"叶"_qs, u"谢"_qs}));
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+    QCOMPARE(int(phone.cards().size()), 1);
+
+    // Undone and redone: gone, and the sync after finds nothing to do.
+    form.mnUndo->trigger();
+    form.mnRedo->trigger();
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+    form.syncCommands->sync();
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+    QCOMPARE(int(phone.cards().size()), 1);
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
 }
 
 void tst_SyncCommands::conflictDialogOffersChoices_data()

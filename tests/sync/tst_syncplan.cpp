@@ -317,6 +317,8 @@ void tst_SyncPlan::stateRoundTrip()
     state.entries[1].undone = true;
     state.entries[1].cellsBeforeStep = cellsHash(contact(u"李"_qs, u"娜"_qs));
     state.entries[2].undone = true;
+    state.entries[3].undone = true;
+    state.entries[3].goneFromServer = true;
     const QString list = home.path() + u"/通讯录.csv"_qs;
     QString error;
     QVERIFY2(state.save(list, &error), qPrintable(error));
@@ -341,6 +343,7 @@ void tst_SyncPlan::stateRoundTrip()
         QCOMPARE(back.entries[i].card, state.entries[i].card);
         QCOMPARE(back.entries[i].undone, state.entries[i].undone);
         QCOMPARE(back.entries[i].cellsBeforeStep, state.entries[i].cellsBeforeStep);
+        QCOMPARE(back.entries[i].goneFromServer, state.entries[i].goneFromServer);
     }
 
     // Another list has no state; a damaged file is reported, not taken as empty.
@@ -377,13 +380,15 @@ void tst_SyncPlan::undoneSyncStep_data()
     QTest::addColumn<int>("deletes");
     QTest::addColumn<int>("setRows");
     QTest::addColumn<int>("addRows");
+    QTest::addColumn<int>("removeRows");
+    QTest::addColumn<int>("conflicts");
 
     // The undone step had added 王芳 (row 2).
     const Setup added = [](Scenario &s) {
         s.rows.erase(s.rows.begin() + 2);
         s.entries[2].undone = true;
     };
-    QTest::newRow("a card the undone step added") << added << QList<int>{} << 0 << 0 << 0 << 1;
+    QTest::newRow("a card the undone step added") << added << QList<int>{} << 0 << 0 << 0 << 1 << 0 << 0;
     QTest::newRow("... edited on the server since") << Setup([=](Scenario &s) {
         added(s);
         ServerCard card;
@@ -392,14 +397,14 @@ void tst_SyncPlan::undoneSyncStep_data()
         card.cells = contact(u"王"_qs, u"芳"_qs, u"0100"_qs);
         card.data = newCard(u"c2"_qs, card.cells).toBytes();
         s.server.changed.push_back(card);
-    }) << QList<int>{} << 0 << 0 << 0 << 1;
-    QTest::newRow("... deleted on the server since") << added << QList<int>{2} << 0 << 0 << 0 << 0;
+    }) << QList<int>{} << 0 << 0 << 0 << 1 << 0 << 0;
+    QTest::newRow("... deleted on the server since") << added << QList<int>{2} << 0 << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("... and a new row of that name") << Setup([=](Scenario &s) {
         added(s);
         s.rows.push_back(contact(u"王"_qs, u"芳"_qs, u"0199"_qs));
-    }) << QList<int>{} << 1 << 0 << 0 << 1;
+    }) << QList<int>{} << 1 << 0 << 0 << 1 << 0 << 0;
     QTest::newRow("... not undone: deleted here") << Setup([](Scenario &s) { s.rows.erase(s.rows.begin() + 2); })
-                                                  << QList<int>{} << 0 << 1 << 0 << 0;
+                                                  << QList<int>{} << 0 << 1 << 0 << 0 << 0 << 0;
     // The undone step had given 李娜 the server's new number.
     const Setup set = [](Scenario &s) {
         const ContactCells old = contact(u"李"_qs, u"娜"_qs, u"0100"_qs, u"ln@example.com"_qs);
@@ -407,15 +412,33 @@ void tst_SyncPlan::undoneSyncStep_data()
         s.entries[1].undone = true;
         s.entries[1].cellsBeforeStep = cellsHash(old);
     };
-    QTest::newRow("a row the undone step had set") << set << QList<int>{} << 0 << 0 << 1 << 0;
+    QTest::newRow("a row the undone step had set") << set << QList<int>{} << 0 << 0 << 1 << 0 << 0 << 0;
     QTest::newRow("... edited here after the undo") << Setup([=](Scenario &s) {
         set(s);
         s.rows[1][Email] = u"new@example.com"_qs;
-    }) << QList<int>{} << 1 << 0 << 0 << 0;
+    }) << QList<int>{} << 1 << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("... and others deleted by hand") << Setup([=](Scenario &s) {
         set(s);
         s.rows.erase(s.rows.begin() + 2);
-    }) << QList<int>{} << 0 << 1 << 1 << 0;
+    }) << QList<int>{} << 0 << 1 << 1 << 0 << 0 << 0;
+    // The undone step had taken 王芳 out, her card gone from the server;
+    // the undo put the row back.
+    const Setup gone = [](Scenario &s) {
+        SyncEntry &e = s.entries[2];
+        e.undone = true;
+        e.goneFromServer = true;
+        e.etag.clear();
+    };
+    QTest::newRow("a row the undone step took out") << gone << QList<int>{} << 0 << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("... gone from the full listing too") << gone << QList<int>{2} << 0 << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("... edited after the undo") << Setup([=](Scenario &s) {
+        gone(s);
+        s.rows[2][Email] = u"new@example.com"_qs;
+    }) << QList<int>{} << 0 << 0 << 0 << 0 << 0 << 1;
+    QTest::newRow("... deleted again by hand") << Setup([=](Scenario &s) {
+        gone(s);
+        s.rows.erase(s.rows.begin() + 2);
+    }) << QList<int>{} << 0 << 0 << 0 << 0 << 0 << 0;
 }
 
 void tst_SyncPlan::undoneSyncStep()
@@ -426,12 +449,12 @@ void tst_SyncPlan::undoneSyncStep()
     build(s, [](auto &) {}, [](auto &) {}, removedOnServer);
     setup(s);
     const SyncPlan plan = makeSyncPlan(s.input);
-    QVERIFY(plan.conflicts.empty());
     QTEST(count(plan, PlannedContact::Put), "puts");
     QTEST(count(plan, PlannedContact::DeleteCard), "deletes");
     QTEST(count(plan, PlannedContact::SetRow), "setRows");
     QTEST(count(plan, PlannedContact::AddRow), "addRows");
-    QCOMPARE(count(plan, PlannedContact::RemoveRow), 0);
+    QTEST(count(plan, PlannedContact::RemoveRow), "removeRows");
+    QTEST(int(plan.conflicts.size()), "conflicts");
 }
 
 // Two sync steps over one card, undone and redone in turn: the state marks
@@ -443,6 +466,7 @@ void tst_SyncPlan::undoneStepsMarkInTurn()
     const QString list = home.path() + u"/list.csv"_qs;
     SyncState state;
     state.entries = entriesFor(kBase);
+    state.lastSync = QDateTime::currentDateTimeUtc();
     QString error;
     QVERIFY(state.save(list, &error));
     const QString href = state.entries[1].href;
@@ -462,6 +486,20 @@ void tst_SyncPlan::undoneStepsMarkInTurn()
     QCOMPARE(markOf(), std::make_pair(true, beforeSecond));
     QVERIFY(second.redo(&error));
     QCOMPARE(markOf(), std::make_pair(false, QByteArray()));
+
+    // A step that took a row out: its undo keeps an entry for the row, its
+    // redo drops it again.
+    SyncEntry gone = entryFor(9, contact(u"赵"_qs, u"六"_qs));
+    UndoneSyncStep removal(list, {}, {gone});
+    QVERIFY(removal.undo(&error));
+    SyncState now;
+    QVERIFY(now.load(list, &error));
+    QCOMPARE(now.entries.size(), kBase.size() + 1);
+    QCOMPARE(now.entries.back().href, gone.href);
+    QVERIFY(now.entries.back().undone && now.entries.back().goneFromServer);
+    QVERIFY(removal.redo(&error));
+    QVERIFY(now.load(list, &error));
+    QCOMPARE(now.entries.size(), kBase.size());
 }
 
 QTEST_APPLESS_MAIN(tst_SyncPlan)

@@ -79,7 +79,8 @@ RowMatching matchRows(const std::vector<ContactCells> &rows, const std::vector<S
     // edited into: only its own cells (a redo) bring it back.
     std::vector<int> openEntries;
     for (int e = 0; e < int(entries.size()); ++e)
-        if (m.rowOfEntry[e] < 0 && !(entries[e].undone && entries[e].cellsBeforeStep.isEmpty()))
+        if (m.rowOfEntry[e] < 0
+            && !(entries[e].undone && entries[e].cellsBeforeStep.isEmpty() && !entries[e].goneFromServer))
             openEntries.push_back(e);
     if (openRows.empty() || openEntries.empty())
         return m;

@@ -40,6 +40,7 @@ struct SyncOutcome
     // Undo of the step that makes these changes takes back from the list.
     std::vector<QString> setHrefs;
     std::vector<QString> addHrefs;
+    std::vector<SyncEntry> removedEntries; // the last sync's entry of each of removeRows
     SyncState state;
     // The state to save instead when the list cannot take the row changes
     // (it changed while the sync ran): what was done on the server is

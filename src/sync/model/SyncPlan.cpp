@@ -44,7 +44,10 @@ public:
             known.insert(key);
             const int s = serverByKey.value(key, -1);
             const bool serverChanged = s >= 0 && m_server.changed[s].etag != m_entries[e].etag;
-            entry(e, match.rowOfEntry[e], serverChanged ? s : -1, m_server.removed.contains(key));
+            // A card gone from the server before an undo put its row back is
+            // gone still, unless a card stands at its place again.
+            const bool removed = m_server.removed.contains(key) || (m_entries[e].goneFromServer && !serverChanged);
+            entry(e, match.rowOfEntry[e], serverChanged ? s : -1, removed);
         }
         // New cards, and new rows that are the same contact as one of them.
         QHash<QByteArray, std::vector<int>> newCardsByHash;

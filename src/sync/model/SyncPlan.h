@@ -84,7 +84,8 @@ struct SyncPlan
 // card (a first sync of a list and a book that were filled from the same
 // contacts makes no duplicates). A contact whose sync step the list's Undo
 // took back (SyncEntry::undone) and that is missing, or reads as before that
-// step, comes back from the server: neither is a change made here.
+// step, comes back from the server: neither is a change made here; a row
+// that undo put back after its card was gone from the server goes again.
 // `newHref` names a new card's path from its UID.
 struct SyncPlanInput
 {

@@ -110,7 +110,7 @@ bool SyncState::read(const QString &listFile, bool withEntries, QString *error)
             in >> cell;
         in >> e.card;
         if (version >= kVersion)
-            in >> e.undone >> e.cellsBeforeStep;
+            in >> e.undone >> e.cellsBeforeStep >> e.goneFromServer;
         e.hash = cellsHash(e.cells);
         entries.push_back(std::move(e));
     }
@@ -136,7 +136,7 @@ bool SyncState::save(const QString &listFile, QString *error) const
         out << e.href << e.etag << e.uid;
         for (const QString &cell : e.cells)
             out << cell;
-        out << e.card << e.undone << e.cellsBeforeStep;
+        out << e.card << e.undone << e.cellsBeforeStep << e.goneFromServer;
     }
     return writeOwnerOnly(pathFor(listFile), bytes, error);
 }

@@ -27,6 +27,11 @@ struct SyncEntry
     // or sending the old cells.
     bool undone = false;
     QByteArray cellsBeforeStep;
+    // With `undone`: the step had taken the row out because the card was gone
+    // from the server, and the undo put it back. The entry stands for a card
+    // no more; the row is still that contact, and the next sync takes it out
+    // again instead of sending it as a new card.
+    bool goneFromServer = false;
 };
 
 // Where a list syncs to. The password is not here: it lives in the desktop's

@@ -4,10 +4,18 @@
 #include "sync/model/SyncState.h"
 
 #include <QHash>
+#include <QSet>
 
-UndoneSyncStep::UndoneSyncStep(QString listFile, std::vector<SyncStepCard> cards)
-    : m_listFile(std::move(listFile)), m_cards(std::move(cards))
+UndoneSyncStep::UndoneSyncStep(QString listFile, std::vector<SyncStepCard> cards, std::vector<SyncEntry> removed)
+    : m_listFile(std::move(listFile)), m_cards(std::move(cards)), m_removed(std::move(removed))
 {
+    for (SyncEntry &entry : m_removed) {
+        entry.etag.clear(); // the card is no more
+        entry.hash = cellsHash(entry.cells);
+        entry.undone = true;
+        entry.cellsBeforeStep.clear();
+        entry.goneFromServer = true;
+    }
 }
 
 bool UndoneSyncStep::undo(QString *error)
@@ -22,12 +30,12 @@ bool UndoneSyncStep::redo(QString *error)
 
 bool UndoneSyncStep::mark(bool undone, QString *error)
 {
-    if (m_cards.empty())
+    if (m_cards.empty() && m_removed.empty())
         return true;
     SyncState state;
     if (!state.load(m_listFile, error))
         return false;
-    if (state.entries.empty())
+    if (!state.lastSync.isValid())
         return true; // never synced, or the state went: nothing to mark
     QHash<QString, size_t> byKey;
     for (size_t e = 0; e < state.entries.size(); ++e)
@@ -35,6 +43,27 @@ bool UndoneSyncStep::mark(bool undone, QString *error)
     if (undone)
         m_before.assign(m_cards.size(), std::nullopt);
     bool changed = false;
+    if (undone) {
+        m_restoredKeys.clear();
+        for (const SyncEntry &entry : m_removed) {
+            const QString key = hrefKey(entry.href);
+            if (entry.href.isEmpty() || byKey.contains(key))
+                continue;
+            state.entries.push_back(entry);
+            m_restoredKeys.push_back(key);
+            changed = true;
+        }
+    } else if (!m_restoredKeys.empty()) {
+        const QSet<QString> restored(m_restoredKeys.begin(), m_restoredKeys.end());
+        std::erase_if(state.entries, [&](const SyncEntry &entry) {
+            return entry.goneFromServer && restored.contains(hrefKey(entry.href));
+        });
+        m_restoredKeys.clear();
+        changed = true;
+        byKey.clear();
+        for (size_t e = 0; e < state.entries.size(); ++e)
+            byKey.insert(hrefKey(state.entries[e].href), e);
+    }
     for (size_t i = 0; i < m_cards.size(); ++i) {
         const auto it = byKey.constFind(hrefKey(m_cards[i].href));
         if (it == byKey.cend())

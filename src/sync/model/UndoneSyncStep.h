@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/model/SyncState.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,13 +21,19 @@ struct SyncStepCard
 // back the step that had brought them are no deletions of the user's, nor
 // are a row's old cells an edit: the state marks the step's cards undone
 // (SyncEntry::undone), and the next sync brings them back from the server.
-// Redo gives the cards back the marks they had before the undo, so that
-// steps undone and redone in turn leave marked exactly the cards of the
-// steps that stand undone.
+// Rows the step had taken out because their cards were gone from the
+// server, put back by the undo, are no new contacts either: the state keeps
+// an entry for each (SyncEntry::goneFromServer), and the next sync takes
+// them out again rather than sending them. Redo gives the cards back the
+// marks they had before the undo and drops those entries, so that steps
+// undone and redone in turn leave marked exactly the cards of the steps that
+// stand undone.
 class UndoneSyncStep
 {
 public:
-    UndoneSyncStep(QString listFile, std::vector<SyncStepCard> cards);
+    // `removed`: the last sync's entry of each row the step took out, with
+    // the row's cells as the step found them.
+    UndoneSyncStep(QString listFile, std::vector<SyncStepCard> cards, std::vector<SyncEntry> removed = {});
 
     // False with `error` when the state could not be read or written.
     bool undo(QString *error);
@@ -37,5 +45,7 @@ private:
 
     QString m_listFile;
     std::vector<SyncStepCard> m_cards;
+    std::vector<SyncEntry> m_removed;
+    std::vector<QString> m_restoredKeys; // hrefKey()s of the entries the undo added for m_removed
     std::vector<std::optional<Mark>> m_before; // per card, its mark before the undo (none: not in the state)
 };
