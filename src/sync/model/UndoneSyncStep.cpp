@@ -37,33 +37,48 @@ bool UndoneSyncStep::mark(bool undone, QString *error)
         return false;
     if (!state.lastSync.isValid())
         return true; // never synced, or the state went: nothing to mark
+    // Both, whatever the first says.
+    const bool rowsChanged = undone ? keepRemovedRows(state) : dropRemovedRows(state);
+    const bool cardsChanged = markCards(state, undone);
+    return !(rowsChanged || cardsChanged) || state.save(m_listFile, error);
+}
+
+bool UndoneSyncStep::keepRemovedRows(SyncState &state)
+{
+    QSet<QString> known;
+    for (const SyncEntry &entry : state.entries)
+        known.insert(hrefKey(entry.href));
+    m_restoredKeys.clear();
+    for (const SyncEntry &entry : m_removed) {
+        const QString key = hrefKey(entry.href);
+        if (entry.href.isEmpty() || known.contains(key))
+            continue;
+        state.entries.push_back(entry);
+        m_restoredKeys.push_back(key);
+    }
+    return !m_restoredKeys.empty();
+}
+
+bool UndoneSyncStep::dropRemovedRows(SyncState &state)
+{
+    if (m_restoredKeys.empty())
+        return false;
+    const QSet<QString> restored(m_restoredKeys.begin(), m_restoredKeys.end());
+    std::erase_if(state.entries, [&](const SyncEntry &entry) {
+        return entry.goneFromServer && restored.contains(hrefKey(entry.href));
+    });
+    m_restoredKeys.clear();
+    return true;
+}
+
+bool UndoneSyncStep::markCards(SyncState &state, bool undone)
+{
     QHash<QString, size_t> byKey;
     for (size_t e = 0; e < state.entries.size(); ++e)
         byKey.insert(hrefKey(state.entries[e].href), e);
     if (undone)
         m_before.assign(m_cards.size(), std::nullopt);
     bool changed = false;
-    if (undone) {
-        m_restoredKeys.clear();
-        for (const SyncEntry &entry : m_removed) {
-            const QString key = hrefKey(entry.href);
-            if (entry.href.isEmpty() || byKey.contains(key))
-                continue;
-            state.entries.push_back(entry);
-            m_restoredKeys.push_back(key);
-            changed = true;
-        }
-    } else if (!m_restoredKeys.empty()) {
-        const QSet<QString> restored(m_restoredKeys.begin(), m_restoredKeys.end());
-        std::erase_if(state.entries, [&](const SyncEntry &entry) {
-            return entry.goneFromServer && restored.contains(hrefKey(entry.href));
-        });
-        m_restoredKeys.clear();
-        changed = true;
-        byKey.clear();
-        for (size_t e = 0; e < state.entries.size(); ++e)
-            byKey.insert(hrefKey(state.entries[e].href), e);
-    }
     for (size_t i = 0; i < m_cards.size(); ++i) {
         const auto it = byKey.constFind(hrefKey(m_cards[i].href));
         if (it == byKey.cend())
@@ -81,5 +96,5 @@ bool UndoneSyncStep::mark(bool undone, QString *error)
         }
         changed = true;
     }
-    return !changed || state.save(m_listFile, error);
+    return changed;
 }

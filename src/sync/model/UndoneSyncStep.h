@@ -42,6 +42,10 @@ public:
 private:
     using Mark = std::pair<bool, QByteArray>; // SyncEntry::undone, SyncEntry::cellsBeforeStep
     bool mark(bool undone, QString *error);
+    // Each true when it changed the state.
+    bool keepRemovedRows(SyncState &state);
+    bool dropRemovedRows(SyncState &state);
+    bool markCards(SyncState &state, bool undone);
 
     QString m_listFile;
     std::vector<SyncStepCard> m_cards;
