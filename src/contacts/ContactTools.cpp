@@ -7,6 +7,7 @@
 #include "contacts/model/NameFold.h"
 #include "contacts/model/PhoneNumbers.h"
 #include "contacts/model/PhoneRewrite.h"
+#include "editing/ListCommand.h"
 #include "editing/ListHistory.h"
 #include "files/format/ContactFields.h"
 #include "platform/controls/ProgressScope.h"
@@ -61,12 +62,7 @@ ContactTools::ContactTools(QWidget &window, QMenuBar &menuBar, QAction *before, 
     // Like the window's other commands, these never start inside another
     // one (from its event processing): they are refused with a beep.
     auto command = [this](void (ContactTools::*run)()) {
-        return [this, run] {
-            if (m_history.isCommandRunning())
-                return QApplication::beep();
-            const ListHistory::CommandScope running(m_history);
-            guardEvent(m_runtime, [this, run] { (this->*run)(); });
-        };
+        return [this, run] { runListCommand(m_history, m_runtime, [this, run] { (this->*run)(); }); };
     };
     connect(m_findDuplicates, &QAction::triggered, this, command(&ContactTools::findDuplicates));
     connect(m_formatPhones, &QAction::triggered, this, command(&ContactTools::formatPhoneNumbers));
