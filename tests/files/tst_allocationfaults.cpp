@@ -194,7 +194,7 @@ private Q_SLOTS:
             const QString prompt = rt.boxes.last().prompt;
             // An import that has read its file and then runs out of memory
             // while its rows join the list says only that.
-            QVERIFY2(prompt.startsWith(failure) || (command == u"import" && prompt == QStringLiteral("内存不足")),
+            QVERIFY2(prompt.startsWith(failure) || (command.startsWith(u"import") && prompt == QStringLiteral("内存不足")),
                      qPrintable(where + QStringLiteral(": ") + prompt));
             QVERIFY2(!prompt.contains(QLatin1String("bad_alloc")), qPrintable(where));
             if (command.startsWith(u"import"))
