@@ -1,6 +1,7 @@
 #include "files/format/TransferText.h"
 
 #include "files/format/ContactFile.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/TextCodec.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -91,13 +93,16 @@ QByteArray utf8WithBom(const QString &text)
 
 QByteArray joinedBytes(const std::vector<QByteArray> &parts)
 {
-    qsizetype size = 0;
-    for (const QByteArray &part : parts)
-        size += part.size();
-    QByteArray all;
-    all.reserve(size);
-    for (const QByteArray &part : parts)
-        all += part;
+    std::vector<qsizetype> at(parts.size() + 1, 0);
+    for (size_t p = 0; p < parts.size(); ++p)
+        at[p + 1] = at[p] + parts[p].size();
+    QByteArray all(at.back(), Qt::Uninitialized);
+    // Hundreds of megabytes of an export: copied (and their pages first
+    // touched) on every core.
+    char *const out = all.data();
+    forEachInParallel(qsizetype(parts.size()), [&](qsizetype p) {
+        std::memcpy(out + at[size_t(p)], parts[size_t(p)].constData(), size_t(parts[size_t(p)].size()));
+    });
     return all;
 }
 
