@@ -67,6 +67,9 @@ void writeTransferFile(const QString &path, const QByteArray &bytes)
 
 QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
 {
+    // The name nearly every value of a vCard import comes with.
+    if (charset == "UTF-8")
+        return valueFromUtf8(bytes);
     QByteArray name = charset.toByteArray().trimmed().toUpper();
     if (name == "GBK" || name == "GB2312" || name == "CP936" || name == "GB_2312-80")
         name = "GB18030";

@@ -40,5 +40,6 @@ QByteArray quotedPrintableDecoded(QByteArrayView value);
 // (nowhere when there is none) and unescaped (\n \N \\ \, \; \:).
 QStringList vCardComponents(QStringView value, std::optional<char16_t> separator);
 QString vCardUnescaped(QStringView value);
+QString vCardUnescaped(const QString &value);
 
 QString joinedNonEmpty(const QStringList &parts, QStringView separator);
