@@ -11,8 +11,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +28,43 @@ QString valueFromUtf8(QByteArrayView bytes)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+// A large file is read in pieces at their offsets on every core, as a
+// contact file is opened: one thread alone takes a few hundred milliseconds
+// for the half gigabyte of a million cards. False when the file did not give
+// the bytes its size promised (it changed, or is no plain file): it is then
+// read from its start in order.
+bool readInPieces(QFile &file, qint64 size, QByteArray &bytes)
+{
+    constexpr qint64 kPiece = 4 << 20;
+    if (size < 2 * kPiece || parallelThreads() <= 1)
+        return false;
+    const int descriptor = file.handle();
+    if (descriptor < 0)
+        return false;
+    bytes = QByteArray(size, Qt::Uninitialized);
+    char *const out = bytes.data();
+    std::atomic<bool> whole{true};
+    forEachInParallel(qsizetype((size + kPiece - 1) / kPiece), [&](qsizetype k) {
+        qint64 at = k * kPiece;
+        const qint64 end = std::min(size, at + kPiece);
+        while (at < end && whole.load(std::memory_order_relaxed)) {
+            const ssize_t got = ::pread(descriptor, out + at, size_t(end - at), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                whole = false;
+                return;
+            }
+            at += got;
+        }
+    });
+    char more = 0;
+    if (whole && ::pread(descriptor, &more, 1, off_t(size)) == 0)
+        return true; // and the file did not grow meanwhile
+    bytes = {};
+    return false;
 }
 
 } // namespace
@@ -45,7 +85,9 @@ QByteArray readTransferFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw failure(QStringLiteral("无法打开文件（%1）").arg(file.errorString()), file.errorString());
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!readInPieces(file, info.size(), bytes))
+        bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw failure(QStringLiteral("读取文件出错（%1）").arg(file.errorString()), file.errorString());
     return bytes;

@@ -147,13 +147,14 @@ struct CardsRead
 {
     std::vector<PackedRow> rows;
     std::vector<CardPlace> places; // one a row
+    std::vector<QString> uids;     // one a row, when asked for
     std::vector<VCardCardRead> groups;
     int cards = 0; // BEGIN marks met outside any card
     int depth = 0; // cards still open at the end
 };
 
 // `offset`: where the bytes lie in the whole file.
-CardsRead readCards(QByteArrayView bytes, qsizetype offset, const QByteArray &defaultCharset)
+CardsRead readCards(QByteArrayView bytes, qsizetype offset, const QByteArray &defaultCharset, bool keepUids = false)
 {
     CardsRead result;
     std::optional<VCardCardReader> card;
@@ -183,6 +184,8 @@ CardsRead readCards(QByteArrayView bytes, qsizetype offset, const QByteArray &de
                 } else if (!read.row.isNull()) {
                     result.rows.push_back(std::move(read.row));
                     result.places.push_back({offset + cardBegin, offset + lines.position(), uidSum(read.uid)});
+                    if (keepUids)
+                        result.uids.push_back(std::move(read.uid));
                 }
             }
             continue;
@@ -248,27 +251,9 @@ void addGroupNames(QByteArrayView bytes, const QByteArray &defaultCharset, std::
         if (known != uidOf.constEnd())
             return *known;
         const CardPlace &place = places[r];
-        QString uid;
-        LogicalLines lines(bytes.sliced(place.begin, place.end - place.begin));
-        QByteArrayView line;
-        std::optional<VCardCardReader> card;
-        int depth = 0;
-        while (lines.next(line)) {
-            VCardProperty property;
-            if (!parseVCardProperty(line, property))
-                continue;
-            if (isCardMark(property, "BEGIN")) {
-                if (depth++ == 0)
-                    card.emplace(defaultCharset);
-            } else if (isCardMark(property, "END")) {
-                if (depth > 0 && --depth == 0) {
-                    uid = card->finish().uid;
-                    break;
-                }
-            } else if (depth == 1) {
-                card->add(std::move(property));
-            }
-        }
+        const CardsRead again
+            = readCards(bytes.sliced(place.begin, place.end - place.begin), place.begin, defaultCharset, true);
+        const QString uid = again.uids.empty() ? QString() : again.uids.front();
         uidOf.insert(r, uid);
         return uid;
     };
