@@ -11,6 +11,8 @@
 #include "files/format/VCardFormat.h"
 #include "files/format/XlsxFormat.h"
 
+#include <QFileInfo>
+
 namespace {
 
 using benchmark::State;
@@ -40,9 +42,14 @@ void exportFile(State &state, BenchSession &session, Transfer kind, int rows)
     qint64 bytes = 0;
     for (auto _ : state) {
         startCold(state);
-        const QByteArray file = exported(kind, contacts);
-        writeTransferFile(path, file);
-        bytes = file.size();
+        if (kind == Transfer::VCard) {
+            writeVCardFile(path, contacts); // as the export command writes it
+            bytes = QFileInfo(path).size();
+        } else {
+            const QByteArray file = exported(kind, contacts);
+            writeTransferFile(path, file);
+            bytes = file.size();
+        }
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.SetItemsProcessed(state.iterations() * rows);

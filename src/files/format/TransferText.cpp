@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <cerrno>
 #include <cstring>
 
@@ -93,18 +94,51 @@ QByteArray readTransferFile(const QString &path)
     return bytes;
 }
 
-void writeTransferFile(const QString &path, const QByteArray &bytes)
+namespace {
+
+// Something a piece's maker ran out of memory for: not the file's failure,
+// and reported as running out of memory, as where the bytes are made whole
+// before the file is written.
+struct PieceOutOfMemory
+{};
+
+// A transfer file written by `write`, its failures in the export's words.
+template<typename Write>
+void writeTransfer(const QString &path, Write write)
 {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
         throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"),
                            QDir::toNativeSeparators(path) + QLatin1Char('\n') + qt_error_string(EISDIR));
     try {
-        writeFileBytes(path, bytes);
+        write();
     } catch (const ProgramError &error) {
         throw ProgramError(ProgramError::FileError, QStringLiteral("写入文件出错（%1）").arg(error.message()),
                            error.detail());
+    } catch (const PieceOutOfMemory &) {
+        throw std::bad_alloc();
     }
+}
+
+} // namespace
+
+void writeTransferFile(const QString &path, const QByteArray &bytes)
+{
+    writeTransfer(path, [&] { writeFileBytes(path, bytes); });
+}
+
+void writeTransferPieces(const QString &path, qsizetype pieceCount, int threads,
+                         const std::function<void(qsizetype, QByteArray &)> &fillPiece)
+{
+    writeTransfer(path, [&] {
+        writeFilePieces(path, pieceCount, threads, [&](qsizetype i, QByteArray &buffer) {
+            try {
+                fillPiece(i, buffer);
+            } catch (const std::bad_alloc &) {
+                throw PieceOutOfMemory();
+            }
+        });
+    });
 }
 
 QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)

@@ -40,6 +40,10 @@ struct VCardWriteOptions
     int threads = 0;              // the most at once, the calling one included; 0: every one
 };
 QByteArray writeVCards(std::span<const PackedRow> rows, const VCardWriteOptions &options);
+// The same bytes written to `path` as writeTransferFile (TransferText.h)
+// writes them, each piece written as soon as it and those before it are
+// made, so that the whole file is never held at once.
+void writeVCardFile(const QString &path, std::span<const PackedRow> rows, const VCardWriteOptions &options = {});
 
 struct VCardRead
 {

@@ -250,27 +250,62 @@ void appendCard(QByteArray &out, const PackedRow &row, const QUuid &uid)
 
 } // namespace
 
-QByteArray writeVCards(std::span<const PackedRow> rows, const VCardWriteOptions &options)
+namespace {
+
+// The rows of an export cut into pieces, and what makes a piece's bytes.
+class CardPieces
 {
-    const std::vector<QUuid> uids = contactUids(rows);
-    const size_t perPiece = options.rowsPerPiece > 0 ? options.rowsPerPiece : kTransferRowsPerChunk;
-    const size_t count = (rows.size() + perPiece - 1) / perPiece;
-    std::vector<QByteArray> parts(count);
-    const auto formatPiece = [&](size_t piece) {
-        const size_t begin = rows.size() * piece / count;
-        const size_t end = rows.size() * (piece + 1) / count;
-        QByteArray &out = parts[piece];
+public:
+    CardPieces(std::span<const PackedRow> rows, const VCardWriteOptions &options)
+        : m_rows(rows), m_uids(contactUids(rows)),
+          m_count((rows.size() + perPiece(options) - 1) / perPiece(options))
+    {
+    }
+
+    size_t count() const { return m_count; }
+    size_t rowsBefore(size_t piece) const { return m_count == 0 ? 0 : m_rows.size() * piece / m_count; }
+
+    void format(size_t piece, QByteArray &out) const
+    {
+        const size_t begin = rowsBefore(piece);
+        const size_t end = rowsBefore(piece + 1);
+        out.resize(0); // its memory kept for this piece
         out.reserve(qsizetype(end - begin) * kCardBytesGuess);
         for (size_t r = begin; r < end; ++r)
-            appendCard(out, rows[r], uids[r]);
-    };
-    forEachPieceInOrder(count, options.threads, formatPiece, [&](size_t done) {
-        reportProgress(qint64(rows.size() * done / std::max<size_t>(count, 1)), qint64(rows.size()));
-    });
+            appendCard(out, m_rows[r], m_uids[r]);
+    }
+
+private:
+    static size_t perPiece(const VCardWriteOptions &options)
+    {
+        return options.rowsPerPiece > 0 ? options.rowsPerPiece : kTransferRowsPerChunk;
+    }
+
+    std::span<const PackedRow> m_rows;
+    std::vector<QUuid> m_uids;
+    size_t m_count;
+};
+
+} // namespace
+
+QByteArray writeVCards(std::span<const PackedRow> rows, const VCardWriteOptions &options)
+{
+    const CardPieces pieces(rows, options);
+    std::vector<QByteArray> parts(pieces.count());
+    forEachPieceInOrder(
+            pieces.count(), options.threads, [&](size_t k) { pieces.format(k, parts[k]); },
+            [&](size_t done) { reportProgress(qint64(pieces.rowsBefore(done)), qint64(rows.size())); });
     return joinedBytes(parts);
 }
 
 QByteArray writeVCards(std::span<const PackedRow> rows)
 {
     return writeVCards(rows, VCardWriteOptions{});
+}
+
+void writeVCardFile(const QString &path, std::span<const PackedRow> rows, const VCardWriteOptions &options)
+{
+    const CardPieces pieces(rows, options);
+    writeTransferPieces(path, qsizetype(pieces.count()), options.threads,
+                        [&](qsizetype k, QByteArray &buffer) { pieces.format(size_t(k), buffer); });
 }
