@@ -267,7 +267,7 @@ void CardContact::read(const VCardProperty &p)
         return;
     const QString value = text(p);
     if (kind == Property::Version) {
-        m_version = p.value.trimmed();
+        m_version = p.value.trimmed().toByteArray();
     } else if (kind == Property::N) {
         const QStringList c = vCardComponents(value, u';');
         const QString given = joinedNonEmpty({c.value(1), c.value(2)}, u" ");
@@ -543,7 +543,7 @@ void VCardCardReader::add(VCardProperty property)
     if (m_properties.empty() && property.group.isEmpty())
         m_contact->read(property);
     else
-        m_properties.push_back(std::move(property));
+        m_properties.emplace_back(std::move(property)).hold();
 }
 
 VCardCardRead VCardCardReader::finish()

@@ -193,7 +193,7 @@ bool parseQuotedVCardProperty(QByteArrayView line, qsizetype colon, VCardPropert
     property.group = dot >= 0 ? name.left(dot) : QByteArray();
     for (qsizetype i = 1; i < head.size(); ++i)
         readParameter(head[i].trimmed(), property);
-    property.value = line.sliced(colon + 1).toByteArray();
+    property.value = line.sliced(colon + 1);
     return true;
 }
 
@@ -228,7 +228,7 @@ bool parseVCardProperty(QByteArrayView line, VCardProperty &property)
         const qsizetype end = semicolon < 0 ? head.size() : semicolon;
         readParameter(trimmedView(head.sliced(from, end - from)), property);
     }
-    property.value = line.sliced(colon + 1).toByteArray();
+    property.value = line.sliced(colon + 1);
     return true;
 }
 
