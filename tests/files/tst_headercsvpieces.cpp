@@ -5,7 +5,9 @@
 
 #include "RowsTestSupport.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 // A header-row CSV file read in pieces on several threads reads exactly as
@@ -193,6 +195,19 @@ private Q_SLOTS:
         const QByteArray one = writeHeaderCsv(rows, {rows.size() + 1, 1});
         QCOMPARE(writeHeaderCsv(rows, {1, 3}), one);
         QCOMPARE(writeHeaderCsv(rows, {2, 2}), one);
+        // Written as made, chunk by chunk, the file holds the same bytes.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("export.csv"));
+        for (const HeaderCsvWriteOptions options : {HeaderCsvWriteOptions{1, 3}, HeaderCsvWriteOptions{0, 1}}) {
+            writeHeaderCsvFile(path, rows, options);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), one);
+        }
+        writeHeaderCsvFile(path, {});
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::ReadOnly));
+        QCOMPARE(empty.readAll(), writeHeaderCsv({}));
         // As Qt's encoder writes the same text.
         QString text;
         for (int field = 0; field < Count; ++field)

@@ -86,3 +86,7 @@ struct HeaderCsvWriteOptions
     int threads = 0;
 };
 QByteArray writeHeaderCsv(std::span<const PackedRow> rows, const HeaderCsvWriteOptions &options = {});
+// The same bytes written to `path` as they are made, chunk by chunk, through
+// the save's own piece writer (writeTransferPieces): the whole file is never
+// held. Throws as writeTransferFile does.
+void writeHeaderCsvFile(const QString &path, std::span<const PackedRow> rows, const HeaderCsvWriteOptions &options = {});

@@ -85,14 +85,29 @@ qsizetype roomFor(const PackedRow &row)
     return 3 * row.textSize() + 3 * ContactField::Count + 2;
 }
 
+void formatInto(QByteArray &bytes, std::span<const PackedRow> rows, QByteArrayView before = {});
+
 // The bytes of `rows`, one after another.
 QByteArray formatted(std::span<const PackedRow> rows)
 {
-    qsizetype room = 0;
+    QByteArray bytes;
+    formatInto(bytes, rows);
+    return bytes;
+}
+
+// The same into `bytes`, whose memory is kept where it is large enough.
+void formatInto(QByteArray &bytes, std::span<const PackedRow> rows, QByteArrayView before)
+{
+    qsizetype room = before.size();
     for (const PackedRow &row : rows)
         room += roomFor(row);
-    QByteArray bytes(room, Qt::Uninitialized);
+    if (bytes.capacity() < room || bytes.isDetached() == false)
+        bytes = QByteArray(room, Qt::Uninitialized);
+    else
+        bytes.resize(room);
     char *out = bytes.data();
+    std::memcpy(out, before.data(), size_t(before.size()));
+    out += before.size();
     QStringView cells[ContactField::Count];
     for (const PackedRow &row : rows) {
         row.cells(cells, ContactField::Count);
@@ -105,7 +120,6 @@ QByteArray formatted(std::span<const PackedRow> rows)
         *out++ = '\n';
     }
     bytes.truncate(out - bytes.data());
-    return bytes;
 }
 
 // The parts one after the other, copied on every core; each part is let go
@@ -125,9 +139,8 @@ QByteArray joinedInParallel(std::vector<QByteArray> &parts)
     return all;
 }
 
-} // namespace
-
-QByteArray writeHeaderCsv(std::span<const PackedRow> rows, const HeaderCsvWriteOptions &options)
+// The byte-order mark and the title row.
+QByteArray titleBytes()
 {
     QByteArray titles("\xEF\xBB\xBF");
     {
@@ -143,6 +156,14 @@ QByteArray writeHeaderCsv(std::span<const PackedRow> rows, const HeaderCsvWriteO
         line.truncate(out - line.data());
         titles += line;
     }
+    return titles;
+}
+
+} // namespace
+
+QByteArray writeHeaderCsv(std::span<const PackedRow> rows, const HeaderCsvWriteOptions &options)
+{
+    const QByteArray titles = titleBytes();
     // Rows in chunks on every core, each chunk's bytes on their own: no
     // character spans two rows, so the chunks join exactly.
     const size_t perChunk = options.rowsPerChunk > 0 ? options.rowsPerChunk : kTransferRowsPerChunk;
@@ -170,4 +191,16 @@ QByteArray writeHeaderCsv(std::span<const PackedRow> rows, const HeaderCsvWriteO
         forEachInParallel(loops, formatOn);
     reportProgress(qint64(rows.size()), qint64(rows.size()));
     return joinedInParallel(parts);
+}
+
+void writeHeaderCsvFile(const QString &path, std::span<const PackedRow> rows, const HeaderCsvWriteOptions &options)
+{
+    const size_t perChunk = options.rowsPerChunk > 0 ? options.rowsPerChunk : kTransferRowsPerChunk;
+    const size_t chunks = std::max<size_t>(1, (rows.size() + perChunk - 1) / perChunk);
+    const QByteArray titles = titleBytes();
+    writeTransferPieces(path, qsizetype(chunks), options.threads, [&](qsizetype k, QByteArray &buffer) {
+        const size_t begin = size_t(k) * perChunk;
+        const size_t end = std::min(rows.size(), begin + perChunk);
+        formatInto(buffer, rows.subspan(begin, end - begin), k == 0 ? QByteArrayView(titles) : QByteArrayView());
+    });
 }
