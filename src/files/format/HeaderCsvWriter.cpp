@@ -106,8 +106,10 @@ void formatInto(QByteArray &bytes, std::span<const PackedRow> rows, QByteArrayVi
     else
         bytes.resize(room);
     char *out = bytes.data();
-    std::memcpy(out, before.data(), size_t(before.size()));
-    out += before.size();
+    if (!before.isEmpty()) {
+        std::memcpy(out, before.data(), size_t(before.size()));
+        out += before.size();
+    }
     QStringView cells[ContactField::Count];
     for (const PackedRow &row : rows) {
         row.cells(cells, ContactField::Count);
