@@ -184,9 +184,11 @@ void registerEditBenchmarks(BenchSession &session, FloorReport &report)
         report.compare("Copy all contacts" + size, name("Edit/CopyAll", rows), {name("Baseline/JoinCells", rows)},
                        "the cell texts joined by Tab and CR LF");
         report.compare("  Copy vs TAB save" + size, name("Edit/CopyAll", rows), {"Save/tab/" + sizeLabel(rows)},
-                       "saving the same contacts as a TAB file (the clipboard text is the TAB text)");
+                       "saving the same contacts as a TAB file (goal: within 3x; the clipboard text is the TAB text)");
         report.compare("Paste all contacts" + size, name("Edit/PasteAll", rows),
                        {name("Baseline/DecodeClipboard", rows)}, "reading the clipboard text into field views");
+        report.compare("  Paste vs TAB open" + size, name("Edit/PasteAll", rows), {"Open/tab/" + sizeLabel(rows)},
+                       "opening the same contacts from a TAB file (goal: within 3x)");
         report.compare("Undo + redo of a sort" + size, name("Edit/UndoRedoSort", rows),
                        {name("Edit/SortByName", rows)}, "the sort itself");
         report.compare("Undo + redo of a delete" + size, name("Edit/UndoRedoDelete", rows),
