@@ -195,8 +195,10 @@ BlockPaste::Result BlockPaste::whole(ContactList &list, ListHistory &history, QS
                 PackedRow &row = pasted.rows[i];
                 if (!replacesWhole(old, row, leading))
                     row = merged(old, row, leading, builder);
-                if (sameCells(old, row))
+                if (sameCells(old, row)) {
+                    row = PackedRow(); // let go here, on this thread
                     continue;
+                }
                 changed[i] = 1;
                 bytes += bytesOf(old) + bytesOf(row);
             }
