@@ -5,6 +5,8 @@
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/model/GridSort.h"
+#include "platform/core/Parallel.h"
 
 #include <cmath>
 
@@ -20,6 +22,13 @@ const char16_t *const kButtonCaptions[] = {u"添加", u"删除", u"打开", u"�
 // open. Runs before the window is first shown.
 void frmMain::Form_Load()
 {
+    // The first sort's collation loads while the window is made and the
+    // list read; this also starts the thread engine's workers, which the
+    // first open would otherwise wait for. With one processor it would
+    // only make the start slower.
+    if (parallelThreads() > 1)
+        runDetached([] { prepareCollation(); });
+
     // Hidden before any cell move, so no cell change finds an edit to commit.
     Text1->setVisible(false);
 
