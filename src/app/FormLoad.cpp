@@ -22,13 +22,6 @@ const char16_t *const kButtonCaptions[] = {u"添加", u"删除", u"打开", u"�
 // open. Runs before the window is first shown.
 void frmMain::Form_Load()
 {
-    // The first sort's collation loads while the window is made and the
-    // list read; this also starts the thread engine's workers, which the
-    // first open would otherwise wait for. With one processor it would
-    // only make the start slower.
-    if (parallelThreads() > 1)
-        runDetached([] { prepareCollation(); });
-
     // Hidden before any cell move, so no cell change finds an edit to commit.
     Text1->setVisible(false);
 
@@ -95,4 +88,12 @@ void frmMain::Form_Load()
     fitWindowToScreen();
 
     StartupOpen();
+
+    // The first sort's collation loads on a worker while the user looks at
+    // the window (this also starts the thread engine's workers, which the
+    // first open would otherwise wait for). After the start-up open, so that
+    // it takes nothing from a list named on the command line; with one
+    // processor it would only make the start slower.
+    if (parallelThreads() > 1)
+        runDetached([] { prepareCollation(); });
 }
