@@ -218,15 +218,22 @@ BlockPaste::Result BlockPaste::whole(ContactList &list, ListHistory &history, QS
                 newBodies.push_back(std::move(pasted.rows[i]));
             }
         }
-        std::vector<PackedRow> appended;
-        if (n > targets.size()) {
-            appended.reserve(n - targets.size());
-            for (size_t i = targets.size(); i < n; ++i) {
-                held += bytesOf(pasted.rows[i]) + 2 * 11;
-                appended.push_back(std::move(pasted.rows[i]));
-            }
-        }
-        pasted.rows = {};
+        // The rows past the targets are appended as they are: their handles
+        // move up over the targets' (moved out above), and what they hold is
+        // counted on every core, a row's layout being a cache miss each.
+        const size_t appendedCount = n - targets.size();
+        const int appendSlices = threadsFor(appendedCount);
+        std::vector<qsizetype> appendBytes(size_t(appendSlices), 0);
+        forEachSlice(appendedCount, appendSlices, [&](int slice, size_t from, size_t to) {
+            qsizetype bytes = 0;
+            for (size_t i = from; i < to; ++i)
+                bytes += bytesOf(pasted.rows[targets.size() + i]) + 2 * 11; // and its number
+            appendBytes[size_t(slice)] = bytes;
+        });
+        for (qsizetype bytes : appendBytes)
+            held += bytes;
+        std::vector<PackedRow> appended = std::move(pasted.rows);
+        appended.erase(appended.begin(), appended.begin() + qsizetype(targets.size()));
         result.bottom = n <= targets.size() ? targets[n - 1] : existing + int(n - targets.size()) - 1;
         result.right = left + std::max(pasted.widest, 1) - 1;
 
