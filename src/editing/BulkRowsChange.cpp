@@ -16,7 +16,11 @@ void BulkRowsChange::make(std::vector<int> rows, std::vector<PackedRow> bodies, 
     m_rows = std::move(rows);
     m_bodies = std::move(bodies);
     m_bytes = qsizetype(sizeof(*this)) + heldBytes;
-    // The rows appended first: that is what may fail, and then nothing changed.
+    // Room for the appended rows' handles while the step is taken back,
+    // made now: taking it back (also when keeping the step fails) then
+    // allocates nothing. The rows appended next: that is what may fail, and
+    // then nothing changed.
+    m_appended.reserve(appended.size());
     if (!appended.empty()) {
         grid.appendPackedRows(std::move(appended), m_rowsBefore);
         m_rowsAfter = grid.Rows();
@@ -50,8 +54,10 @@ void BulkRowsChange::apply()
 {
     FlexGrid &grid = m_list.grid();
     if (!m_appended.empty()) {
+        std::vector<PackedRow> room; // for the next time the step is taken back
+        room.reserve(m_appended.size());
         grid.appendPackedRows(std::move(m_appended), m_rowsBefore);
-        m_appended = {};
+        m_appended = std::move(room);
     }
     grid.swapBodyRows(m_rows, m_bodies);
 }
