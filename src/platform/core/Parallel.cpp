@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -103,8 +104,12 @@ public:
         {
             const std::lock_guard held(m_lock);
             if (workers() > 0 && !m_stopping) {
-                m_detached.push_back(std::move(job));
-                job = nullptr;
+                try {
+                    m_detached.push_back(std::move(job));
+                    job = nullptr;
+                } catch (const std::bad_alloc &) {
+                    // The queue could not grow: the job, left as it was, runs here.
+                }
             }
         }
         if (job)

@@ -49,9 +49,11 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Lets `job` run on a worker and returns at once; with no worker it runs
-// here. For clean-up nobody waits for (letting go of a file); a failure
-// of it is dropped.
+// Lets `job` run on a worker and returns at once; with no worker (or no
+// memory to queue it) it runs here. For clean-up nobody waits for (letting
+// go of a file), and for work whose caller waits in its own way (an import,
+// the event loop turning meanwhile); a failure of it is dropped, so such
+// work keeps its own.
 void runDetached(std::function<void()> job) noexcept;
 
 namespace ParallelDetail {
