@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -195,15 +196,24 @@ void HeaderMappingDialog::fill(const std::vector<int> &mapping)
     m_table->clearContents();
     m_table->setRowCount(int(table.titles.size()));
     m_choices.clear();
-    const std::vector<int> choices = targets();
+    // One list of choices that every row's combo box shows: a file of ten
+    // thousand columns would otherwise build a quarter of a million items
+    // before the dialog appears.
+    if (!m_targets) {
+        m_targets = new QStandardItemModel(this);
+        for (int target : targets()) {
+            auto *item = new QStandardItem(targetText(target));
+            item->setData(target, Qt::UserRole);
+            m_targets->appendRow(item);
+        }
+    }
     for (int row = 0; row < table.titles.size(); ++row) {
         m_table->setItem(row, 0, new QTableWidgetItem(table.titles[row]));
         auto *combo = new QComboBox(m_table);
         combo->setObjectName(QStringLiteral("target%1").arg(row));
         combo->setFocusPolicy(Qt::NoFocus);
         combo->setAccessibleName(table.titles[row] + QStringLiteral(" 导入到"));
-        for (int target : choices)
-            combo->addItem(targetText(target), target);
+        combo->setModel(m_targets);
         const int current = size_t(row) < mapping.size() ? mapping[size_t(row)] : HeaderTarget::Note;
         combo->setCurrentIndex(std::max(0, combo->findData(current)));
         m_table->setCellWidget(row, 1, combo);

@@ -8,6 +8,7 @@ class HeaderCsvSource;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStandardItemModel;
 class QTableWidget;
 
 // Before a CSV file with a header row is imported: the encoding it is read
@@ -48,6 +49,7 @@ private:
     QTableWidget *m_table = nullptr;
     QPushButton *m_import = nullptr;
     std::vector<QComboBox *> m_choices;
+    QStandardItemModel *m_targets = nullptr; // the choices, one list every row's combo box shows
     std::vector<int> m_guessed; // the targets guessed for the reading shown
 };
 
