@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,14 +20,18 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 // A step that ends this soon is simply waited for, the event loop never
 // turned: too short for anyone to see, and nothing else runs meanwhile.
 constexpr std::chrono::milliseconds kQuietWait(50);
-// How often the progress the worker reported reaches the status bar.
-constexpr int kTickMs = 40;
+// How often the event loop looks whether the worker is done, and shows the
+// progress it reported. The worker posts no event: it has nothing to say but
+// that it is done, and an event made on one thread and read on another is
+// a hand-over the thread checker cannot follow through Qt.
+constexpr int kTickMs = 10;
 constexpr int kWholeProgress = 10'000;
 
 // Thrown on the worker, at a report of progress, once the step has been
@@ -45,7 +50,6 @@ struct ImportJob::Shared
     std::mutex lock;
     std::condition_variable ended;
     bool finished = false;       // under lock
-    bool loopWaits = false;      // under lock: the interface thread waits in its event loop
     std::exception_ptr failure;  // set before finished
 
     std::atomic<bool> cancelled{false};
@@ -98,8 +102,8 @@ private:
 class ImportJob::InputFence : public QObject
 {
 public:
-    InputFence(QWidget *cancelButton, std::function<void()> cancel)
-        : m_cancelButton(cancelButton), m_cancel(std::move(cancel))
+    InputFence(QWidget *window, QWidget *cancelButton, std::function<void()> cancel)
+        : m_window(window), m_cancelButton(cancelButton), m_cancel(std::move(cancel))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -128,6 +132,9 @@ protected:
             event->accept();
             return true;
         case QEvent::Close:
+            // The window stays; a tooltip or the like may still close.
+            if (watched != m_window)
+                return false;
             event->ignore();
             return true;
         case QEvent::KeyRelease:
@@ -153,6 +160,7 @@ protected:
     }
 
 private:
+    QWidget *const m_window;
     QWidget *const m_cancelButton;
     const std::function<void()> m_cancel;
 };
@@ -205,6 +213,9 @@ bool ImportJob::runOnWorker(std::function<void()> work)
         work();
     };
     ProgressScope progress(m_statusBar, m_runtime);
+    // However this frame is left, a worker still on the step stops at its
+    // next report.
+    auto stopWorker = qScopeGuard([&shared] { shared->cancelled = true; });
     runDetached([shared] {
         std::exception_ptr failure;
         {
@@ -222,30 +233,23 @@ bool ImportJob::runOnWorker(std::function<void()> work)
         shared->failure = failure;
         shared->finished = true;
         shared->ended.notify_all();
-        if (shared->loopWaits) {
-            // The event loop also looks at every tick; this only wakes it sooner.
-            QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [shared] {
-                        if (shared->loop)
-                            shared->loop->quit();
-                    },
-                    Qt::QueuedConnection);
-        }
     });
+    bool finished = false;
     {
         std::unique_lock held(shared->lock);
-        if (!shared->ended.wait_for(held, kQuietWait, [&] { return shared->finished; }))
-            shared->loopWaits = true;
+        finished = shared->ended.wait_for(held, kQuietWait, [&] { return shared->finished; });
     }
-    if (!shared->hasFinished())
+    if (!finished)
         waitInEventLoop(shared, progress);
     if (shared->cancelled)
         return false;
+    stopWorker.dismiss();
     std::exception_ptr failure;
     {
+        // Taken, not shared: the exception goes where it is caught, never
+        // with the worker's last hold on the step.
         const std::lock_guard held(shared->lock);
-        failure = shared->failure;
+        failure = std::move(shared->failure);
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -276,20 +280,16 @@ void ImportJob::waitInEventLoop(const std::shared_ptr<Shared> &shared, ProgressS
             cancel.show();
         }
     });
-    m_running = shared;
+    const std::shared_ptr<Shared> outer = std::exchange(m_running, shared);
     shared->loop = &loop;
-    {
-        const InputFence fence(&cancel, [this] { this->cancel(); });
-        ticks.start();
-        loop.exec();
-    }
-    shared->loop = nullptr;
-    m_running.reset();
-    {
-        const std::lock_guard held(shared->lock);
-        shared->loopWaits = false;
-    }
-    cancel.hide();
-    if (shown)
-        m_statusBar.setSimpleText(textBefore);
+    const auto done = qScopeGuard([&] {
+        shared->loop = nullptr;
+        m_running = outer;
+        cancel.hide();
+        if (shown)
+            m_statusBar.setSimpleText(textBefore);
+    });
+    const InputFence fence(&m_window, &cancel, [this] { this->cancel(); });
+    ticks.start();
+    loop.exec();
 }
