@@ -216,6 +216,10 @@ bool ImportJob::runOnWorker(std::function<void()> work)
     // However this frame is left, a worker still on the step stops at its
     // next report.
     auto stopWorker = qScopeGuard([&shared] { shared->cancelled = true; });
+    // This thread only waits meanwhile: a worker works in its place, so the
+    // parse keeps every processor it had on this thread (with one processor,
+    // the only one).
+    const ThreadLoan loan;
     runDetached([shared] {
         std::exception_ptr failure;
         {

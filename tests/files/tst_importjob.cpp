@@ -8,6 +8,7 @@
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/core/Parallel.h"
+#include "platform/core/Processors.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -136,9 +137,15 @@ class tst_ImportJob : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (parallelThreads() < 2)
-            QSKIP("with one processor the thread engine has no worker: an import runs on the interface thread");
+#ifdef IMPORT_JOB_ONE_PROCESSOR
+        // The engine starts no worker of its own: the import's wait lends
+        // the window's thread to one.
+        setUsableProcessorsForTesting(1);
+#endif
         m_fx.start();
+#ifdef IMPORT_JOB_ONE_PROCESSOR
+        QCOMPARE(parallelThreads(), 1);
+#endif
     }
 
     void init()

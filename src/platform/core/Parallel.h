@@ -56,6 +56,20 @@ private:
 // work keeps its own.
 void runDetached(std::function<void()> job) noexcept;
 
+// While one lives, the calling thread waits for work it handed to the
+// engine (runDetached) instead of doing its part: an event loop turns while
+// an import is read. One more worker may then work in its place, so the
+// engine keeps as many threads busy as the process has processors, one
+// processor included. That worker is started on the first loan and kept.
+class ThreadLoan
+{
+public:
+    ThreadLoan();
+    ~ThreadLoan();
+    ThreadLoan(const ThreadLoan &) = delete;
+    ThreadLoan &operator=(const ThreadLoan &) = delete;
+};
+
 namespace ParallelDetail {
 // The type-erased job: call(context, i) runs item i.
 using ItemCall = void (*)(void *context, qsizetype index);
