@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -58,8 +59,9 @@ QString HeaderMappingDialog::targetText(int target)
     }
 }
 
-HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent)
-    : QDialog(parent), m_source(source)
+HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent,
+                                         ReadAgain readAgain)
+    : QDialog(parent), m_source(source), m_readAgain(std::move(readAgain))
 {
     setObjectName(QStringLiteral("HeaderMappingDialog"));
     setWindowTitle(QStringLiteral("导入 CSV 文件"));
@@ -122,7 +124,8 @@ HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vec
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    m_guessed = guessHeaderMapping(source.table().titles);
+    // The caller's guess: a file of many columns is not guessed twice.
+    m_guessed = mapping;
     fill(mapping);
     connect(m_encoding, &QComboBox::currentIndexChanged, this, &HeaderMappingDialog::encodingChosen);
     fitToTable();
@@ -165,8 +168,17 @@ void HeaderMappingDialog::encodingChosen(int index)
 {
     const std::vector<int> chosen = mapping();
     const std::vector<int> guessedBefore = m_guessed;
-    m_source.setEncoding(TransferEncoding(m_encoding->itemData(index).toInt()));
-    std::vector<int> next = guessHeaderMapping(m_source.table().titles);
+    const auto encoding = TransferEncoding(m_encoding->itemData(index).toInt());
+    std::vector<int> next;
+    if (!m_readAgain) {
+        m_source.setEncoding(encoding);
+        next = guessHeaderMapping(m_source.table().titles);
+    } else if (!m_readAgain(m_source, encoding, next)) {
+        // The reading shown stays, and with it the encoding it was read in.
+        const QSignalBlocker quiet(m_encoding);
+        m_encoding->setCurrentIndex(std::max(0, m_encoding->findData(int(m_source.encoding()))));
+        return;
+    }
     m_guessed = next;
     // A column the user sent elsewhere keeps that choice, where the new
     // reading has the same columns.
@@ -261,9 +273,10 @@ std::vector<int> HeaderMappingDialog::mapping() const
     return result;
 }
 
-bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping)
+bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping,
+                      HeaderMappingDialog::ReadAgain readAgain)
 {
-    HeaderMappingDialog dialog(source, mapping, parent);
+    HeaderMappingDialog dialog(source, mapping, parent, std::move(readAgain));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     mapping = dialog.mapping();

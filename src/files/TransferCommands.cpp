@@ -98,7 +98,38 @@ TransferCommands::TransferCommands(QWidget &window, ContactList &list, ListHisto
 
 bool TransferCommands::chooseHeaderMapping(HeaderCsvSource &source, std::vector<int> &mapping)
 {
-    return m_chooseHeaderMapping ? m_chooseHeaderMapping(source, mapping) : askHeaderMapping(&m_window, source, mapping);
+    if (m_chooseHeaderMapping)
+        return m_chooseHeaderMapping(source, mapping);
+    return askHeaderMapping(&m_window, source, mapping,
+                            [this](HeaderCsvSource &s, TransferEncoding encoding, std::vector<int> &guessed) {
+                                return readAgain(s, encoding, guessed);
+                            });
+}
+
+bool TransferCommands::readAgain(HeaderCsvSource &source, TransferEncoding encoding, std::vector<int> &guessed)
+{
+    struct Reading
+    {
+        HeaderCsvSource source;
+        std::vector<int> guessed;
+    };
+    std::optional<Reading> again;
+    const bool read = trapFailures(
+        [&] {
+            // A copy goes to the worker: after a cancel the dialog goes on
+            // showing the reading it has.
+            again = m_importJob->run([copy = source, encoding]() mutable {
+                copy.setEncoding(encoding);
+                std::vector<int> targets = guessHeaderMapping(copy.table().titles);
+                return Reading{std::move(copy), std::move(targets)};
+            });
+        },
+        [&](const QString &reason) { m_runtime.MsgBox(reason, MsgBoxStyle::Critical); });
+    if (!read || !again)
+        return false;
+    source = std::move(again->source);
+    guessed = std::move(again->guessed);
+    return true;
 }
 
 // Adds the contacts of a vCard file or of a CSV file with a header row after

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/format/TransferEncoding.h"
 #include "platform/core/PackedRow.h"
 
 #include <QObject>
@@ -61,6 +62,10 @@ public:
 
     // Unset, the mapping dialog asks; tests answer it themselves.
     void setHeaderMappingChoice(HeaderMappingChoice choice) { m_chooseHeaderMapping = std::move(choice); }
+
+    // The mapping dialog's reading in another encoding: on the worker, as
+    // the first reading was; false when cancelled or out of memory (said).
+    bool readAgain(HeaderCsvSource &source, TransferEncoding encoding, std::vector<int> &guessed);
 
     // The steps an import runs on the worker; tests hold them there.
     ImportJob &importJob() { return *m_importJob; }

@@ -2,8 +2,11 @@
 #include "TestFiles.h"
 
 #include "editing/ListHistory.h"
+#include "files/HeaderMappingDialog.h"
 #include "files/ImportJob.h"
 #include "files/TransferCommands.h"
+#include "files/format/HeaderCsvSource.h"
+#include "files/format/TransferEncoding.h"
 #include "platform/controls/CommandButton.h"
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
@@ -13,9 +16,11 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -350,6 +355,64 @@ private Q_SLOTS:
         m_fx.form().transfers->importJob().setBeforeWorkForTesting({});
         runCommand(Start::Import, writeImportFile(QStringLiteral("again.vcf"), kCards));
         QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 2 个联系人"));
+    }
+
+    // Another encoding chosen in the mapping dialog reads the file again on
+    // the worker too; a cancel keeps the reading the dialog shows.
+    void encodingChosenInTheDialog_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("encodingAfter");
+        QTest::addColumn<QString>("firstName");
+        QTest::newRow("read again") << false << "UTF-8" << "Zo\uFFFD";
+        QTest::newRow("cancelled") << true << "Windows-1252" << "Zoë";
+    }
+
+    void encodingChosenInTheDialog()
+    {
+        QFETCH(bool, cancel);
+        QStringEncoder western("windows-1252");
+        const QString path = writeImportFile(QStringLiteral("western.csv"),
+                                             western.encode(QStringLiteral("First Name,Company\r\nZoë,Café Nord\r\n")));
+        // Step 1 reads the file, step 2 reads it again, step 3 maps it.
+        const std::shared_ptr<Gate> gate = holdStep(2);
+        int ticks = -1;
+        QString encodingAfter;
+        bool comboAgrees = false; // the dialog names the encoding of the reading it shows
+        m_fx.form().transfers->setHeaderMappingChoice([&](HeaderCsvSource &source, std::vector<int> &mapping) {
+            TransferCommands &transfers = *m_fx.form().transfers;
+            HeaderMappingDialog dialog(source, mapping, &m_fx.form(),
+                                       [&](HeaderCsvSource &s, TransferEncoding encoding, std::vector<int> &guessed) {
+                                           return transfers.readAgain(s, encoding, guessed);
+                                       });
+            auto *encoding = dialog.findChild<QComboBox *>(QStringLiteral("encoding"));
+            int count = 0;
+            QTimer ticker;
+            connect(&ticker, &QTimer::timeout, this, [&] { ++count; });
+            ticker.start(20);
+            QTimer::singleShot(300, this, [&] {
+                ticks = count;
+                if (cancel)
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                else
+                    gate->release();
+            });
+            encoding->setCurrentIndex(encoding->findData(int(TransferEncoding::Utf8)));
+            encodingAfter = transferEncodingName(source.encoding());
+            comboAgrees = encoding->currentData().toInt() == int(source.encoding());
+            gate->release();
+            mapping = dialog.mapping();
+            return true;
+        });
+        runCommand(Start::Import, path);
+        m_fx.form().transfers->setHeaderMappingChoice([](HeaderCsvSource &, std::vector<int> &) { return true; });
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QTEST(encodingAfter, "encodingAfter");
+        QVERIFY(comboAgrees);
+        QCOMPARE(gate->steps.load(), 3);
+        QVERIFY(m_fx.runtime().boxes.isEmpty());
+        QCOMPARE(m_fx.statusText(), QStringLiteral("已导入 1 个联系人"));
+        QTEST(m_fx.contact(3).value(1), "firstName");
     }
 
     // A failure on the worker, at once or after the window has waited for
