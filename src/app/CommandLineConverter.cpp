@@ -1,5 +1,6 @@
 #include "app/CommandLineConverter.h"
 
+#include "app/ContactColumns.h"
 #include "files/ContactPrinter.h"
 #include "files/PdfFile.h"
 #include "files/format/ContactFile.h"
@@ -8,6 +9,7 @@
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
+#include "files/format/XlsxFormat.h"
 #include "platform/core/ProgramError.h"
 
 #include <QDate>
@@ -41,6 +43,17 @@ bool optionValue(const QStringList &arguments, qsizetype &i, const QString &name
         return true;
     }
     return false;
+}
+
+// The workbook's columns as wide as a list just opened shows them: there is
+// no grid whose widths the user may have changed.
+std::vector<int> openingColumnWidths()
+{
+    std::vector<int> widths;
+    widths.reserve(kContactColumns.size());
+    for (const ContactColumn &column : kContactColumns)
+        widths.push_back(column.widthTwips);
+    return widths;
 }
 
 // A CSV file with a header row names its columns in its first record, most
@@ -136,10 +149,6 @@ bool CommandLineConverter::parse(QString &error)
         error = QStringLiteral("不支持转换为 \"%1\"（可用：%2）").arg(m_format, kFormats.join(QStringLiteral("、")));
         return false;
     }
-    if (m_format == u"xlsx") {
-        error = QStringLiteral("这个版本还不能写 xlsx 文件");
-        return false;
-    }
     if (m_files.isEmpty()) {
         error = QStringLiteral("没有要转换的文件");
         return false;
@@ -181,6 +190,8 @@ QString CommandLineConverter::convert(const QString &input, QString &written) co
             writeTabFile(written, rows, kFields);
         } else if (m_format == u"vcf") {
             writeTransferFile(written, writeVCards(rows));
+        } else if (m_format == u"xlsx") {
+            writeTransferFile(written, writeXlsx(rows, openingColumnWidths()));
         } else {
             const ContactPrinter printer(
                 {source.completeBaseName(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), m_columns}, rows);
@@ -201,7 +212,7 @@ int CommandLineConverter::run(QTextStream &out, QTextStream &err)
     QString error;
     if (!parse(error)) {
         err << "fonaro: " << error << '\n'
-            << "用法: fonaro --convert-to pdf|vcf|csv|tab 文件... [--outdir 文件夹] [--columns 列,列,...] [--landscape]\n";
+            << "用法: fonaro --convert-to pdf|xlsx|vcf|csv|tab 文件... [--outdir 文件夹] [--columns 列,列,...] [--landscape]\n";
         err.flush();
         return 2;
     }

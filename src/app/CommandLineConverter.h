@@ -7,7 +7,7 @@
 
 class QTextStream;
 
-// `fonaro --convert-to pdf|vcf|csv|tab FILE... [--outdir DIR] [--columns
+// `fonaro --convert-to pdf|xlsx|vcf|csv|tab FILE... [--outdir DIR] [--columns
 // LIST] [--landscape]`: each contact list (a CSV or TAB file of ours, a
 // vCard file, or a CSV file with a header row that an import would take)
 // is written in the chosen form beside it, or into DIR, under its own name

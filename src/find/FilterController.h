@@ -27,6 +27,11 @@ struct FilterChoice
 // clearing, deleting the selected contacts); a sort orders the whole list and
 // the shown ones with it; save and export still write every contact. The
 // number column keeps each shown contact's place in the whole list.
+//
+// The filter matches whole contacts: the find bar's scope choice (当前列,
+// 选定区域) does not narrow it, since a filter that kept to a column would
+// hide the contacts it is asked about whenever the cursor stood elsewhere,
+// and one that kept to a selection would empty itself as it hid the rows.
 class FilterController : public QObject
 {
     Q_OBJECT

@@ -3,10 +3,13 @@
 #include "platform/controls/ControlAccessible.h"
 #include "platform/controls/LineEditAccessible.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr int kEditWidthChars = 18;
 } // namespace
 
 FindBar::FindBar(QWidget *parent)
-    : QFrame(parent), m_edit(new QLineEdit(this)), m_status(new QLabel(this))
+    : QFrame(parent), m_edit(new QLineEdit(this)), m_scope(new QComboBox(this)), m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("findBar"));
     auto *layout = new QHBoxLayout(this);
@@ -37,6 +40,14 @@ FindBar::FindBar(QWidget *parent)
     useClampedTextAccessibility(m_edit);
     layout->addWidget(m_edit);
 
+    // One choice for find and replace alike, beside the text it applies to.
+    m_scope->setObjectName(QStringLiteral("findScope"));
+    m_scope->addItems({QStringLiteral("全部"), QStringLiteral("当前列"), QStringLiteral("选定区域")});
+    m_scope->setAccessibleName(QStringLiteral("查找范围"));
+    m_scope->setToolTip(QStringLiteral("在哪里查找和替换"));
+    m_scope->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(m_scope);
+
     m_status->setObjectName(QStringLiteral("findStatus"));
     useNotificationAccessibility(m_status);
     m_status->hide();
@@ -49,6 +60,11 @@ FindBar::FindBar(QWidget *parent)
 QString FindBar::text() const
 {
     return m_edit->text();
+}
+
+FindScope::Place FindBar::scopePlace() const
+{
+    return FindScope::Place(std::max(0, m_scope->currentIndex()));
 }
 
 QString FindBar::status() const

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -11,6 +12,7 @@ class QLineEdit;
 // right end of the status bar while a find is open, so the window's layout
 // stays as it is. Enter finds the next match, Shift+Enter the previous one,
 // Esc closes the bar; every change of the text asks for a find as typed.
+// Its scope choice (全部, 当前列, 选定区域) says where find and replace look.
 class FindBar : public QFrame
 {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
 
     QString text() const;
     QLineEdit *lineEdit() const { return m_edit; }
+    // The scope choice, its items in the order of FindScope::Place.
+    QComboBox *scopeBox() const { return m_scope; }
+    FindScope::Place scopePlace() const;
     // "未找到" after a find that matched nothing; empty after a match.
     QString status() const;
     void setStatus(const QString &status);
@@ -37,5 +42,6 @@ protected:
 
 private:
     QLineEdit *m_edit;
+    QComboBox *m_scope;
     QLabel *m_status;
 };

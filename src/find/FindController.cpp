@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QString notFoundText = QStringLiteral("未找到");
@@ -81,6 +83,9 @@ void FindController::openFind()
     // left it and moving to a match cannot take the focus back to the grid.
     if (m_hooks.commitOpenEdit)
         m_hooks.commitOpenEdit();
+    if (!m_bar->isVisible())
+        m_block = {};
+    takeSelection();
     m_bar->open();
 }
 
@@ -99,7 +104,30 @@ void FindController::closeFind()
     m_session->cancel();
     m_bar->setStatus({});
     m_bar->hide();
+    m_block = {};
     m_grid.SetFocus();
+}
+
+void FindController::takeSelection()
+{
+    const FindScope::Block selected = FindScope::blockOf(m_grid.Row(), m_grid.Col(), m_grid.RowSel(), m_grid.ColSel());
+    if (m_block.isEmpty() || selected.top != selected.bottom || selected.left != selected.right)
+        m_block = selected;
+}
+
+FindScope FindController::scope()
+{
+    takeSelection();
+    switch (m_bar->scopePlace()) {
+    case FindScope::CurrentColumn:
+        // From the number column, the first contact column is the current one.
+        return FindScope::column(std::max(m_grid.FixedCols(), m_grid.Col()));
+    case FindScope::Selection:
+        return FindScope::blocks({m_block});
+    case FindScope::Everywhere:
+        break;
+    }
+    return {};
 }
 
 void FindController::startFind(FindDirection direction, bool includeCurrent)
@@ -108,10 +136,11 @@ void FindController::startFind(FindDirection direction, bool includeCurrent)
         openFind(); // nothing to look for yet: ask for it
         return;
     }
+    const FindScope where = scope();
     m_bar->show();
     m_bar->setStatus({});
     m_session->begin(FindPattern(m_bar->text(), &PinyinCache::shared()), {m_grid.Row(), m_grid.Col()}, direction,
-                     includeCurrent);
+                     includeCurrent, where);
     if (m_session->isRunning())
         m_bar->setStatus(searchingText);
 }

@@ -19,6 +19,12 @@ class StatusBarControl;
 // previous match of its text from the current cell) and moving the cursor to
 // what was found. The commands are window shortcuts, so they work wherever
 // the focus is in the window.
+//
+// The bar's scope choice keeps find (and replace, which asks scope()) to the
+// current column or to the selection. The selection is the block selected
+// when the bar opened or, later, the last block of several cells selected
+// while it was open: moving to a match leaves only that cell selected, and
+// the next find still keeps to the block.
 class FindController : public QObject
 {
     Q_OBJECT
@@ -41,6 +47,10 @@ public:
     QAction *findPreviousAction() const { return m_findPrevious; }
     FindBar &bar() const { return *m_bar; }
 
+    // Where find and replace look now, as the bar's choice says; takes a
+    // newly selected block first.
+    FindScope scope();
+
     void openFind();
     void findNext();
     void findPrevious();
@@ -52,6 +62,9 @@ private:
                         void (FindController::*handler)());
     void startFind(FindDirection direction, bool includeCurrent);
     void showFound(int row, int col);
+    // Remembers the grid's selection as the block to keep to when it spans
+    // several cells, or when no block is remembered yet.
+    void takeSelection();
 
     QWidget &m_window;
     FlexGrid &m_grid;
@@ -62,4 +75,5 @@ private:
     QAction *m_find;
     QAction *m_findNext;
     QAction *m_findPrevious;
+    FindScope::Block m_block; // 选定区域; empty while the bar is closed
 };

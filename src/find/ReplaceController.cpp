@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
+#include <memory>
 #include <new>
 
 ReplaceController::ReplaceController(frmMain &form, FindController &finder, Runtime &runtime)
@@ -51,14 +51,10 @@ ReplaceController::ReplaceController(frmMain &form, FindController &finder, Runt
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
     }
-    m_scope = new QComboBox(m_panel);
-    m_scope->setObjectName(QStringLiteral("replaceScope"));
-    m_scope->addItems({QStringLiteral("全部"), QStringLiteral("当前列"), QStringLiteral("选定区域")});
     layout->addWidget(caption);
     layout->addWidget(m_replacement);
     layout->addWidget(one);
     layout->addWidget(all);
-    layout->addWidget(m_scope);
     if (QLayout *barLayout = bar.layout())
         barLayout->addWidget(m_panel);
     m_panel->hide();
@@ -70,6 +66,11 @@ ReplaceController::ReplaceController(frmMain &form, FindController &finder, Runt
             [this] { guardEvent(m_runtime, [this] { replaceCurrent(); }); });
     // Find alone (Ctrl+F) shows the bar without the replacement.
     connect(finder.findAction(), &QAction::triggered, m_panel, &QWidget::hide);
+}
+
+QComboBox *ReplaceController::scopeBox() const
+{
+    return m_finder.bar().scopeBox();
 }
 
 QString ReplaceController::query() const
@@ -89,12 +90,6 @@ void ReplaceController::showResult(const QString &text)
 
 void ReplaceController::openReplace()
 {
-    FlexGrid &grid = *m_form.MSFlexGrid1;
-    // The place 替换 keeps to is taken as the bar opens: moving to each match
-    // collapses the selection afterwards.
-    m_column = grid.Col();
-    m_selection = QRect(QPoint(std::min(grid.Col(), grid.ColSel()), std::min(grid.Row(), grid.RowSel())),
-                        QPoint(std::max(grid.Col(), grid.ColSel()), std::max(grid.Row(), grid.RowSel())));
     m_finder.openFind();
     m_panel->show();
     // A query already typed: straight to the replacement.
@@ -114,23 +109,10 @@ void ReplaceController::replaceCurrent()
     }
     const int row = grid.Row();
     const int col = grid.Col();
-    // 当前列 and 选定区域 keep 替换 to their cells as they keep 全部替换; the
-    // column is the one 替换 started in.
-    if (Scope(m_scope->currentIndex()) == CurrentColumn && m_column < 0)
-        m_column = col;
-    bool inScope = true;
-    switch (Scope(m_scope->currentIndex())) {
-    case CurrentColumn:
-        inScope = col == m_column;
-        break;
-    case Selection:
-        inScope = m_selection.contains(QPoint(col, row));
-        break;
-    case Everywhere:
-        break;
-    }
-    if (inScope && row >= grid.FixedRows() && col >= grid.FixedCols() && grid.isRowShown(row)
-        && TextReplace::contains(grid.cellView(row, col), wanted)) {
+    // 当前列 and 选定区域 keep 替换 to their cells as they keep find and
+    // 全部替换: the current cell is replaced in only when the place holds it.
+    if (m_finder.scope().contains(row, col) && row >= grid.FixedRows() && col >= grid.FixedCols()
+        && grid.isRowShown(row) && TextReplace::contains(grid.cellView(row, col), wanted)) {
         const QString changed = TextReplace::replaceAll(grid.cellView(row, col), wanted, replacement());
         m_form.history->commitCellText(row, col, changed);
     }
@@ -146,30 +128,22 @@ int ReplaceController::replaceAll()
         showResult(QStringLiteral("未找到"));
         return 0;
     }
-    int top = grid.FixedRows();
-    int bottom = grid.Rows() - 1;
-    int left = grid.FixedCols();
-    int right = grid.Cols() - 1;
-    switch (Scope(m_scope->currentIndex())) {
-    case CurrentColumn:
-        left = right = std::max(grid.FixedCols(), grid.Col());
-        break;
-    case Selection:
-        top = std::max(grid.FixedRows(), std::min(grid.Row(), grid.RowSel()));
-        bottom = std::max(grid.Row(), grid.RowSel());
-        left = std::max(grid.FixedCols(), std::min(grid.Col(), grid.ColSel()));
-        right = std::max(grid.Col(), grid.ColSel());
-        break;
-    case Everywhere:
-        break;
+    const FindScope scope = m_finder.scope();
+    const FindScope::Block place =
+        scope.bounds({grid.FixedRows(), grid.FixedCols(), grid.Rows() - 1, grid.Cols() - 1});
+    if (place.isEmpty()) {
+        showResult(QStringLiteral("未找到"));
+        return 0;
     }
     const QString with = replacement();
     int cells = 0;
     try {
         std::unique_ptr<RowsChange> change = m_form.history->beginRowsChange(QStringLiteral("全部替换"));
-        for (int r = grid.nextShownRow(top); r <= bottom; r = grid.nextShownRow(r + 1)) {
+        for (int r = grid.nextShownRow(place.top); r <= place.bottom; r = grid.nextShownRow(r + 1)) {
             bool touched = false;
-            for (int c = left; c <= right; ++c) {
+            for (int c = place.left; c <= place.right; ++c) {
+                if (!scope.fillsBounds() && !scope.contains(r, c))
+                    continue;
                 const QStringView cell = grid.cellView(r, c);
                 if (cell.isEmpty() || !TextReplace::contains(cell, wanted))
                     continue;

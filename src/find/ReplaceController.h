@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QRect>
 #include <QString>
 
 class FindController;
@@ -14,7 +13,8 @@ class Runtime;
 class frmMain;
 
 // Replace (编辑 → 替换..., Ctrl+H): the find bar grows a replacement field,
-// 替换 and 全部替换, and a choice of where to replace (全部, 当前列, 选定区域).
+// 替换 and 全部替换; where to replace is the bar's scope choice (全部, 当前列,
+// 选定区域), the same that keeps find to its place.
 // A replace matches the text itself as find compares it (case and width do
 // not matter) but never by pinyin: `lu` finds 路 and leaves it as it is.
 // 替换 replaces the matches in the current cell when it holds one and finds
@@ -26,14 +26,13 @@ class ReplaceController : public QObject
     Q_OBJECT
 
 public:
-    enum Scope { Everywhere, CurrentColumn, Selection };
-
     ReplaceController(frmMain &form, FindController &finder, Runtime &runtime);
 
     QAction *replaceAction() const { return m_replace; }
     QWidget *panel() const { return m_panel; }
     QLineEdit *replacementEdit() const { return m_replacement; }
-    QComboBox *scopeBox() const { return m_scope; }
+    // The find bar's scope choice, which governs replace too.
+    QComboBox *scopeBox() const;
 
     // Opens the find bar with the replacement field.
     void openReplace();
@@ -52,7 +51,4 @@ private:
     QAction *m_replace = nullptr;
     QWidget *m_panel = nullptr;
     QLineEdit *m_replacement = nullptr;
-    QComboBox *m_scope = nullptr;
-    int m_column = -1;  // 当前列: the column the replace was opened in
-    QRect m_selection;  // 选定区域: (col, row) corners when it was opened
 };

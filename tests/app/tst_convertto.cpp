@@ -1,7 +1,15 @@
-#include <QStringDecoder>
+#include "ImportReads.h"
+#include "RowsTestSupport.h"
 #include "TestFiles.h"
+#include "WorkbookReadBack.h"
 
 #include "app/CommandLineConverter.h"
+#include "files/format/ContactFields.h"
+#include "files/format/ContactFile.h"
+#include "files/format/FileKind.h"
+#include "files/format/ParallelRead.h"
+
+#include <QStringDecoder>
 
 #include <QDir>
 #include <QProcess>
@@ -33,6 +41,55 @@ QString pdfText(const QString &path)
                                                 path, QStringLiteral("-")});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Cells a spreadsheet would take for numbers, dates or formulas unless the
+// workbook keeps them as text.
+QByteArray trickyCsv()
+{
+    QStringList first(21);
+    first[0] = QStringLiteral("张伟");
+    first[4] = QStringLiteral("0571-88886666");
+    first[6] = QStringLiteral("013912345678");
+    first[7] = QStringLiteral("00012345");
+    first[12] = QStringLiteral("021000");
+    first[14] = QStringLiteral("1980-02-29");
+    first[16] = QStringLiteral("1234567890123456");
+    first[17] = QStringLiteral("440106198506120017");
+    first[18] = QStringLiteral("=1+1 \"引号\" 😀");
+    first[20] = QStringLiteral("1e5");
+    QStringList second(21);
+    second[0] = QStringLiteral("Zoë");
+    second[13] = QStringLiteral("TRUE");
+    second[18] = QStringLiteral("第一行\n第二行");
+    QByteArray bytes;
+    for (const QStringList &row : {first, second}) {
+        QStringList quoted;
+        for (const QString &cell : row)
+            quoted << u'"' + QString(cell).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        bytes += QStringEncoder("GB18030").encode(quoted.join(u',')) + "\r\n";
+    }
+    return bytes;
+}
+
+// The rows of a converter's CSV against the rows of the list converted.
+QString csvDifference(const QByteArray &csv, const std::vector<PackedRow> &rows)
+{
+    const HeaderTableResult table = tryParseHeaderCsv(csv);
+    if (!table.error.isEmpty())
+        return table.error;
+    QStringList titles;
+    for (int field = 0; field < 21; ++field)
+        titles << contactFieldTitle(field);
+    if (table.titles != titles)
+        return QStringLiteral("titles: ") + table.titles.join(u'|');
+    std::vector<PackedRow> read;
+    for (QStringList record : table.records) {
+        while (record.size() < 21)
+            record << QString();
+        read.push_back(packedRow(record.mid(0, 21)));
+    }
+    return rowsDifference(read, rows, 21);
 }
 
 struct Run
@@ -79,7 +136,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // a text the output holds
         const QStringList inputs{"ours.csv", "google.csv", "phone.vcf", "tabbed.tab"};
         const QStringList names{"13900000001", "13700000007", "13600000006", "13500000005"};
-        for (const QString &format : {"pdf", "vcf", "csv", "tab"}) {
+        for (const char *format : {"pdf", "xlsx", "vcf", "csv", "tab"}) {
             for (qsizetype i = 0; i < inputs.size(); ++i) {
                 if (inputs[i].endsWith(format))
                     continue; // the same form beside itself: a failure of its own
@@ -104,12 +161,71 @@ private Q_SLOTS:
             if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
                 QSKIP("pdftotext (poppler-utils) is not installed");
             text = pdfText(written);
+        } else if (format == QLatin1String("xlsx")) {
+            QVERIFY(readFile(written).startsWith("PK")); // a workbook is a zip archive
+            if (!WorkbookReadBack::installed(QStringLiteral("ssconvert")))
+                QSKIP("ssconvert (gnumeric) is not installed");
+            QString error;
+            text = QString::fromUtf8(
+                WorkbookReadBack::toCsv(QStringLiteral("ssconvert"), written, m_dir->filePath("scratch"), error));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
         } else {
             text = QString::fromUtf8(readFile(written));
             if (format != QLatin1String("vcf")) // our own files are GB18030
                 text = QStringDecoder("GB18030").decode(readFile(written));
         }
         QVERIFY2(text.contains(expected), qPrintable(text));
+    }
+
+    // Every cell of the workbook as the list holds it, read back by each
+    // spreadsheet program: leading zeros, long numbers, dates and formulas
+    // stay text.
+    void workbookReadBack_data()
+    {
+        QTest::addColumn<QString>("converter");
+        for (const QString &converter : WorkbookReadBack::converters())
+            QTest::newRow(qPrintable(converter)) << converter;
+    }
+
+    void workbookReadBack()
+    {
+        QFETCH(QString, converter);
+        if (!WorkbookReadBack::installed(converter))
+            QSKIP(qPrintable(converter + QStringLiteral(" is not installed")));
+        const QString input = m_dir->filePath(QStringLiteral("tricky.csv"));
+        writeFile(input, trickyCsv());
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const Run run = convert({QStringLiteral("--convert-to"), QStringLiteral("xlsx"), input, QStringLiteral("--outdir"), out});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        const QString workbook = QDir(out).filePath(QStringLiteral("tricky.xlsx"));
+        QCOMPARE(run.out, QDir::toNativeSeparators(input) + QStringLiteral(" -> ") + QDir::toNativeSeparators(workbook)
+                              + u'\n');
+        QString error;
+        const QByteArray csv = WorkbookReadBack::toCsv(converter, workbook, m_dir->filePath(QStringLiteral("scratch")), error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString difference = csvDifference(csv, readContactFile(input, FileKind::Csv, 21));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // No grid, so the columns are as wide as a list just opened shows them.
+    void workbookColumnWidths()
+    {
+        const QString input = m_dir->filePath(QStringLiteral("ours.csv"));
+        QCOMPARE(convert({QStringLiteral("--convert-to"), QStringLiteral("xlsx"), input}).status, 0);
+        const QString script = QStringLiteral(
+            "import sys, zipfile, re\n"
+            "sheet = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+            "print(' '.join(re.findall(r'<col [^>]*width=\"([0-9.]+)\"', sheet)))\n");
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, m_dir->filePath(QStringLiteral("ours.xlsx"))});
+        QVERIFY(python.waitForFinished(30000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        const QStringList widths = QString::fromUtf8(python.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        QCOMPARE(widths.size(), 21);
+        QVERIFY(widths[9].toDouble() > widths[0].toDouble()); // 地址 wider than 姓(名), as on the screen
+        QVERIFY(widths[19].toDouble() < widths[0].toDouble()); // 私 the narrowest
     }
 
     void outdirAndSeveralFiles()
@@ -161,6 +277,9 @@ private Q_SLOTS:
         QTest::newRow("a record cut short") << QStringList{"--convert-to", "vcf", "%1/cut.csv"} << 1 << "记录的中间"
                                             << 0;
         QTest::newRow("a card never ended") << QStringList{"--convert-to", "csv", "%1/open.vcf"} << 1 << "open.vcf" << 0;
+        QTest::newRow("a cell no workbook cell holds, the others still written")
+            << QStringList{"--convert-to", "xlsx", "%1/long.csv", "%1/ours.csv"} << 1 << "long.csv: 第 1 个联系人的“备注”"
+            << 1;
     }
 
     void failures()
@@ -172,6 +291,8 @@ private Q_SLOTS:
         writeFile(m_dir->filePath(QStringLiteral("notes.txt")), "x");
         writeFile(m_dir->filePath(QStringLiteral("cut.csv")), "\"a\",\"b");
         writeFile(m_dir->filePath(QStringLiteral("open.vcf")), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\n");
+        writeFile(m_dir->filePath(QStringLiteral("long.csv")),
+                  "\"x\"" + QByteArray(",\"\"").repeated(17) + ",\"" + QByteArray(40000, 'a') + "\",\"\",\"\"\r\n");
         for (QString &argument : arguments)
             argument = argument.replace(QStringLiteral("%1"), m_dir->path());
         const Run run = convert(arguments);

@@ -43,7 +43,7 @@ void randomChange(RowStore &store, QRandomGenerator &random)
 {
     const int rows = store.rowCount();
     const int row = rows > 1 ? 1 + int(random.bounded(rows - 1)) : 0;
-    switch (random.bounded(10)) {
+    switch (random.bounded(12)) {
     case 0:
         store.setCell(row, int(random.bounded(22)), randomText(random));
         break;
@@ -88,6 +88,25 @@ void randomChange(RowStore &store, QRandomGenerator &random)
         else
             store.setBody(row, packedRow({randomText(random)}));
         break;
+    case 10: {
+        // Several contacts out at once, as a delete of the selected ones.
+        std::vector<int> gone;
+        for (int r = 1; r < rows; ++r) {
+            if (random.bounded(3) == 0 && int(gone.size()) + 2 < rows)
+                gone.push_back(r);
+        }
+        store.removeBodiesKeepingHeads(gone);
+        store.numberHeads(1, 1);
+        break;
+    }
+    case 11: {
+        // And in again, at their final places, with null numbers at the end.
+        std::vector<std::pair<int, PackedRow>> coming;
+        for (int at = 1; at <= rows; at += 1 + int(random.bounded(3)))
+            coming.emplace_back(at, packedRow({randomText(random)}));
+        store.insertBodiesKeepingHeads(std::move(coming));
+        break;
+    }
     }
 }
 

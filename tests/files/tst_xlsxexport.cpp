@@ -4,14 +4,13 @@
 
 #include "ImportReads.h"
 #include "RowsTestSupport.h"
+#include "WorkbookReadBack.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include "platform/core/ProgramError.h"
 
@@ -127,31 +126,12 @@ void tst_XlsxExport::convertedBack_data()
 void tst_XlsxExport::convertedBack()
 {
     QFETCH(QString, converter);
-    const QString program = QStandardPaths::findExecutable(converter);
-    if (program.isEmpty())
+    if (!WorkbookReadBack::installed(converter))
         QSKIP(qPrintable(converter + QStringLiteral(" is not installed")));
-    const QString out = m_dir.filePath(converter + QStringLiteral(".csv"));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    if (converter == u"ssconvert") {
-        process.start(program, {QStringLiteral("-T"), QStringLiteral("Gnumeric_stf:stf_csv"), m_workbook, out});
-        QVERIFY(process.waitForFinished(120000));
-    } else {
-        // Its own profile, so that a running office or a first start elsewhere
-        // does not get in the way; UTF-8 (76), every text quoted.
-        const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString();
-        const QString outDir = m_dir.filePath(QStringLiteral("office"));
-        QDir().mkpath(outDir);
-        process.start(program, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                                QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
-                                QStringLiteral("--outdir"), outDir, m_workbook});
-        QVERIFY(process.waitForFinished(120000));
-        QFile::rename(QDir(outDir).filePath(QStringLiteral("contacts.csv")), out);
-    }
-    QVERIFY2(process.exitCode() == 0, process.readAll().constData());
-    QFile csv(out);
-    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(out));
-    const QString difference = compareCsv(csv.readAll(), tricky());
+    QString error;
+    const QByteArray csv = WorkbookReadBack::toCsv(converter, m_workbook, m_dir.path(), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString difference = compareCsv(csv, tricky());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

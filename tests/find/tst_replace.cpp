@@ -46,7 +46,7 @@ private Q_SLOTS:
         m_fx.setContacts(contacts());
         m_fx.form().history->reset();
         m_fx.form().finder->closeFind();
-        m_fx.form().replacer->scopeBox()->setCurrentIndex(ReplaceController::Everywhere);
+        m_fx.form().replacer->scopeBox()->setCurrentIndex(FindScope::Everywhere);
     }
 
     void matching_data()
@@ -86,14 +86,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("cells");
         QTest::addColumn<QStringList>("companies");
         QTest::addColumn<QString>("note");
-        QTest::newRow("everywhere") << int(ReplaceController::Everywhere) << QPoint(1, 1) << QPoint(1, 1) << 3
+        QTest::newRow("everywhere") << int(FindScope::Everywhere) << QPoint(1, 1) << QPoint(1, 1) << 3
                                     << QStringList{"远星公司", "远山公司", "ＨＵＡＸＩＮＧ Ltd", "远星公司远星分部"}
                                     << "原远星公司员工";
-        QTest::newRow("the current column") << int(ReplaceController::CurrentColumn) << QPoint(4, 2) << QPoint(4, 2)
+        QTest::newRow("the current column") << int(FindScope::CurrentColumn) << QPoint(4, 2) << QPoint(4, 2)
                                             << 2
                                             << QStringList{"远星公司", "远山公司", "ＨＵＡＸＩＮＧ Ltd", "远星公司远星分部"}
                                             << "原华星公司员工";
-        QTest::newRow("the selection") << int(ReplaceController::Selection) << QPoint(4, 1) << QPoint(19, 2) << 2
+        QTest::newRow("the selection") << int(FindScope::Selection) << QPoint(4, 1) << QPoint(19, 2) << 2
                                        << QStringList{"远星公司", "远山公司", "ＨＵＡＸＩＮＧ Ltd", "华星公司华星分部"}
                                        << "原远星公司员工";
     }
@@ -159,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().history->stepCount(), 2);
     }
 
-    // In 当前列 a 替换 leaves a match in another column as it is.
+    // In 当前列 a 替换 goes on to the next match in the column, leaving the
+    // one in 备注 as it is; so does each next 替换.
     void replaceCurrentKeepsToTheColumn()
     {
         FlexGrid &grid = m_fx.grid();
@@ -167,14 +168,39 @@ private Q_SLOTS:
         grid.setCol(4);
         ReplaceController &replacer = *m_fx.form().replacer;
         replacer.openReplace();
-        replacer.scopeBox()->setCurrentIndex(ReplaceController::CurrentColumn);
+        replacer.scopeBox()->setCurrentIndex(FindScope::CurrentColumn);
         m_fx.form().finder->bar().lineEdit()->setText(QStringLiteral("华星"));
         replacer.replacementEdit()->setText(QStringLiteral("远星"));
-        grid.setRow(2);
-        grid.setCol(19); // a match in 备注
         replacer.replaceCurrent();
+        QCOMPARE(grid.TextMatrix(1, 4), QStringLiteral("远星公司"));
+        QTRY_COMPARE(QPoint(grid.Col(), grid.Row()), QPoint(4, 4));
+        replacer.replaceCurrent();
+        QCOMPARE(grid.TextMatrix(4, 4), QStringLiteral("远星公司远星分部"));
         QCOMPARE(grid.TextMatrix(2, 19), QStringLiteral("原华星公司员工"));
-        QCOMPARE(m_fx.form().history->stepCount(), 0);
+        QCOMPARE(m_fx.form().history->stepCount(), 2);
+    }
+
+    // 选定区域 keeps 替换 to the block selected, though moving to each match
+    // leaves only that cell selected.
+    void replaceCurrentKeepsToTheSelection()
+    {
+        FlexGrid &grid = m_fx.grid();
+        grid.setRow(1);
+        grid.setCol(4);
+        grid.setRowSel(2);
+        grid.setColSel(19);
+        ReplaceController &replacer = *m_fx.form().replacer;
+        replacer.openReplace();
+        replacer.scopeBox()->setCurrentIndex(FindScope::Selection);
+        m_fx.form().finder->bar().lineEdit()->setText(QStringLiteral("华星"));
+        replacer.replacementEdit()->setText(QStringLiteral("远星"));
+        replacer.replaceCurrent();
+        QTRY_COMPARE(QPoint(grid.Col(), grid.Row()), QPoint(19, 2));
+        replacer.replaceCurrent();
+        QCOMPARE(grid.TextMatrix(2, 19), QStringLiteral("原远星公司员工"));
+        // Nothing more in the block: the last match found again is no match now.
+        QTRY_COMPARE(m_fx.form().finder->bar().status(), QStringLiteral("未找到"));
+        QCOMPARE(grid.TextMatrix(4, 4), QStringLiteral("华星公司华星分部"));
     }
 
     void barAndShortcut()
@@ -186,9 +212,12 @@ private Q_SLOTS:
         QVERIFY(m_fx.form().finder->bar().isVisible());
         QVERIFY(replacer.panel()->isVisible());
         QCOMPARE(replacer.scopeBox()->count(), 3);
-        // Find alone shows the bar without the replacement.
+        // The choice is the find bar's own, so it governs find too.
+        QCOMPARE(replacer.scopeBox(), m_fx.form().finder->bar().scopeBox());
+        // Find alone shows the bar without the replacement, with the choice.
         m_fx.form().finder->findAction()->trigger();
         QVERIFY(!replacer.panel()->isVisible());
+        QVERIFY(replacer.scopeBox()->isVisible());
     }
 
 private:

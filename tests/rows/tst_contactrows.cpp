@@ -5,8 +5,12 @@
 #include "rows/ContactRowCommands.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include "editing/ListHistory.h"
 #include <QAction>
@@ -23,6 +27,17 @@ QStringList numbered(int n)
     for (int i = 1; i <= n; ++i)
         list << QString::number(i);
     return list;
+}
+
+// The slow look at the number column: every contact row's number is its
+// position. The grid's own flag must agree with it after every step.
+bool numbersArePositions(const FlexGrid &grid)
+{
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
+        if (grid.TextMatrix(r, 0) != QString::number(r - grid.FixedRows() + 1))
+            return false;
+    }
+    return true;
 }
 
 QStringList actionTexts(const QMenu *menu)
@@ -65,7 +80,10 @@ private Q_SLOTS:
     // Each step: "sort" (by 姓(名), ascending, as a header click), "row N"
     // (the cursor to position N), "rows A-B" (whole rows selected), "delete"
     // (the 删除 button, answered Yes), "delete selected" (answered Yes),
-    // "insert", "undo", "redo".
+    // "insert", "undo", "redo", "paste A|B" (the clipboard's rows A and B
+    // pasted at the current cell), "col N" (the cursor to column N). After
+    // every step the grid's knowledge that the numbers count the rows must
+    // be what reading the number column gives.
     void numberColumn_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -107,6 +125,30 @@ private Q_SLOTS:
         QTest::newRow("and back")
             << QStringList{"rows 1-5", "delete selected", "undo"} << kNames << numbered(5)
             << QStringList{"确实要删除选中的 5 个联系人吗?"};
+        QTest::newRow("undo of a delete without a sort")
+            << QStringList{"row 3", "delete", "undo"} << kNames << numbered(5) << QStringList{"确实要删除行 3 吗?"};
+        QTest::newRow("delete after the sort was taken back")
+            << QStringList{"sort", "undo", "row 2", "delete"} << QStringList{"c", "b", "e", "d"} << numbered(4)
+            << QStringList{"确实要删除行 2 吗?"};
+        QTest::newRow("delete, then the sort before it taken back")
+            << QStringList{"sort", "row 5", "delete", "undo", "undo", "row 1", "delete"}
+            << QStringList{"a", "b", "e", "d"} << numbered(4)
+            << QStringList{"确实要删除行 4 吗?", "确实要删除行 1 吗?"};
+        QTest::newRow("sort, undo, redo, delete")
+            << QStringList{"sort", "undo", "redo", "row 1", "delete"} << QStringList{"b", "c", "d", "e"} << numbered(4)
+            << QStringList{"确实要删除行 2 吗?"};
+        QTest::newRow("a paste with the cursor in the number column lands in 姓(名)")
+            << QStringList{"row 2", "col 0", "paste x", "row 4", "delete"} << QStringList{"c", "x", "b", "d"}
+            << numbered(4) << QStringList{"确实要删除行 4 吗?"};
+        QTest::newRow("a paste that adds rows after a sort")
+            << QStringList{"sort", "row 5", "paste x|y|z"} << QStringList{"a", "b", "c", "d", "x", "y", "z"}
+            << QStringList{"2", "3", "1", "5", "4", "6", "7"} << QStringList{};
+        QTest::newRow("a paste that adds rows, then a delete")
+            << QStringList{"row 5", "paste x|y", "row 1", "delete"} << QStringList{"a", "b", "e", "x", "y"}
+            << numbered(5) << QStringList{"确实要删除行 1 吗?"};
+        QTest::newRow("an added row, then a delete")
+            << QStringList{"add", "row 2", "delete"} << QStringList{"c", "b", "e", "d", ""} << numbered(5)
+            << QStringList{"确实要删除行 2 吗?"};
     }
 
     void numberColumn()
@@ -124,6 +166,13 @@ private Q_SLOTS:
             } else if (step.startsWith(QLatin1String("row "))) {
                 grid.setRow(step.mid(4).toInt());
                 grid.setCol(1);
+            } else if (step.startsWith(QLatin1String("col "))) {
+                grid.setCol(step.mid(4).toInt());
+            } else if (step.startsWith(QLatin1String("paste "))) {
+                QGuiApplication::clipboard()->setText(step.mid(6).replace(u'|', QStringLiteral("\r\n")));
+                m_fx.form().mnPaste->trigger();
+            } else if (step == QLatin1String("add")) {
+                m_fx.form().AddGridLine();
             } else if (step == QLatin1String("delete")) {
                 m_fx.runtime().answers << MsgBoxResult::Yes;
                 m_fx.form().DeleteGridLine();
@@ -140,6 +189,11 @@ private Q_SLOTS:
                 QFAIL(qPrintable(step));
             }
             m_fx.settle();
+            QVERIFY2(grid.rowNumbersInOrder() == numbersArePositions(grid),
+                     qPrintable(QStringLiteral("after %1: the numbers %2, the grid says %3")
+                                    .arg(step, m_fx.numbers().join(u' '),
+                                         grid.rowNumbersInOrder() ? QStringLiteral("in order")
+                                                                  : QStringLiteral("out of order"))));
         }
         QStringList names;
         for (int r = 1; r < grid.Rows(); ++r)
@@ -150,6 +204,38 @@ private Q_SLOTS:
         for (const auto &box : m_fx.runtime().boxes)
             prompts << box.prompt;
         QTEST(prompts, "prompts");
+    }
+
+    // A list opened after a sort counts its rows again, and a delete in it
+    // needs no renumbering.
+    void openCountsAfresh()
+    {
+        FlexGrid &grid = m_fx.grid();
+        m_fx.form().MSFlexGrid1_HeaderClick(1);
+        QVERIFY(!grid.rowNumbersInOrder());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("three.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const char *name : {"x", "y", "z"}) // our own CSV: 21 quoted fields
+            file.write('"' + QByteArray(name) + '"' + QByteArray(",\"\"").repeated(20) + "\r\n");
+        file.close();
+        m_fx.runtime().answers << MsgBoxResult::No; // the sorted list is not saved
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().mnOpen_Click();
+        m_fx.settle();
+        QCOMPARE(columnTexts(grid, 1), (QStringList{"x", "y", "z"}));
+        QCOMPARE(m_fx.numbers(), numbered(3));
+        QVERIFY(grid.rowNumbersInOrder());
+        grid.setRow(2);
+        m_fx.runtime().answers << MsgBoxResult::Yes;
+        m_fx.form().DeleteGridLine();
+        QCOMPARE(columnTexts(grid, 1), (QStringList{"x", "z"}));
+        QCOMPARE(m_fx.numbers(), numbered(2));
+        QVERIFY(grid.rowNumbersInOrder());
+        m_fx.form().mnUndo->trigger();
+        QCOMPARE(m_fx.numbers(), numbered(3));
+        QVERIFY(grid.rowNumbersInOrder());
     }
 
     void insertByShortcut()

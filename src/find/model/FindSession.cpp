@@ -7,10 +7,11 @@ FindSession::FindSession(const GridModel &grid, QObject *parent) : QObject(paren
     connect(&m_slices, &QTimer::timeout, this, &FindSession::runSlice);
 }
 
-void FindSession::begin(const FindPattern &pattern, CellPos from, FindDirection direction, bool includeStart)
+void FindSession::begin(const FindPattern &pattern, CellPos from, FindDirection direction, bool includeStart,
+                        const FindScope &scope)
 {
     m_slices.stop();
-    m_find.start(pattern, from, direction, includeStart);
+    m_find.start(pattern, from, direction, includeStart, scope);
     runSlice();
 }
 

@@ -20,7 +20,8 @@ public:
     explicit FindSession(const GridModel &grid, QObject *parent = nullptr);
 
     // Starts a find, ending the one that was running.
-    void begin(const FindPattern &pattern, CellPos from, FindDirection direction, bool includeStart);
+    void begin(const FindPattern &pattern, CellPos from, FindDirection direction, bool includeStart,
+               const FindScope &scope = {});
     void cancel();
     bool isRunning() const { return m_find.state() == GridFind::State::Running; }
 

@@ -9,6 +9,7 @@ namespace {
 // Cells between two looks at the clock.
 constexpr int kCellsPerClockCheck = 512;
 
+// The contact cells within the scope's bounds, walked in reading order.
 struct CellSpace
 {
     int firstRow;
@@ -18,37 +19,51 @@ struct CellSpace
     qint64 size() const { return qint64(rows) * cols; }
 };
 
-CellSpace cellSpaceOf(const GridModel &grid)
+CellSpace cellSpaceOf(const GridModel &grid, const FindScope &scope)
 {
-    const int firstRow = grid.FixedRows();
-    const int firstCol = grid.FixedCols();
-    return {firstRow, firstCol, std::max(0, grid.Rows() - firstRow), std::max(0, grid.Cols() - firstCol)};
+    const FindScope::Block limit{grid.FixedRows(), grid.FixedCols(), grid.Rows() - 1, grid.Cols() - 1};
+    const FindScope::Block bounds = scope.bounds(limit);
+    if (bounds.isEmpty())
+        return {limit.top, limit.left, 0, 0};
+    return {bounds.top, bounds.left, bounds.bottom - bounds.top + 1, bounds.right - bounds.left + 1};
+}
+
+// The place of the first cell to look at: `from` itself when it is in the
+// space and `includeStart`, else the next one in reading order (Next) or
+// the one before (Previous), wrapping round.
+qint64 startPosition(const CellSpace &space, CellPos from, FindDirection direction, bool includeStart)
+{
+    const bool forward = direction == FindDirection::Next;
+    const qint64 row = from.row - space.firstRow;
+    const qint64 col = from.col - space.firstCol;
+    qint64 at;
+    if (row < 0)
+        at = forward ? 0 : -1;
+    else if (row >= space.rows)
+        at = forward ? 0 : space.size() - 1;
+    else if (col < 0)
+        at = row * space.cols - (forward ? 0 : 1);
+    else if (col >= space.cols)
+        at = row * space.cols + (forward ? space.cols : space.cols - 1);
+    else
+        at = row * space.cols + col + (includeStart ? 0 : forward ? 1 : -1);
+    return (at % space.size() + space.size()) % space.size();
 }
 
 } // namespace
 
-void GridFind::start(const FindPattern &pattern, CellPos from, FindDirection direction, bool includeStart)
+void GridFind::start(const FindPattern &pattern, CellPos from, FindDirection direction, bool includeStart,
+                     const FindScope &scope)
 {
     m_pattern = pattern;
+    m_scope = scope;
     m_direction = direction;
-    const CellSpace space = cellSpaceOf(m_grid);
+    const CellSpace space = cellSpaceOf(m_grid, m_scope);
     if (m_pattern.isEmpty() || space.size() == 0) {
         m_state = State::NotFound;
         return;
     }
-    const int row = std::clamp(from.row, space.firstRow, space.firstRow + space.rows - 1);
-    int col = from.col;
-    if (col < space.firstCol) {
-        // Left of the contact cells: the row's first one comes next, and the
-        // previous row's last one before.
-        col = space.firstCol;
-        includeStart = includeStart || direction == FindDirection::Next;
-    }
-    col = std::min(col, space.firstCol + space.cols - 1);
-    qint64 at = qint64(row - space.firstRow) * space.cols + (col - space.firstCol);
-    if (!includeStart)
-        at += direction == FindDirection::Next ? 1 : -1;
-    m_next = (at % space.size() + space.size()) % space.size();
+    m_next = startPosition(space, from, direction, includeStart);
     m_left = space.size();
     m_state = State::Running;
 }
@@ -57,7 +72,7 @@ GridFind::State GridFind::resume(QDeadlineTimer deadline)
 {
     if (m_state != State::Running)
         return m_state;
-    const CellSpace space = cellSpaceOf(m_grid);
+    const CellSpace space = cellSpaceOf(m_grid, m_scope);
     const qint64 size = space.size();
     if (size == 0) {
         m_state = State::NotFound;
@@ -65,6 +80,7 @@ GridFind::State GridFind::resume(QDeadlineTimer deadline)
     }
     m_left = std::min(m_left, size);
     m_next %= size; // the grid may have shrunk since the last slice
+    const bool everyCell = m_scope.fillsBounds();
     // The cell walks by steps, not by dividing the position each time.
     const int lastRow = space.firstRow + space.rows - 1;
     const int lastCol = space.firstCol + space.cols - 1;
@@ -86,7 +102,8 @@ GridFind::State GridFind::resume(QDeadlineTimer deadline)
     int sinceClock = 0;
     while (m_left > 0) {
         // Rows a filter hides are not looked in: a match there could not be shown.
-        const bool hit = m_grid.isRowShown(row) && m_pattern.matches(m_grid.cellView(row, col));
+        const bool hit = (everyCell || m_scope.contains(row, col)) && m_grid.isRowShown(row)
+            && m_pattern.matches(m_grid.cellView(row, col));
         --m_left;
         if (hit) {
             m_found = {row, col};

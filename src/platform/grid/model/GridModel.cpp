@@ -31,6 +31,7 @@ std::pair<int, int> ordered(int a, int b)
 
 GridModel::GridModel()
 {
+    m_cells.setCountStart(m_fixedRows);
     m_cells.resize(2);
     m_colWidths.assign(size_t(m_cols), -1);
 }
@@ -126,6 +127,7 @@ void GridModel::setFixedRows(int fixedRows)
     if (fixedRows == m_fixedRows)
         return;
     m_fixedRows = fixedRows;
+    m_cells.setCountStart(m_fixedRows);
     clampScroll();
     geometryChanged();
     contentsChanged();

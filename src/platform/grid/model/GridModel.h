@@ -128,6 +128,10 @@ public:
     void restoreRowNumbers(const std::vector<std::pair<int, QString>> &numbers);
     // Column 0 of every scrollable row reads its position 1..n.
     void renumberRows();
+    // True when column 0 of every scrollable row reads its position 1..n,
+    // known without reading them (see RowStore::headsCountRows). The three
+    // calls above then cost nothing for the numbers.
+    bool rowNumbersInOrder() const { return m_cells.headsCountRows(); }
 
     // The row filter: only `rows` (ascending scrollable rows) are shown; the
     // others have no height, and navigation and scrolling pass over them in

@@ -95,6 +95,8 @@ void RowStore::resize(int rows)
     m_heads.resize(size_t(rows));
     m_bodies.resize(size_t(rows));
     compactHeadsIfWasteful();
+    // Rows that come have no number; rows that go take theirs along.
+    countBrokenFrom(rows);
     if (m_observer)
         m_observer->rowsResized(*this, rows);
 }
@@ -121,6 +123,7 @@ void RowStore::setHead(int row, QStringView text)
         m_heads[size_t(row)] = stored;
         compactHeadsIfWasteful();
     }
+    noteHead(row, head(row));
     if (m_observer)
         m_observer->rowWritten(*this, row);
 }
@@ -150,6 +153,7 @@ void RowStore::appendRow(QStringView head, PackedRow body)
     roomForOneMore(m_bodies);
     m_heads.push_back(storeHead(head));
     m_bodies.push_back(std::move(body));
+    noteHead(rowCount() - 1, this->head(rowCount() - 1));
     if (m_observer)
         m_observer->rowsAppended(*this, rowCount() - 1, 1);
 }
@@ -158,6 +162,8 @@ void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumb
 {
     const size_t added = bodies.size();
     const size_t total = m_heads.size() + added;
+    // The new rows go on counting when the old ones count up to them.
+    const bool counting = headsCountRows() && rowCount() >= m_countStart && firstNumber == rowCount() - m_countStart + 1;
     const bool intoTheNewList = added > m_bodies.size() && bodies.capacity() >= total;
     m_heads.reserve(total);
     // Ten digits and a sign at most per number.
@@ -182,6 +188,8 @@ void RowStore::appendNumberedRows(std::vector<PackedRow> &&bodies, int firstNumb
             m_bodies.push_back(std::move(body));
     }
     bodies.clear();
+    if (counting)
+        m_counted += int(added);
     if (m_observer)
         m_observer->rowsAppended(*this, int(total - added), int(added));
 }
@@ -253,6 +261,7 @@ void RowStore::removeBodyKeepingHeads(int row, int keptBodyCells)
     dropHead(m_heads.back());
     m_heads.pop_back();
     compactHeadsIfWasteful();
+    countBrokenFrom(rowCount()); // the heads stayed where they were
     if (m_observer)
         m_observer->bodyRemovedKeepingHeads(*this, row, keptBodyCells);
 }
@@ -264,6 +273,7 @@ void RowStore::insertBodyKeepingHeads(int row, PackedRow body, QString lastHead)
     const HeadRef head = storeHead(lastHead);
     insertRow(m_bodies, size_t(row), std::move(body));
     m_heads.push_back(head);
+    noteHead(rowCount() - 1, this->head(rowCount() - 1));
     if (m_observer)
         m_observer->bodyInsertedKeepingHeads(*this, row);
 }
@@ -274,6 +284,7 @@ void RowStore::removeRow(int row)
     dropHead(m_heads[size_t(row)]);
     m_heads.erase(m_heads.begin() + row);
     compactHeadsIfWasteful();
+    countBrokenFrom(row); // the later heads moved up with their rows
     if (m_observer)
         m_observer->rowRemoved(*this, row);
 }
@@ -301,6 +312,8 @@ void RowStore::permute(int first, const std::vector<int> &order)
     }
     std::move(heads.begin(), heads.end(), m_heads.begin() + first);
     std::move(bodies.begin(), bodies.end(), m_bodies.begin() + first);
+    if (!order.empty())
+        recount(first, first + int(order.size()) - 1);
     if (m_observer)
         m_observer->rowsPermuted(*this, first, order);
 }
@@ -309,7 +322,9 @@ RowStore::RowStore(const RowStore &other)
     : m_heads(other.m_heads),
       m_headText(other.m_headText),
       m_deadHeadUnits(other.m_deadHeadUnits),
-      m_bodies(other.m_bodies)
+      m_bodies(other.m_bodies),
+      m_countStart(other.m_countStart),
+      m_counted(other.m_counted)
 {
 }
 
@@ -334,6 +349,8 @@ void RowStore::reverse(int first, int last)
     }
     std::reverse(m_heads.begin() + first, m_heads.begin() + last + 1);
     std::reverse(m_bodies.begin() + first, m_bodies.begin() + last + 1);
+    if (last > first)
+        recount(first, last);
     if (m_observer)
         m_observer->rowsPermuted(*this, first, order);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -95,6 +96,17 @@ public:
     // decimal; only those that read otherwise are written.
     void numberHeads(int firstRow, int firstNumber);
 
+    // Whether the heads count the rows: the head of row `countStart` + i
+    // reads i + 1 for every row from `countStart` on (the rows before it are
+    // not asked about). The store keeps this as it changes, at the cost of a
+    // comparison per head written and a look at the heads a permutation
+    // moved, so that asking costs nothing and a delete or an insert in a list
+    // whose numbers are in order need not read a million heads to know it.
+    // It may answer false for heads that happen to count (written one by one
+    // out of order); it never answers true for heads that do not.
+    void setCountStart(int firstRow);
+    bool headsCountRows() const { return m_counted >= std::max(0, rowCount() - m_countStart); }
+
     // Drops cells past `bodyCells` in every body (after Cols shrinks).
     void truncateBodies(int bodyCells);
 
@@ -136,10 +148,21 @@ private:
     // is texts no head refers to any more.
     void compactHeadsIfWasteful();
 
+    // Keeping headsCountRows(): `text` was just written as the head of `row`.
+    void noteHead(int row, QStringView text);
+    // The heads from `row` on may no longer count.
+    void countBrokenFrom(int row);
+    // The heads of rows first..last were moved among themselves.
+    void recount(int first, int last);
+
     PackedRowBuilder m_builder; // reused, so its buffers are allocated once
     std::vector<HeadRef> m_heads;
     std::vector<char16_t> m_headText;
     qsizetype m_deadHeadUnits = 0;
     std::vector<PackedRow> m_bodies;
     RowStoreObserver *m_observer = nullptr;
+    // The heads of rows m_countStart .. m_countStart + m_counted - 1 are
+    // known to read 1 .. m_counted.
+    int m_countStart = 1;
+    int m_counted = 0;
 };
