@@ -11,6 +11,7 @@
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/core/Parallel.h"
+#include "platform/core/Progress.h"
 #include "platform/core/Processors.h"
 #include "platform/core/ProgramError.h"
 #include "platform/grid/FlexGrid.h"
@@ -108,6 +109,8 @@ class tst_ImportJob : public QObject
         m_fx.form().transfers->importJob().setBeforeWorkForTesting([gate, holdAt, fault] {
             if (++gate->steps != holdAt)
                 return;
+            // As a reader reports how far it has got, from the worker.
+            reportProgress(3, 4);
             gate->pass();
             if (fault == Fault::FileError)
                 throw ProgramError(ProgramError::FileError, QStringLiteral("磁盘读到一半坏了"));
@@ -232,6 +235,7 @@ private Q_SLOTS:
             int paints = -1;
             bool commandRunning = false;
             bool progressShown = false;
+            int percent = -1;
             bool cancelShown = false;
             QString status;
             int rows = 0;
@@ -241,6 +245,7 @@ private Q_SLOTS:
             seen.paints = paints;
             seen.commandRunning = m_fx.form().history->isCommandRunning();
             seen.progressShown = m_fx.form().StatusBar->isProgressShown();
+            seen.percent = m_fx.form().StatusBar->progressPercent();
             seen.cancelShown = cancelButton() && cancelButton()->isVisible();
             seen.status = m_fx.statusText();
             seen.rows = m_fx.grid().Rows();
@@ -253,6 +258,7 @@ private Q_SLOTS:
         QVERIFY2(seen.paints >= 3, qPrintable(QString::number(seen.paints)));
         QVERIFY(seen.commandRunning);
         QVERIFY(seen.progressShown);
+        QCOMPARE(seen.percent, 75);
         QVERIFY(seen.cancelShown);
         QCOMPARE(seen.status, ImportJob::runningText());
         if (start == Start::Import)
