@@ -17,6 +17,8 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QProgressBar>
@@ -290,9 +292,15 @@ private Q_SLOTS:
             QTest::mouseClick(window, Qt::LeftButton, {}, add->mapTo(&m_fx.form(), add->rect().center()));
             QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
             closed = m_fx.form().close(); // would ask whether to save
+            // Commands that come by no input (a timer, a signal) meet the
+            // import's command gate, though it was called directly.
+            m_fx.form().mnPaste->trigger();
+            Q_EMIT m_fx.grid().HeaderClick(1);
             gate->release();
         });
-        runCommand(Start::Import, path);
+        QGuiApplication::clipboard()->setText(QStringLiteral("贴"));
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
+        m_fx.form().transfers->importContacts();
         QVERIFY(!closed);
         QVERIFY(m_fx.runtime().boxes.isEmpty());
         QVERIFY(m_fx.form().isVisible());
