@@ -6,6 +6,7 @@
 #include "app/SessionEnd.h"
 #include "contacts/ContactTools.h"
 #include "editing/EditCommands.h"
+#include "editing/ListCommand.h"
 #include "editing/ListHistory.h"
 #include "files/EncodingChoice.h"
 #include "files/FileDrop.h"
@@ -59,11 +60,8 @@ void frmMain::createFeatures()
         const auto command = entry.second; // a lambda may not capture a structured binding (clang 14)
         connect(entry.first, &QAction::triggered, editCommands,
                 [this, command] {
-                    if (history->isCommandRunning())
-                        return QApplication::beep();
-                    const ListHistory::CommandScope running(*history);
                     EditCommands *commands = editCommands;
-                    guardEvent(m_runtime, [commands, command] { (commands->*command)(); });
+                    runListCommand(*history, m_runtime, [commands, command] { (commands->*command)(); });
                 });
     }
 
@@ -88,19 +86,9 @@ void frmMain::createFeatures()
     transfers = new TransferCommands(*this, *contacts, *history, *StatusBar, m_runtime,
                                      [this] { SettleBeforeRowsMove(); });
     connect(mnImport, &QAction::triggered, transfers,
-            [this] {
-                if (history->isCommandRunning())
-                    return QApplication::beep();
-                const ListHistory::CommandScope running(*history);
-                guardEvent(m_runtime, [this] { transfers->importContacts(); });
-            });
+            [this] { runListCommand(*history, m_runtime, [this] { transfers->importContacts(); }); });
     connect(mnExport, &QAction::triggered, transfers,
-            [this] {
-                if (history->isCommandRunning())
-                    return QApplication::beep();
-                const ListHistory::CommandScope running(*history);
-                guardEvent(m_runtime, [this] { transfers->exportContacts(); });
-            });
+            [this] { runListCommand(*history, m_runtime, [this] { transfers->exportContacts(); }); });
 
     contactTools = new ContactTools(*this, *menuBar(), mnHelp->menuAction(), *contacts, *history, *StatusBar,
                                     m_runtime, [this] { SettleBeforeRowsMove(); });
@@ -142,15 +130,7 @@ void frmMain::createFeatures()
                  return !last.isEmpty() && windowTitle().endsWith(last) ? last : QString();
              },
          .open =
-             [this](const QString &path) {
-                 if (history->isCommandRunning())
-                     return QApplication::beep();
-                 const ListHistory::CommandScope running(*history);
-                 guardEvent(m_runtime, [&] {
-                     OpenFileName = path;
-                     mnOpen_Click();
-                 });
-             }},
+             [this](const QString &path) { openAsCommand(path); }},
         this);
 
     // 文件 → 同步...: two-way sync with a CardDAV address book.

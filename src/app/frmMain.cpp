@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "editing/GridContextMenu.h"
+#include "editing/ListCommand.h"
 #include "editing/ListHistory.h"
 #include "files/EncodingChoice.h"
 #include "files/PrintCommands.h"
@@ -45,12 +46,7 @@ template<typename... Args>
 auto guardedCommand(frmMain *form, Runtime &runtime, void (frmMain::*handler)(Args...))
 {
     return [form, &runtime, handler](Args... args) {
-        if (form->history->isCommandRunning()) {
-            QApplication::beep();
-            return;
-        }
-        const ListHistory::CommandScope running(*form->history);
-        guardEvent(runtime, [&] { (form->*handler)(args...); });
+        runListCommand(*form->history, runtime, [&] { (form->*handler)(args...); });
     };
 }
 

@@ -207,6 +207,9 @@ private:
     void createFeatures();
     // src/files: the recovery store and the recent files, wired to the file commands.
     void createRecovery();
+    // Open with the name preset, as a command of its own (refused while
+    // another runs): for the recent files and a reopen in another encoding.
+    void openAsCommand(const QString &path);
     void connectEvents();
     void connectButton(CommandButton *button);
     void createGridHabits();

@@ -7,6 +7,7 @@
 #include "contacts/model/NameFold.h"
 #include "contacts/model/PhoneNumbers.h"
 #include "contacts/model/PhoneRewrite.h"
+#include "editing/ListCommand.h"
 #include "editing/ListHistory.h"
 #include "files/format/ContactFields.h"
 #include "platform/controls/ProgressScope.h"
@@ -61,12 +62,7 @@ ContactTools::ContactTools(QWidget &window, QMenuBar &menuBar, QAction *before, 
     // Like the window's other commands, these never start inside another
     // one (from its event processing): they are refused with a beep.
     auto command = [this](void (ContactTools::*run)()) {
-        return [this, run] {
-            if (m_history.isCommandRunning())
-                return QApplication::beep();
-            const ListHistory::CommandScope running(m_history);
-            guardEvent(m_runtime, [this, run] { (this->*run)(); });
-        };
+        return [this, run] { runListCommand(m_history, m_runtime, [this, run] { (this->*run)(); }); };
     };
     connect(m_findDuplicates, &QAction::triggered, this, command(&ContactTools::findDuplicates));
     connect(m_formatPhones, &QAction::triggered, this, command(&ContactTools::formatPhoneNumbers));
@@ -140,15 +136,11 @@ bool ContactTools::merge(const std::vector<MergeStep> &steps)
         const int target = rows->firstMergedRow();
         step->spotBefore = before;
         step->spotAfter = GridSpot::cell(target, 1);
-        // Everything that can run out of memory is done but the push: the
-        // change itself only moves row handles.
+        // Everything that can run out of memory is done but the push, which
+        // takes the change back itself when it fails: the change only moves
+        // row handles.
         rows->apply(m_list.grid());
-        try {
-            m_history.push(std::move(step));
-        } catch (const std::bad_alloc &) {
-            rows->revert(m_list.grid());
-            throw;
-        }
+        m_history.push(std::move(step));
         m_list.placeCursor(GridSpot::cell(target, 1));
         return true;
     } catch (const std::bad_alloc &) {

@@ -1,5 +1,6 @@
 #include "editing/ListHistory.h"
 
+#include "platform/core/AllocationPoints.h"
 #include "platform/core/MemoryUse.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -244,10 +245,8 @@ void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change)
         change->abandon(); // out of memory: no step, and no change without one
         throw;
     }
-    if (!change->changesNothing()) {
-        m_stack->push(change.release());
-        keepWithinLimit();
-    }
+    if (!change->changesNothing())
+        keep(std::move(change));
 }
 
 void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change, const GridSpot &spotAfter)
@@ -259,10 +258,8 @@ void ListHistory::finishRowsChange(std::unique_ptr<RowsChange> change, const Gri
         throw;
     }
     change->spotAfter = spotAfter;
-    if (!change->changesNothing()) {
-        m_stack->push(change.release());
-        keepWithinLimit();
-    }
+    if (!change->changesNothing())
+        keep(std::move(change));
 }
 
 void ListHistory::commitCellText(int row, int col, const QString &text)
@@ -273,10 +270,14 @@ void ListHistory::commitCellText(int row, int col, const QString &text)
     auto change = beginRowsChange(QStringLiteral("编辑"));
     change->touch(row);
     grid.setTextMatrix(row, col, text);
-    change->finish();
+    try {
+        change->finish();
+    } catch (...) {
+        change->abandon();
+        throw;
+    }
     change->spotBefore = change->spotAfter = GridSpot::cell(row, col);
-    m_stack->push(change.release());
-    keepWithinLimit();
+    keep(std::move(change));
 }
 
 void ListHistory::appendRowsUndoable(std::vector<PackedRow> rows, const QString &text)
@@ -291,9 +292,13 @@ void ListHistory::appendRowsUndoable(std::vector<PackedRow> rows, const QString 
     grid.setCol(1);
     grid.scrollCurrentCellIntoView();
     m_list.showPosition();
-    change->finish();
-    m_stack->push(change.release());
-    keepWithinLimit();
+    try {
+        change->finish();
+    } catch (...) {
+        change->abandon();
+        throw;
+    }
+    keep(std::move(change));
 }
 
 void ListHistory::recordRowRemoval(ShiftedRow removed, const GridSpot &before, const GridSpot &after)
@@ -309,8 +314,7 @@ void ListHistory::recordRowShift(const QString &text, RowShift::Kind kind, std::
     auto step = std::make_unique<RowShift>(m_list, text, kind, std::move(rows));
     step->spotBefore = before;
     step->spotAfter = after;
-    m_stack->push(step.release());
-    keepWithinLimit();
+    keep(std::move(step));
 }
 
 void ListHistory::sortRows(int firstRow, int lastRow, int firstKey, int lastKey, bool descending,
@@ -333,13 +337,43 @@ void ListHistory::recordPermutation(const QString &text, int firstRow, std::vect
 {
     auto step = std::make_unique<RowPermutation>(m_list, text, firstRow, std::move(order), before, after);
     step->spotBefore = step->spotAfter = m_list.spot();
-    m_stack->push(step.release());
-    keepWithinLimit();
+    keep(std::move(step));
 }
 
 void ListHistory::push(std::unique_ptr<ListStep> step)
 {
-    m_stack->push(step.release());
+    keep(std::move(step));
+}
+
+// QUndoStack::push grows its list of steps, and that allocation may fail
+// after the change is in the grid: the change is then taken back, so that
+// the list is again the one its history ends in, and the failure goes on
+// to the command, which says "内存不足". The steps after the current one
+// (the redo side) are gone by then; those before stay.
+void ListHistory::keep(std::unique_ptr<ListStep> step)
+{
+    ListStep *const made = step.get();
+    try {
+        allocationPoint(); // where the stack allocates; tests make it fail
+        m_stack->push(made);
+    } catch (...) {
+        if (m_stack->index() > 0 && m_stack->command(m_stack->index() - 1) == made) {
+            // Taken: what failed came after (a listener of the stack's
+            // signals), and the list and its history agree.
+            step.release();
+            throw;
+        }
+        try {
+            step->undo();
+        } catch (...) {
+            // Not even the way back: the list stands changed without a step,
+            // so at least closing asks before it goes.
+            m_stack->resetClean();
+        }
+        Q_EMIT canRedoChanged(m_stack->canRedo()); // the push dropped the steps after the current one
+        throw;
+    }
+    step.release();
     keepWithinLimit();
 }
 

@@ -253,6 +253,8 @@ Q_SIGNALS:
     void stepsForgotten(int count);
 
 private:
+    // Every step enters the stack here: a push that fails takes the change back.
+    void keep(std::unique_ptr<ListStep> step);
     void keepWithinLimit();
     int forgottenSteps() const;
     void tellCanUndo();

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "editing/ListCommand.h"
 #include "editing/ListHistory.h"
 #include "files/CommandFailure.h"
 #include "files/EncodingChoice.h"
@@ -98,15 +99,7 @@ void frmMain::createRecovery()
     recentFiles->fillMenu(recentMenu);
     connect(recentMenu, &QMenu::aboutToShow, recentFiles, [this] { recentFiles->fillMenu(recentMenu); });
     connect(recentFiles, &RecentFiles::openRequested, this,
-            [this](const QString &path) {
-                if (history->isCommandRunning())
-                    return QApplication::beep();
-                const ListHistory::CommandScope running(*history);
-                guardEvent(m_runtime, [&] {
-                    OpenFileName = path;
-                    mnOpen_Click();
-                });
-            });
+            [this](const QString &path) { openAsCommand(path); });
 }
 
 // Last step of Form_Load: offers what a window that died left, then opens the
@@ -301,4 +294,14 @@ void frmMain::mnSave_Click()
 void frmMain::mnSaveAs_Click()
 {
     mnSave_Click();
+}
+
+// Opens a file named by a feature (a recent file, a reopen in another
+// encoding) as the Open command does with that name preset.
+void frmMain::openAsCommand(const QString &path)
+{
+    runListCommand(*history, m_runtime, [&] {
+        OpenFileName = path;
+        mnOpen_Click();
+    });
 }

@@ -6,6 +6,7 @@
 #include "sync/SecretStore.h"
 #include "sync/SyncAccountDialog.h"
 #include "sync/SyncConflictDialog.h"
+#include "sync/model/UndoneSyncStep.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -203,9 +204,11 @@ void SyncCommands::run()
     if (rows.size() == 1 && cellsAreEmpty(rows[0]) && !outcome->addRows.empty()) {
         outcome->setRows.emplace_back(0, outcome->addRows.front());
         outcome->addRows.erase(outcome->addRows.begin());
+        outcome->setHrefs.push_back(outcome->addHrefs.front());
+        outcome->addHrefs.erase(outcome->addHrefs.begin());
     }
     if (outcome->received > 0)
-        m_list.apply(*outcome);
+        m_list.apply(*outcome, stepMarks(file, rows, *outcome));
     if (const QString why = m_list.save(); !why.isEmpty()) {
         // Without the file the state would run ahead of it: it stays as it
         // was, and the next sync recognises what this one did.
@@ -218,6 +221,33 @@ void SyncCommands::run()
     }
     m_shownFor = file;
     showSummary(outcome->state);
+}
+
+std::function<void(bool undone)> SyncCommands::stepMarks(const QString &file, const std::vector<ContactCells> &rows,
+                                                          const SyncOutcome &outcome)
+{
+    std::vector<SyncStepCard> cards;
+    for (size_t i = 0; i < outcome.setRows.size() && i < outcome.setHrefs.size(); ++i) {
+        const ContactCells &before = rows.at(size_t(outcome.setRows[i].first));
+        // A blank row given a card is a card added: the undo leaves no row of it.
+        cards.push_back({outcome.setHrefs[i], cellsAreEmpty(before) ? QByteArray() : cellsHash(before)});
+    }
+    for (const QString &href : outcome.addHrefs)
+        cards.push_back({href, {}});
+    std::vector<SyncEntry> removed;
+    for (size_t i = 0; i < outcome.removeRows.size() && i < outcome.removedEntries.size(); ++i) {
+        removed.push_back(outcome.removedEntries[i]);
+        removed.back().cells = rows.at(size_t(outcome.removeRows[i])); // as the undo puts the row back
+    }
+    if (cards.empty() && removed.empty())
+        return {};
+    auto marks = std::make_shared<UndoneSyncStep>(file, std::move(cards), std::move(removed));
+    Runtime *runtime = &m_runtime;
+    return [marks, runtime](bool undone) {
+        QString error;
+        if (!(undone ? marks->undo(&error) : marks->redo(&error)))
+            runtime->MsgBox(QStringLiteral("同步记录无法记下这次撤销或重做，下次同步前请检查列表。\n") + error, MsgBoxStyle::Exclamation);
+    };
 }
 
 void SyncCommands::showSummary(const SyncState &state)

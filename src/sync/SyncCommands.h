@@ -23,8 +23,9 @@ struct SyncListAccess
 {
     std::function<QString()> listFile;            // the list's file; empty before it has one
     std::function<std::vector<PackedRow>()> rows; // the contact rows, first to last
-    // Makes the outcome's row changes in the list as ONE step of its history.
-    std::function<void(const SyncOutcome &)> apply;
+    // Makes the outcome's row changes in the list as ONE step of its
+    // history, whose later undo and redo are told to `crossed` (true: undone).
+    std::function<void(const SyncOutcome &, std::function<void(bool undone)> crossed)> apply;
     // Writes the list into its file; empty on success, else why not.
     std::function<QString()> save;
     // Runs the command as one of those that change the list: refused while
@@ -71,6 +72,9 @@ private:
     bool askAccount(SyncAccount &account, QString &password);
     bool askConflicts(std::vector<SyncConflict> &conflicts);
     void showSummary(const SyncState &state);
+    // What the undo and redo of the step a sync made tell its state.
+    std::function<void(bool undone)> stepMarks(const QString &file, const std::vector<ContactCells> &rows,
+                                              const SyncOutcome &outcome);
 
     Runtime &m_runtime;
     SyncListAccess m_list;

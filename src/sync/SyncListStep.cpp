@@ -19,13 +19,20 @@ SyncListStep::SyncListStep(ContactList &list, const SyncOutcome &outcome) : List
 
 void SyncListStep::make()
 {
-    apply();
+    change();
     const FlexGrid &grid = m_list.grid();
     spotAfter = m_appended.empty() ? spotBefore : GridSpot::cell(grid.Rows() - int(m_appended.size()), 1);
     m_list.placeCursor(spotAfter);
 }
 
 void SyncListStep::apply()
+{
+    change();
+    if (crossed)
+        crossed(false);
+}
+
+void SyncListStep::change()
 {
     FlexGrid &grid = m_list.grid();
     for (const Replaced &r : m_replaced)
@@ -52,11 +59,18 @@ void SyncListStep::revert()
         grid.insertRowKeepingFixedCols(r.row, r.body, r.lastNumber);
     for (const Replaced &r : m_replaced)
         grid.setBodyRow(r.row, r.before);
+    if (crossed)
+        crossed(true);
 }
 
-void applySyncToList(ContactList &list, ListHistory &history, const SyncOutcome &outcome)
+void applySyncToList(ContactList &list, ListHistory &history, const SyncOutcome &outcome,
+                     std::function<void(bool undone)> crossed)
 {
     auto step = std::make_unique<SyncListStep>(list, outcome);
+    SyncListStep *const made = step.get();
     step->make();
     history.push(std::move(step));
+    // Only once the history holds it: a push that fails takes the change
+    // back by an undo, which is no undo of the user's.
+    made->crossed = std::move(crossed);
 }

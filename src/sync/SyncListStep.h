@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class ContactList;
@@ -15,19 +16,24 @@ struct SyncOutcome;
 // given new cells, rows taken out, rows appended (numbered on from the
 // last). It keeps only the rows it changed, as row handles. Made before the
 // change; make() then changes the grid and the step is pushed, so its first
-// redo does nothing.
+// redo does nothing. Each later undo and redo is told to `crossed` (true:
+// undone), so that the sync state learns that the rows went or came back
+// by the history, not by the user's hand.
 class SyncListStep : public ListStep
 {
 public:
     SyncListStep(ContactList &list, const SyncOutcome &outcome);
     // Changes the list (once, before the step is pushed).
     void make();
+    std::function<void(bool undone)> crossed;
 
 protected:
     void revert() override;
     void apply() override;
 
 private:
+    void change();
+
     struct Replaced
     {
         int row;
@@ -45,6 +51,8 @@ private:
     std::vector<PackedRow> m_appended;
 };
 
-// Applies `outcome` to the list as one step of its history. This is the one
-// place where the sync meets the history.
-void applySyncToList(ContactList &list, ListHistory &history, const SyncOutcome &outcome);
+// Applies `outcome` to the list as one step of its history, whose undo and
+// redo go to `crossed`. This is the one place where the sync meets the
+// history.
+void applySyncToList(ContactList &list, ListHistory &history, const SyncOutcome &outcome,
+                     std::function<void(bool undone)> crossed = {});

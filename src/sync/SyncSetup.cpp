@@ -28,9 +28,9 @@ SyncCommands *installSyncCommands(frmMain &form, Runtime &runtime)
             rows.push_back(grid.bodyRow(r));
         return rows;
     };
-    list.apply = [&form](const SyncOutcome &outcome) {
+    list.apply = [&form](const SyncOutcome &outcome, std::function<void(bool undone)> crossed) {
         form.SettleBeforeRowsMove();
-        applySyncToList(*form.contacts, *form.history, outcome);
+        applySyncToList(*form.contacts, *form.history, outcome, std::move(crossed));
     };
     // The list goes back into its own file, as Save writes it, so the file
     // and the sync state agree.

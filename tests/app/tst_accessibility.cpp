@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ReaderListening.h"
 
 #include "contacts/ContactTools.h"
 #include "platform/controls/CommandButton.h"
@@ -9,38 +10,12 @@
 #include "platform/grid/GridAccessible.h"
 
 #include <QAccessible>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
 namespace {
-
-// What a reader was told, as the update handler saw it.
-struct Heard
-{
-    QAccessible::Event type;
-    QAccessible::Role role;
-    QString name;
-    int modelChange = -1; // QAccessibleTableModelChangeEvent's type, for table events
-};
-
-QList<Heard> heard;
-
-void rememberEvent(QAccessibleEvent *event)
-{
-    Heard h{event->type(), QAccessible::NoRole, {}};
-    if (QAccessibleInterface *iface = event->accessibleInterface()) {
-        h.role = iface->role();
-        h.name = iface->text(QAccessible::Name);
-    }
-    if (event->type() == QAccessible::TableModelChanged)
-        h.modelChange = static_cast<QAccessibleTableModelChangeEvent *>(event)->modelChangeType();
-    heard << h;
-}
 
 QString withoutAmpersand(QString caption)
 {
@@ -93,21 +68,13 @@ private:
 
 void tst_Accessibility::initTestCase()
 {
-    installControlAccessibility();
-    installGridAccessibility();
-    QAccessible::installUpdateHandler(rememberEvent);
-    // What an assistive technology does when it starts listening; the
-    // offscreen platform has none of its own to do it.
-    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    QVERIFY(platform);
-    platform->setActive(true);
-    QVERIFY(QAccessible::isActive());
+    QVERIFY(startListening());
     m_window.start();
 }
 
 void tst_Accessibility::cleanupTestCase()
 {
-    QAccessible::installUpdateHandler(nullptr);
+    stopListening();
 }
 
 void tst_Accessibility::init()

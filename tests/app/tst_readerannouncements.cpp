@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ReaderListening.h"
 
 #include "find/FindBar.h"
 #include "find/FindController.h"
@@ -15,30 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 namespace {
-
-struct Heard
-{
-    QAccessible::Event type;
-    QAccessible::Role role;
-    QString name;
-};
-
-QList<Heard> heard;
-
-void rememberEvent(QAccessibleEvent *event)
-{
-    Heard h{event->type(), QAccessible::NoRole, {}};
-    if (QAccessibleInterface *iface = event->accessibleInterface()) {
-        h.role = iface->role();
-        h.name = iface->text(QAccessible::Name);
-    }
-    heard << h;
-}
 
 // The last focus event a reader was sent, or none.
 std::optional<Heard> lastFocus()
@@ -77,16 +56,10 @@ class tst_ReaderAnnouncements : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        installControlAccessibility();
-        installGridAccessibility();
-        QAccessible::installUpdateHandler(rememberEvent);
-        // What an assistive technology does when it starts listening.
-        QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-        QVERIFY(platform);
-        platform->setActive(true);
+        QVERIFY(startListening());
         m_fx.start();
     }
-    void cleanupTestCase() { QAccessible::installUpdateHandler(nullptr); }
+    void cleanupTestCase() { stopListening(); }
     void init()
     {
         m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("13900000001")},

@@ -21,18 +21,6 @@ namespace {
 
 using Inner = std::function<void(MainWindowFixture &fx, const QString &folder)>;
 
-QStringList listOf(MainWindowFixture &fx)
-{
-    QStringList rows;
-    for (int r = 0; r < fx.grid().Rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < fx.grid().Cols(); ++c)
-            cells << fx.grid().TextMatrix(r, c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 QByteArray record(const QString &first)
 {
     QStringList fields{first};
@@ -103,7 +91,7 @@ private Q_SLOTS:
     {
         QFETCH(Inner, inner);
         QTemporaryDir dir;
-        const QStringList before = listOf(m_fx);
+        const QStringList before = gridTexts(m_fx.grid());
         m_fx.runtime().boxes.clear();
         // The inner command arrives while 添加 processes events.
         QTimer::singleShot(0, &m_fx.form(), [&] { inner(m_fx, dir.path()); });
@@ -121,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.grid().Rows(), int(before.size()) + 1);
         m_fx.form().mnUndo->trigger();
         m_fx.settle();
-        QCOMPARE(listOf(m_fx), before);
+        QCOMPARE(gridTexts(m_fx.grid()), before);
         QVERIFY(!m_fx.form().history->canUndo());
     }
 

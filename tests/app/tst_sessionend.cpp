@@ -22,15 +22,7 @@ class tst_SessionEnd : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>(); // every test starts in an empty folder
-        QVERIFY(m_dir->isValid());
-        m_fx.start();
-        m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}});
-        m_fx.grid().setRow(2);
-        m_fx.grid().setCol(2);
-    }
+    void init() { QVERIFY(m_fx.startOnTwoContacts()); }
 
     // The session's end asks the closing question when it may; a cancel or
     // an incomplete save keeps the session.
@@ -55,10 +47,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, answers);
         QFETCH(QString, saveAs);
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
+        QVERIFY(QDir().mkpath(m_fx.filePath(QStringLiteral("folder.csv"))));
         ScriptedRuntime &rt = m_fx.runtime();
         rt.answers = answers;
-        rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs), 1};
+        rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_fx.filePath(saveAs), 1};
         const bool mayEnd = m_fx.form().sessionEnd->querySessionEnd(interaction);
         QTEST(mayEnd, "mayEnd");
         QTEST(int(rt.boxes.size()), "questions");
@@ -88,7 +80,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     MainWindowFixture m_fx;
 };
 

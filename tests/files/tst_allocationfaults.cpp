@@ -180,7 +180,10 @@ private Q_SLOTS:
             ++failed;
             QVERIFY2(rt.boxes.size() == questions + 1, qPrintable(where));
             const QString prompt = rt.boxes.last().prompt;
-            QVERIFY2(prompt.startsWith(failure), qPrintable(where + QStringLiteral(": ") + prompt));
+            // An import that has read its file and then runs out of memory
+            // while its rows join the list says only that.
+            QVERIFY2(prompt.startsWith(failure) || (command == u"import" && prompt == QStringLiteral("内存不足")),
+                     qPrintable(where + QStringLiteral(": ") + prompt));
             QVERIFY2(!prompt.contains(QLatin1String("bad_alloc")), qPrintable(where));
             if (command == u"import")
                 QVERIFY2(prompt.contains(QStringLiteral("内存不足")), qPrintable(where + QStringLiteral(": ") + prompt));

@@ -16,13 +16,7 @@ class tst_FailureDetail : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_fx.start();
-        m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}});
-    }
+    void init() { QVERIFY(m_fx.startInNewFolder({{QStringLiteral("张"), QStringLiteral("伟")}})); }
 
     void cleanup() { setFileStepHook({}); }
 
@@ -51,7 +45,7 @@ private Q_SLOTS:
         QFETCH(bool, outOfMemory);
         QFETCH(QStringList, prompts);
         QFETCH(QString, reason);
-        const QString path = m_dir->filePath(name);
+        const QString path = m_fx.filePath(name);
         if (!bytes.isNull())
             writeFile(path, bytes);
         if (outOfMemory)
@@ -94,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, outOfMemory);
         QFETCH(bool, hasReason);
-        const QString path = m_dir->filePath(name);
+        const QString path = m_fx.filePath(name);
         if (name == QLatin1String("folder.csv"))
             QVERIFY(QDir().mkpath(path));
         if (outOfMemory)
@@ -116,7 +110,6 @@ private Q_SLOTS:
 
 private:
     MainWindowFixture m_fx;
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 QTEST_MAIN(tst_FailureDetail)

@@ -28,17 +28,6 @@ const QString kUnsupported = QStringLiteral("不支持的文件格式！");
 const QString kOpenError = QStringLiteral("文件打开错误！");
 const QString kSaveError = QStringLiteral("保存文件错误！");
 
-QByteArray csvRecord(const QStringList &cells)
-{
-    QByteArray out;
-    for (int i = 0; i < 21; ++i) {
-        if (i > 0)
-            out += ',';
-        out += '"' + cells.value(i).toUtf8() + '"';
-    }
-    return out + "\r\n";
-}
-
 const QString kSaveQuestion = QStringLiteral("是否保存所做的修改？");
 
 // The prompts shown, without the save question that Open asks first.
@@ -88,19 +77,11 @@ class tst_FileCommands : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>(); // every test starts in an empty folder
-        QVERIFY(m_dir->isValid());
-        m_fx.start();
-        m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}});
-        m_fx.grid().setRow(2);
-        m_fx.grid().setCol(2);
-    }
+    void init() { QVERIFY(m_fx.startOnTwoContacts()); }
 
     void openTwoRecords()
     {
-        const QString path = m_dir->filePath(QStringLiteral("two.csv"));
+        const QString path = m_fx.filePath(QStringLiteral("two.csv"));
         writeFile(path, csvRecord({"a", "007"}) + csvRecord({"b", "\"x\""}));
         m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
@@ -140,7 +121,7 @@ private Q_SLOTS:
         QFETCH(int, col);
         m_fx.grid().setRow(row);
         m_fx.grid().setCol(col);
-        const QString path = m_dir->filePath(QStringLiteral("three.tab"));
+        const QString path = m_fx.filePath(QStringLiteral("three.tab"));
         writeFile(path, "a\rb\rc\r\n");
         m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
@@ -186,9 +167,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        const QString path = m_dir->filePath(name);
+        const QString path = m_fx.filePath(name);
         if (name == QLatin1String("dir.tab"))
-            QVERIFY(QDir(m_dir->path()).mkpath(name));
+            QVERIFY(QDir(m_fx.folder().path()).mkpath(name));
         else if (!content.isNull())
             writeFile(path, content);
         QFETCH(bool, titleNamesFile);
@@ -242,12 +223,12 @@ private Q_SLOTS:
     void startUpCommandLine()
     {
         QFETCH(QString, commandLine);
-        writeFile(m_dir->filePath(QStringLiteral("my list.csv")), csvRecord({"from", "file"}));
-        m_fx.start(commandLine.replace(QLatin1String("%1"), m_dir->path()));
+        writeFile(m_fx.filePath(QStringLiteral("my list.csv")), csvRecord({"from", "file"}));
+        m_fx.start(commandLine.replace(QLatin1String("%1"), m_fx.folder().path()));
         QTEST(int(m_fx.runtime().dialogs.size()), "dialogs");
         if (m_fx.runtime().dialogs.isEmpty()) {
             QCOMPARE(m_fx.contact(1), QStringList({"from", "file"}));
-            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---%1/my list.csv").arg(m_dir->path()));
+            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---%1/my list.csv").arg(m_fx.folder().path()));
         } else {
             QCOMPARE(m_fx.grid().Rows(), 2);
         }
@@ -276,11 +257,11 @@ private Q_SLOTS:
         grid.setTextMatrix(2, 21, QStringLiteral("last"));
         grid.setTopRow(2);
         const int topRow = grid.TopRow();
-        m_fx.runtime().dialogAnswers << FileDialogAnswer{m_dir->filePath(name), filterIndex};
+        m_fx.runtime().dialogAnswers << FileDialogAnswer{m_fx.filePath(name), filterIndex};
         m_fx.form().mnSave_Click();
         QVERIFY(m_fx.runtime().boxes.isEmpty());
         QVERIFY(!m_fx.form().SaveCancelled);
-        const QString path = m_dir->filePath(written);
+        const QString path = m_fx.filePath(written);
         QVERIFY(QFile::exists(path));
         QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + path);
         QCOMPARE(grid.Row(), 2);
@@ -309,7 +290,7 @@ private Q_SLOTS:
         int key = 'x';
         m_fx.form().MSFlexGrid1_KeyPress(key);
         m_fx.form().PreSort();
-        const QString path = m_dir->filePath(QStringLiteral("edit.tab"));
+        const QString path = m_fx.filePath(QStringLiteral("edit.tab"));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 2};
         m_fx.form().mnSave_Click();
         QVERIFY(readFile(path).startsWith("x\t"));
@@ -320,7 +301,7 @@ private Q_SLOTS:
     void saveWritesCodePage936()
     {
         m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("a")}});
-        const QString path = m_dir->filePath(QStringLiteral("gbk.csv"));
+        const QString path = m_fx.filePath(QStringLiteral("gbk.csv"));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         QByteArray expected("\"\xD5\xC5\",\"a\"");
@@ -332,7 +313,7 @@ private Q_SLOTS:
     void saveWithoutContactsWritesEmptyFile()
     {
         m_fx.setContacts({});
-        const QString path = m_dir->filePath(QStringLiteral("empty.tab"));
+        const QString path = m_fx.filePath(QStringLiteral("empty.tab"));
         writeFile(path, "old");
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 2};
         m_fx.form().mnSave_Click();
@@ -342,7 +323,7 @@ private Q_SLOTS:
 
     void saveTwiceStartsWithTheFirstName()
     {
-        const QString path = m_dir->filePath(QStringLiteral("first.csv"));
+        const QString path = m_fx.filePath(QStringLiteral("first.csv"));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1} << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         m_fx.form().mnSave_Click();
@@ -382,7 +363,7 @@ private Q_SLOTS:
         using Lock = std::function<void(const QString &folder, const QString &file)>;
         QFETCH(Lock, lock);
         QFETCH(ContactFileSteps, steps);
-        const QString folder = m_dir->filePath(QStringLiteral("locked"));
+        const QString folder = m_fx.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/old.csv");
         writeFile(path, "old bytes");
@@ -407,7 +388,7 @@ private Q_SLOTS:
     {
         m_fx.grid().setRow(2);
         m_fx.grid().setCol(3);
-        const QString path = m_dir->filePath(QStringLiteral("nofolder/out.csv"));
+        const QString path = m_fx.filePath(QStringLiteral("nofolder/out.csv"));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
         QCOMPARE(m_fx.runtime().boxes.size(), 1);
@@ -419,7 +400,7 @@ private Q_SLOTS:
 
     void saveOverAFolderFails()
     {
-        const QString path = m_dir->filePath(QStringLiteral("folder.csv"));
+        const QString path = m_fx.filePath(QStringLiteral("folder.csv"));
         QVERIFY(QDir().mkpath(path));
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
         m_fx.form().mnSave_Click();
@@ -450,13 +431,13 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(QString, saveAs);
         QFETCH(bool, opened);
-        const QString other = m_dir->filePath(QStringLiteral("other.csv"));
+        const QString other = m_fx.filePath(QStringLiteral("other.csv"));
         writeFile(other, csvRecord({"other"}));
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
+        QVERIFY(QDir().mkpath(m_fx.filePath(QStringLiteral("folder.csv"))));
         ScriptedRuntime &rt = m_fx.runtime();
         rt.answers << answer;
         if (answer == MsgBoxResult::Yes)
-            rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs), 1};
+            rt.dialogAnswers << FileDialogAnswer{saveAs.isEmpty() ? QString() : m_fx.filePath(saveAs), 1};
         rt.dialogAnswers << FileDialogAnswer{other, 1};
         m_fx.form().mnOpen_Click();
 
@@ -470,13 +451,13 @@ private Q_SLOTS:
         QCOMPARE(m_fx.form().Caption(), opened ? QStringLiteral("通讯录---") + other
                                                : saveAs.isEmpty() || saveAs == QLatin1String("folder.csv")
                                                    ? QStringLiteral("Fonaro")
-                                                   : QStringLiteral("通讯录---") + m_dir->filePath(saveAs));
+                                                   : QStringLiteral("通讯录---") + m_fx.filePath(saveAs));
         if (!opened && saveAs != QLatin1String("folder.csv")) {
             QCOMPARE(m_fx.grid().Row(), 2);
             QCOMPARE(m_fx.grid().Col(), 2);
         }
         if (answer == MsgBoxResult::Yes && saveAs == QLatin1String("saved.csv"))
-            QVERIFY(readFile(m_dir->filePath(saveAs)).startsWith("\"\xD5\xC5\",\"\xCE\xB0\""));
+            QVERIFY(readFile(m_fx.filePath(saveAs)).startsWith("\"\xD5\xC5\",\"\xCE\xB0\""));
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
         QCOMPARE(rt.MousePointer(), 0);
     }
@@ -559,17 +540,17 @@ private Q_SLOTS:
     {
         QFETCH(WindowAction, history);
         QFETCH(QString, startName);
-        writeFile(m_dir->filePath(QStringLiteral("list.csv")), csvRecord({"a"}));
-        writeFile(m_dir->filePath(QStringLiteral("cut.csv")), csvRecord({"a"}) + "\"b\"\r\n");
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("folder.csv"))));
-        history(m_fx, *m_dir);
+        writeFile(m_fx.filePath(QStringLiteral("list.csv")), csvRecord({"a"}));
+        writeFile(m_fx.filePath(QStringLiteral("cut.csv")), csvRecord({"a"}) + "\"b\"\r\n");
+        QVERIFY(QDir().mkpath(m_fx.filePath(QStringLiteral("folder.csv"))));
+        history(m_fx, m_fx.folder());
         ScriptedRuntime &rt = m_fx.runtime();
         rt.dialogs.clear();
         m_fx.form().mnSave_Click(); // cancelled
         QCOMPARE(rt.dialogs.size(), 1);
         const FileDialogRequest &request = rt.dialogs[0];
         QCOMPARE(request.mode, FileDialogRequest::Save);
-        QCOMPARE(request.fileName, startName.isEmpty() ? QString() : m_dir->filePath(startName));
+        QCOMPARE(request.fileName, startName.isEmpty() ? QString() : m_fx.filePath(startName));
         QVERIFY(request.confirmOverwrite);
         QCOMPARE(request.replaceWithoutAsking, request.fileName);
         if (startName.isEmpty())
@@ -609,7 +590,7 @@ private Q_SLOTS:
         QFETCH(int, cells);
         QFETCH(bool, written);
         m_fx.setContacts(rows);
-        const QString path = m_dir->filePath(name);
+        const QString path = m_fx.filePath(name);
         ScriptedRuntime &rt = m_fx.runtime();
         rt.answers << answer;
         rt.dialogAnswers << FileDialogAnswer{path, 2};
@@ -636,11 +617,11 @@ private Q_SLOTS:
         m_fx.setContacts({{"a\tb"}});
         ScriptedRuntime &rt = m_fx.runtime();
         rt.answers << MsgBoxResult::Yes << MsgBoxResult::No;
-        rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("close.tab")), 2};
+        rt.dialogAnswers << FileDialogAnswer{m_fx.filePath(QStringLiteral("close.tab")), 2};
         m_fx.form().close();
         QVERIFY(m_fx.form().isVisible());
         QCOMPARE(rt.boxes.size(), 2);
-        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("close.tab"))));
+        QVERIFY(!QFile::exists(m_fx.filePath(QStringLiteral("close.tab"))));
     }
 
     // Out of memory in any step of Open or Save fails that command with its
@@ -686,7 +667,7 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(QString, message);
         QApplication::setQuitOnLastWindowClosed(false);
-        writeFile(m_dir->filePath(QStringLiteral("big.csv")),
+        writeFile(m_fx.filePath(QStringLiteral("big.csv")),
                   csvRecord({"new"}) + csvRecord({"rows"}) + csvRecord({"three"}));
         ScriptedRuntime &rt = m_fx.runtime();
         m_fx.grid().setTextMatrix(2, 0, QStringLiteral("7")); // a number not its row's
@@ -699,7 +680,7 @@ private Q_SLOTS:
                 throw std::bad_alloc();
         });
         const auto unhook = qScopeGuard([] { setFileStepHook({}); });
-        command(m_fx, *m_dir);
+        command(m_fx, m_fx.folder());
         setFileStepHook({});
         QCOMPARE(rt.boxes.last().prompt, message);
         QCOMPARE(rt.boxes.last().style, int(MsgBoxStyle::Critical));
@@ -714,7 +695,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.grid().HighLight(), 1);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
         if (!opening) {
-            QVERIFY(!QFile::exists(m_dir->filePath(saveTo)));
+            QVERIFY(!QFile::exists(m_fx.filePath(saveTo)));
             QVERIFY(m_fx.form().SaveCancelled);
         }
 
@@ -738,14 +719,13 @@ private Q_SLOTS:
         const auto unhook = qScopeGuard([] { setFileStepHook({}); });
         ScriptedRuntime &rt = m_fx.runtime();
         rt.answers << MsgBoxResult::Yes;
-        rt.dialogAnswers << FileDialogAnswer{m_dir->filePath(QStringLiteral("out.csv")), 1};
+        rt.dialogAnswers << FileDialogAnswer{m_fx.filePath(QStringLiteral("out.csv")), 1};
         m_fx.form().close();
         QVERIFY(m_fx.form().isVisible());
         QCOMPARE(m_fx.grid().Rows(), 3);
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     MainWindowFixture m_fx;
 };
 

@@ -19,17 +19,6 @@ const QString kUnsupported = QStringLiteral("不支持的文件格式！");
 const QString kOpenError = QStringLiteral("文件打开错误！");
 const QString kSaveQuestion = QStringLiteral("是否保存所做的修改？");
 
-QByteArray csvRecord(const QStringList &cells)
-{
-    QByteArray out;
-    for (int i = 0; i < 21; ++i) {
-        if (i > 0)
-            out += ',';
-        out += '"' + cells.value(i).toUtf8() + '"';
-    }
-    return out + "\r\n";
-}
-
 } // namespace
 
 // Files dropped on the window, as a file manager drops them.
@@ -38,15 +27,7 @@ class tst_FileDrop : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>(); // every test starts in an empty folder
-        QVERIFY(m_dir->isValid());
-        m_fx.start();
-        m_fx.setContacts({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}});
-        m_fx.grid().setRow(2);
-        m_fx.grid().setCol(2);
-    }
+    void init() { QVERIFY(m_fx.startOnTwoContacts()); }
 
     // A file dropped on the window opens as Open does with that name; other
     // drops are refused.
@@ -76,13 +57,13 @@ private Q_SLOTS:
         QFETCH(int, actions);
         const Qt::DropActions possible(actions);
         const Qt::DropAction proposed = possible & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
-        writeFile(m_dir->filePath(QStringLiteral("drop.csv")), csvRecord({"dropped"}));
-        writeFile(m_dir->filePath(QStringLiteral("drop.TAB")), "dropped\r\n");
-        writeFile(m_dir->filePath(QStringLiteral("drop.txt")), csvRecord({"dropped"}));
+        writeFile(m_fx.filePath(QStringLiteral("drop.csv")), csvRecord({"dropped"}));
+        writeFile(m_fx.filePath(QStringLiteral("drop.TAB")), "dropped\r\n");
+        writeFile(m_fx.filePath(QStringLiteral("drop.txt")), csvRecord({"dropped"}));
         QMimeData data;
         QList<QUrl> urls;
         for (const QString &name : names)
-            urls << (name == QLatin1String("http:") ? QUrl(QStringLiteral("https://example.org/a.csv")) : QUrl::fromLocalFile(m_dir->filePath(name)));
+            urls << (name == QLatin1String("http:") ? QUrl(QStringLiteral("https://example.org/a.csv")) : QUrl::fromLocalFile(m_fx.filePath(name)));
         if (names.isEmpty())
             data.setText(QStringLiteral("text"));
         else
@@ -109,11 +90,10 @@ private Q_SLOTS:
         QVERIFY(m_fx.runtime().dialogs.isEmpty());
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
         if (names.size() == 1 && m_fx.contact(1).value(0) == QLatin1String("dropped"))
-            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + m_dir->filePath(names[0]));
+            QCOMPARE(m_fx.form().Caption(), QStringLiteral("通讯录---") + m_fx.filePath(names[0]));
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     MainWindowFixture m_fx;
 };
 

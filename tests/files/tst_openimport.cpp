@@ -50,13 +50,7 @@ class tst_OpenImport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_fx.start();
-        m_fx.setContacts({{QStringLiteral("王"), QStringLiteral("五")}});
-    }
+    void init() { QVERIFY(m_fx.startInNewFolder({{QStringLiteral("王"), QStringLiteral("五")}})); }
 
     void answers_data()
     {
@@ -82,7 +76,7 @@ private Q_SLOTS:
             << QStringList{"张", "伟", "", "", "", "", "013800138000"} << 2 << false;
         QTest::newRow("our header-row export, 否: opened as a list")
             << ownHeaderExport() << int(MsgBoxResult::No) << QStringList{offer(21)}
-            << QStringList{"\uFEFF姓(名)", "名(英文名)", "职位", "单位", "单位电话", "家庭电话", "手机", "FQQ号", "E-mail", "地址",
+            << QStringList{"姓(名)", "名(英文名)", "职位", "单位", "单位电话", "家庭电话", "手机", "FQQ号", "E-mail", "地址",
                            "城市", "省(州)", "邮编", "国家", "生日", "网址", "QQ号", "身份证", "备注", "私", "分类项"}
             << 3 << true;
     }
@@ -94,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QStringList, firstContact);
         QFETCH(int, contacts);
         QFETCH(bool, titleNamesFile);
-        const QString path = m_dir->filePath(QStringLiteral("contacts.csv"));
+        const QString path = m_fx.filePath(QStringLiteral("contacts.csv"));
         writeFile(path, bytes);
         const bool failing = !bytes.startsWith("\xEF\xBB\xBF");
         m_fx.runtime().answers << MsgBoxResult::No; // 是否保存所做的修改？
@@ -114,6 +108,10 @@ private Q_SLOTS:
         while (first.size() > firstContact.size() && first.last().isEmpty())
             first.removeLast();
         QCOMPARE(first, firstContact);
+        // A byte-order mark is no text of the first cell (the literals above
+        // cannot say so: a UTF-8 literal's mark is dropped on its way into a
+        // QString).
+        QVERIFY2(!m_fx.grid().TextMatrix(1, 1).startsWith(QChar(0xFEFF)), qPrintable(m_fx.grid().TextMatrix(1, 1)));
         QCOMPARE(m_fx.form().Caption(), titleNamesFile ? QStringLiteral("通讯录---") + path : m_fx.runtime().AppTitle());
         QCOMPARE(m_fx.runtime().MousePointer(), 0);
         QVERIFY(m_fx.form().OpenFileName.isEmpty());
@@ -138,7 +136,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        const QString path = m_dir->filePath(name);
+        const QString path = m_fx.filePath(name);
         writeFile(path, bytes);
         m_fx.runtime().answers << MsgBoxResult::No;
         m_fx.runtime().dialogAnswers << FileDialogAnswer{path, 1};
@@ -148,7 +146,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     MainWindowFixture m_fx;
 };
 

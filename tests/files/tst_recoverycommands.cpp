@@ -22,19 +22,6 @@
 
 namespace {
 
-// Every cell of the grid, a row per line.
-QStringList gridTexts(FlexGrid &grid)
-{
-    QStringList lines;
-    for (int r = 0; r < grid.Rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid.Cols(); ++c)
-            cells << grid.TextMatrix(r, c);
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
 void select(FlexGrid &grid, int row, int col, int rowSel, int colSel)
 {
     grid.setRow(row);

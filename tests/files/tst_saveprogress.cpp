@@ -14,7 +14,6 @@ class tst_SaveProgress : public QObject
 private Q_SLOTS:
     void savingReportsEachPiece();
     void writingBytesReportsUpToAll();
-    void partsOfACommandFollowEachOther();
 };
 
 namespace {
@@ -72,31 +71,6 @@ void tst_SaveProgress::writingBytesReportsUpToAll()
         QVERIFY(i == 0 || sink.reports[i].first > sink.reports[i - 1].first);
     }
     QCOMPARE(sink.reports.last().first, bytes.size());
-}
-
-// An export's two steps each report from nothing to all; the bar goes once
-// from the start to the end.
-void tst_SaveProgress::partsOfACommandFollowEachOther()
-{
-    RecordingSink sink;
-    ProgressSink *previous = setProgressSink(&sink);
-    {
-        const ProgressPart making(0, 80);
-        reportProgress(0, 4);
-        reportProgress(2, 4);
-        reportProgress(4, 4);
-    }
-    {
-        const ProgressPart writing(80, 100);
-        reportProgress(1, 2);
-        reportProgress(2, 2);
-    }
-    reportProgress(3, 3); // the part is gone: straight to the sink again
-    setProgressSink(previous);
-
-    const QList<QPair<qint64, qint64>> expected = {
-        {0, 10'000}, {4'000, 10'000}, {8'000, 10'000}, {9'000, 10'000}, {10'000, 10'000}, {3, 3}};
-    QCOMPARE(sink.reports, expected);
 }
 
 QTEST_APPLESS_MAIN(tst_SaveProgress)

@@ -42,6 +42,30 @@ void MainWindowFixture::start(const QString &commandLine, const std::function<vo
     settle();
 }
 
+bool MainWindowFixture::startInNewFolder(const QList<QStringList> &contacts)
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (!m_folder->isValid())
+        return false;
+    start();
+    setContacts(contacts);
+    return true;
+}
+
+bool MainWindowFixture::startOnTwoContacts()
+{
+    if (!startInNewFolder({{QStringLiteral("张"), QStringLiteral("伟")}, {QStringLiteral("李"), QStringLiteral("娜")}}))
+        return false;
+    grid().setRow(2);
+    grid().setCol(2);
+    return true;
+}
+
+QString MainWindowFixture::filePath(const QString &name) const
+{
+    return m_folder->filePath(name);
+}
+
 void MainWindowFixture::setContacts(const QList<QStringList> &rows)
 {
     FlexGrid &g = grid();
@@ -83,6 +107,18 @@ QStringList columnTexts(FlexGrid &grid, int col)
     for (int r = 1; r < grid.Rows(); ++r)
         cells << grid.TextMatrix(r, col);
     return cells;
+}
+
+QStringList gridTexts(FlexGrid &grid)
+{
+    QStringList rows;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.Cols(); ++c)
+            cells << grid.TextMatrix(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 void MainWindowFixture::settle()

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "SyncRig.h"
 
+#include "platform/controls/CommandButton.h"
 #include "platform/controls/StatusBarControl.h"
 #include "editing/ListHistory.h"
 #include "platform/grid/FlexGrid.h"
@@ -56,11 +57,18 @@ private Q_SLOTS:
     void listEditedDuringTheSync();
     void wrongPasswordChangesNothing();
     void manyDeletionsAskThroughTheRuntime();
+    void undoneSyncIsNoDeletion();
+    void undoneSyncKeptWithTheSavedList();
+    void undoneRemovalIsNoNewCard();
     void conflictDialogOffersChoices_data();
     void conflictDialogOffersChoices();
 
 private:
     void startWindow(const QList<QStringList> &contacts);
+    // The family names of the list's contacts, sorted.
+    QStringList families();
+    // 删除 on the contact of that family name, answered 是.
+    void deleteByHand(const QString &family);
 
     MainWindowFixture m_fx;
     QTemporaryDir m_dir;
@@ -363,6 +371,159 @@ void tst_SyncCommands::manyDeletionsAskThroughTheRuntime()
     form.syncCommands->sync();
     QCOMPARE(m_fx.runtime().boxes.size(), 2);
     QCOMPARE(form.MSFlexGrid1->Rows(), 1);
+}
+
+QStringList tst_SyncCommands::families()
+{
+    QStringList names;
+    for (int r = 1; r < m_fx.grid().Rows(); ++r)
+        names << m_fx.contact(r).value(0);
+    names.sort();
+    return names;
+}
+
+void tst_SyncCommands::deleteByHand(const QString &family)
+{
+    for (int r = 1; r < m_fx.grid().Rows(); ++r)
+        if (m_fx.contact(r).value(0) == family) {
+            m_fx.grid().setRow(r);
+            m_fx.runtime().answers << MsgBoxResult::Yes;
+            m_fx.form().Command1[frmMain::DeleteButton]->click();
+            return;
+        }
+    QFAIL(qPrintable(family));
+}
+
+// Undo over a sync's step takes its downloads back out of the list; that is
+// no deletion of the user's: the next sync brings the cards back from the
+// server and deletes nothing there, asked or not. A row the step had given
+// the server's cells, back at its old ones, takes them again instead of
+// sending the old ones. Deleting by hand afterwards is still a deletion.
+void tst_SyncCommands::undoneSyncIsNoDeletion()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    QVERIFY(phone.put(u"an.vcf"_qs, newCard(u"an"_qs, person(u"安"_qs, u"一"_qs, u"0111"_qs)).toBytes()));
+    QVERIFY(phone.put(u"bai.vcf"_qs, newCard(u"bai"_qs, person(u"白"_qs, u"二"_qs, u"0222"_qs)).toBytes()));
+    startWindow({{u"谢"_qs, u"三"_qs}, {u"叶"_qs, u"四"_qs}});
+    frmMain &form = m_fx.form();
+    form.listFile.setFileName(m_dir.filePath(u"undone.csv"_qs));
+    auto serverFamilies = [&] {
+        QStringList names;
+        for (const PhoneSide::Card &card : phone.cards()) {
+            CardProperties properties;
+            if (CardProperties::parse(card.data, properties))
+                names << cardCells(properties)[FamilyName];
+        }
+        names.sort();
+        return names;
+    };
+    const QStringList everyone{u"叶"_qs, u"安"_qs, u"白"_qs, u"谢"_qs};
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    QCOMPARE(families(), everyone);
+
+    form.mnUndo->trigger();
+    QCOMPARE(families(), (QStringList{u"叶"_qs, u"谢"_qs}));
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    QCOMPARE(serverFamilies(), everyone);
+    QCOMPARE(families(), everyone);
+
+    // Undone again, and a contact deleted by hand: that one goes.
+    form.mnUndo->trigger();
+    QCOMPARE(families(), (QStringList{u"叶"_qs, u"谢"_qs}));
+    deleteByHand(u"谢"_qs);
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 1); // 删除's question
+    QCOMPARE(serverFamilies(), (QStringList{u"叶"_qs, u"安"_qs, u"白"_qs}));
+    QCOMPARE(families(), (QStringList{u"叶"_qs, u"安"_qs, u"白"_qs}));
+
+    // Undone and redone: the rows are back as the sync left them, and one
+    // deleted by hand then goes from the server too.
+    form.mnUndo->trigger();
+    form.mnRedo->trigger();
+    QCOMPARE(families(), (QStringList{u"叶"_qs, u"安"_qs, u"白"_qs}));
+    deleteByHand(u"安"_qs);
+    form.syncCommands->sync();
+    QCOMPARE(serverFamilies(), (QStringList{u"叶"_qs, u"白"_qs}));
+    QCOMPARE(families(), (QStringList{u"叶"_qs, u"白"_qs}));
+
+    // The server's edit undone here comes again, and the server keeps it.
+    PhoneSide::Card bai = phone.cardWith(u"0222"_qs);
+    QVERIFY(phone.put(bai.href, QByteArray(bai.data).replace("0222", "0333"), bai.etag));
+    form.syncCommands->sync();
+    const int baiRow = m_fx.contact(1).value(0) == u"白"_qs ? 1 : 2;
+    QCOMPARE(m_fx.contact(baiRow).value(Mobile), u"0333"_qs);
+    form.mnUndo->trigger();
+    QCOMPARE(m_fx.contact(baiRow).value(Mobile), u"0222"_qs);
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.contact(baiRow).value(Mobile), u"0333"_qs);
+    QVERIFY(phone.cardWith(u"白"_qs).data.contains("0333"));
+    QCOMPARE(int(phone.cards().size()), 2);
+    QCOMPARE(m_fx.runtime().boxes.size(), 2); // the two 删除 questions only
+}
+
+// The undo is kept in the list's sync state at once: the list saved after
+// it and synced in another window gets the cards back too.
+void tst_SyncCommands::undoneSyncKeptWithTheSavedList()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    QVERIFY(phone.put(u"an.vcf"_qs, newCard(u"an"_qs, person(u"安"_qs, u"一"_qs)).toBytes()));
+    startWindow({{u"谢"_qs, u"三"_qs}});
+    const QString file = m_dir.filePath(u"saved.csv"_qs);
+    m_fx.form().listFile.setFileName(file);
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(families(), (QStringList{u"安"_qs, u"谢"_qs}));
+    m_fx.form().mnUndo->trigger();
+    m_fx.form().WriteCsvRows(file);
+
+    startWindow({});
+    m_fx.form().OpenFileName = file;
+    m_fx.runtime().answers.append(MsgBoxResult::No); // the fixture's list is not saved
+    m_fx.form().mnOpen_Click();
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+    m_fx.form().syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 1);
+    QCOMPARE(families(), (QStringList{u"安"_qs, u"谢"_qs}));
+    QCOMPARE(int(phone.cards().size()), 2);
+}
+
+// A card deleted on the server took its row out; Undo put the row back.
+// That is no new contact: the next sync takes it out again instead of
+// sending it back to the server. Redo and a sync leave it gone as well.
+void tst_SyncCommands::undoneRemovalIsNoNewCard()
+{
+    if (const QString why = m_server->start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    PhoneSide phone(m_server->addressBook(), m_server->user(), m_server->password());
+    startWindow({{u"谢"_qs, u"三"_qs}, {u"叶"_qs, u"四"_qs}});
+    frmMain &form = m_fx.form();
+    form.listFile.setFileName(m_dir.filePath(u"removed.csv"_qs));
+    form.syncCommands->sync();
+    QCOMPARE(int(phone.cards().size()), 2);
+    QVERIFY(phone.remove(phone.cardWith(u"叶"_qs)));
+    form.syncCommands->sync();
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+
+    form.mnUndo->trigger();
+    QCOMPARE(families(), (QStringList{u"叶"_qs, u"谢"_qs}));
+    form.syncCommands->sync();
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+    QCOMPARE(int(phone.cards().size()), 1);
+
+    // Undone and redone: gone, and the sync after finds nothing to do.
+    form.mnUndo->trigger();
+    form.mnRedo->trigger();
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+    form.syncCommands->sync();
+    QCOMPARE(families(), (QStringList{u"谢"_qs}));
+    QCOMPARE(int(phone.cards().size()), 1);
+    QCOMPARE(m_fx.runtime().boxes.size(), 0);
 }
 
 void tst_SyncCommands::conflictDialogOffersChoices_data()

@@ -1,6 +1,7 @@
 #include "sync/model/RowMatching.h"
 #include "sync/model/SyncPlan.h"
 #include "sync/model/SyncState.h"
+#include "sync/model/UndoneSyncStep.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -67,6 +68,9 @@ private Q_SLOTS:
     void conflictAnswers();
     void editOntoCardChangedBeyondColumns();
     void stateRoundTrip();
+    void undoneSyncStep_data();
+    void undoneSyncStep();
+    void undoneStepsMarkInTurn();
 };
 
 void tst_SyncPlan::matchesRows_data()
@@ -310,6 +314,11 @@ void tst_SyncPlan::stateRoundTrip()
     state.token = u"http://radicale.org/ns/sync/abc"_qs;
     state.lastSync = QDateTime(QDate(2026, 12, 25), QTime(10, 0), Qt::UTC);
     state.entries = entriesFor(kBase);
+    state.entries[1].undone = true;
+    state.entries[1].cellsBeforeStep = cellsHash(contact(u"李"_qs, u"娜"_qs));
+    state.entries[2].undone = true;
+    state.entries[3].undone = true;
+    state.entries[3].goneFromServer = true;
     const QString list = home.path() + u"/通讯录.csv"_qs;
     QString error;
     QVERIFY2(state.save(list, &error), qPrintable(error));
@@ -332,6 +341,9 @@ void tst_SyncPlan::stateRoundTrip()
         QCOMPARE(back.entries[i].cells, state.entries[i].cells);
         QCOMPARE(back.entries[i].hash, state.entries[i].hash);
         QCOMPARE(back.entries[i].card, state.entries[i].card);
+        QCOMPARE(back.entries[i].undone, state.entries[i].undone);
+        QCOMPARE(back.entries[i].cellsBeforeStep, state.entries[i].cellsBeforeStep);
+        QCOMPARE(back.entries[i].goneFromServer, state.entries[i].goneFromServer);
     }
 
     // Another list has no state; a damaged file is reported, not taken as empty.
@@ -347,6 +359,147 @@ void tst_SyncPlan::stateRoundTrip()
 
     QVERIFY(SyncState::acceptFingerprint(u"AB:CD"_qs, &error));
     QVERIFY(SyncState::acceptedFingerprints().contains(u"AB:CD"_qs));
+}
+
+namespace {
+
+using Setup = std::function<void(Scenario &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+// After Undo went back over a sync's step (its entries marked undone), the
+// rows it took out or gave their old cells back are not the user's doing:
+// the cards come back from the server, and nothing is deleted or sent.
+void tst_SyncPlan::undoneSyncStep_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QList<int>>("removedOnServer");
+    QTest::addColumn<int>("puts");
+    QTest::addColumn<int>("deletes");
+    QTest::addColumn<int>("setRows");
+    QTest::addColumn<int>("addRows");
+    QTest::addColumn<int>("removeRows");
+    QTest::addColumn<int>("conflicts");
+
+    // The undone step had added 王芳 (row 2).
+    const Setup added = [](Scenario &s) {
+        s.rows.erase(s.rows.begin() + 2);
+        s.entries[2].undone = true;
+    };
+    QTest::newRow("a card the undone step added") << added << QList<int>{} << 0 << 0 << 0 << 1 << 0 << 0;
+    QTest::newRow("... edited on the server since") << Setup([=](Scenario &s) {
+        added(s);
+        ServerCard card;
+        card.href = s.entries[2].href;
+        card.etag = u"\"s2\""_qs;
+        card.cells = contact(u"王"_qs, u"芳"_qs, u"0100"_qs);
+        card.data = newCard(u"c2"_qs, card.cells).toBytes();
+        s.server.changed.push_back(card);
+    }) << QList<int>{} << 0 << 0 << 0 << 1 << 0 << 0;
+    QTest::newRow("... deleted on the server since") << added << QList<int>{2} << 0 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("... and a new row of that name") << Setup([=](Scenario &s) {
+        added(s);
+        s.rows.push_back(contact(u"王"_qs, u"芳"_qs, u"0199"_qs));
+    }) << QList<int>{} << 1 << 0 << 0 << 1 << 0 << 0;
+    QTest::newRow("... not undone: deleted here") << Setup([](Scenario &s) { s.rows.erase(s.rows.begin() + 2); })
+                                                  << QList<int>{} << 0 << 1 << 0 << 0 << 0 << 0;
+    // The undone step had given 李娜 the server's new number.
+    const Setup set = [](Scenario &s) {
+        const ContactCells old = contact(u"李"_qs, u"娜"_qs, u"0100"_qs, u"ln@example.com"_qs);
+        s.rows[1] = old;
+        s.entries[1].undone = true;
+        s.entries[1].cellsBeforeStep = cellsHash(old);
+    };
+    QTest::newRow("a row the undone step had set") << set << QList<int>{} << 0 << 0 << 1 << 0 << 0 << 0;
+    QTest::newRow("... edited here after the undo") << Setup([=](Scenario &s) {
+        set(s);
+        s.rows[1][Email] = u"new@example.com"_qs;
+    }) << QList<int>{} << 1 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("... and others deleted by hand") << Setup([=](Scenario &s) {
+        set(s);
+        s.rows.erase(s.rows.begin() + 2);
+    }) << QList<int>{} << 0 << 1 << 1 << 0 << 0 << 0;
+    // The undone step had taken 王芳 out, her card gone from the server;
+    // the undo put the row back.
+    const Setup gone = [](Scenario &s) {
+        SyncEntry &e = s.entries[2];
+        e.undone = true;
+        e.goneFromServer = true;
+        e.etag.clear();
+    };
+    QTest::newRow("a row the undone step took out") << gone << QList<int>{} << 0 << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("... gone from the full listing too") << gone << QList<int>{2} << 0 << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("... edited after the undo") << Setup([=](Scenario &s) {
+        gone(s);
+        s.rows[2][Email] = u"new@example.com"_qs;
+    }) << QList<int>{} << 0 << 0 << 0 << 0 << 0 << 1;
+    QTest::newRow("... deleted again by hand") << Setup([=](Scenario &s) {
+        gone(s);
+        s.rows.erase(s.rows.begin() + 2);
+    }) << QList<int>{} << 0 << 0 << 0 << 0 << 0 << 0;
+}
+
+void tst_SyncPlan::undoneSyncStep()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QList<int>, removedOnServer);
+    Scenario s;
+    build(s, [](auto &) {}, [](auto &) {}, removedOnServer);
+    setup(s);
+    const SyncPlan plan = makeSyncPlan(s.input);
+    QTEST(count(plan, PlannedContact::Put), "puts");
+    QTEST(count(plan, PlannedContact::DeleteCard), "deletes");
+    QTEST(count(plan, PlannedContact::SetRow), "setRows");
+    QTEST(count(plan, PlannedContact::AddRow), "addRows");
+    QTEST(count(plan, PlannedContact::RemoveRow), "removeRows");
+    QTEST(int(plan.conflicts.size()), "conflicts");
+}
+
+// Two sync steps over one card, undone and redone in turn: the state marks
+// the card as the step that stands undone last left it.
+void tst_SyncPlan::undoneStepsMarkInTurn()
+{
+    QTemporaryDir home;
+    qputenv("XDG_STATE_HOME", home.path().toUtf8());
+    const QString list = home.path() + u"/list.csv"_qs;
+    SyncState state;
+    state.entries = entriesFor(kBase);
+    state.lastSync = QDateTime::currentDateTimeUtc();
+    QString error;
+    QVERIFY(state.save(list, &error));
+    const QString href = state.entries[1].href;
+    const QByteArray beforeSecond = cellsHash(contact(u"李"_qs, u"娜"_qs, u"1"_qs));
+    UndoneSyncStep first(list, {{href, {}}});            // it added the card
+    UndoneSyncStep second(list, {{href, beforeSecond}}); // it then changed its row
+    auto markOf = [&] {
+        SyncState now;
+        now.load(list, &error);
+        return std::make_pair(now.entries[1].undone, now.entries[1].cellsBeforeStep);
+    };
+    QVERIFY(second.undo(&error));
+    QCOMPARE(markOf(), std::make_pair(true, beforeSecond));
+    QVERIFY(first.undo(&error));
+    QCOMPARE(markOf(), std::make_pair(true, QByteArray()));
+    QVERIFY(first.redo(&error));
+    QCOMPARE(markOf(), std::make_pair(true, beforeSecond));
+    QVERIFY(second.redo(&error));
+    QCOMPARE(markOf(), std::make_pair(false, QByteArray()));
+
+    // A step that took a row out: its undo keeps an entry for the row, its
+    // redo drops it again.
+    SyncEntry gone = entryFor(9, contact(u"赵"_qs, u"六"_qs));
+    UndoneSyncStep removal(list, {}, {gone});
+    QVERIFY(removal.undo(&error));
+    SyncState now;
+    QVERIFY(now.load(list, &error));
+    QCOMPARE(now.entries.size(), kBase.size() + 1);
+    QCOMPARE(now.entries.back().href, gone.href);
+    QVERIFY(now.entries.back().undone && now.entries.back().goneFromServer);
+    QVERIFY(removal.redo(&error));
+    QVERIFY(now.load(list, &error));
+    QCOMPARE(now.entries.size(), kBase.size());
 }
 
 QTEST_APPLESS_MAIN(tst_SyncPlan)

@@ -4,6 +4,27 @@
 
 #include <algorithm>
 
+namespace {
+
+int s_defaultShowAfterMs = ProgressScope::kShowAfterMs;
+
+} // namespace
+
+int ProgressScope::defaultShowAfterMs()
+{
+    return s_defaultShowAfterMs;
+}
+
+void ProgressScope::setDefaultShowAfterMs(int ms)
+{
+    s_defaultShowAfterMs = ms;
+}
+
+ProgressScope::ProgressScope(StatusBarControl &statusBar, Runtime &runtime)
+    : ProgressScope(statusBar, runtime, s_defaultShowAfterMs)
+{
+}
+
 ProgressScope::ProgressScope(StatusBarControl &statusBar, Runtime &runtime, int showAfterMs)
     : m_statusBar(statusBar),
       m_waitCursor(runtime),

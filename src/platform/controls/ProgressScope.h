@@ -19,7 +19,15 @@ class ProgressScope : public ProgressSink
 public:
     static constexpr int kShowAfterMs = 150;
 
-    ProgressScope(StatusBarControl &statusBar, Runtime &runtime, int showAfterMs = kShowAfterMs);
+    // Waits the delay set for every command (kShowAfterMs unless changed).
+    ProgressScope(StatusBarControl &statusBar, Runtime &runtime);
+    ProgressScope(StatusBarControl &statusBar, Runtime &runtime, int showAfterMs);
+
+    // The delay of the scopes made without one of their own. A test sets 0,
+    // so that a command over a small list shows every report it makes, with
+    // no waiting and no timing.
+    static int defaultShowAfterMs();
+    static void setDefaultShowAfterMs(int ms);
     ~ProgressScope() override;
     ProgressScope(const ProgressScope &) = delete;
     ProgressScope &operator=(const ProgressScope &) = delete;

@@ -200,46 +200,53 @@ QString GridAccessible::cornerName()
 
 bool GridAccessible::selectRow(int row)
 {
-    FlexGrid *g = grid();
+    const FlexGrid *g = grid();
     const int r = row + g->FixedRows();
     if (row < 0 || r >= g->Rows() || columnCount() == 0)
         return false;
-    g->setRow(r);
-    g->setCol(g->FixedCols());
-    g->setRowSel(r);
-    g->setColSel(g->Cols() - 1);
+    selectBlock(r, g->FixedCols(), r, g->Cols() - 1);
     return true;
 }
 
 bool GridAccessible::selectColumn(int column)
 {
-    FlexGrid *g = grid();
+    const FlexGrid *g = grid();
     const int c = column + g->FixedCols();
     if (column < 0 || c >= g->Cols() || rowCount() == 0)
         return false;
-    g->setCol(c);
-    g->setRow(g->FixedRows());
-    g->setColSel(c);
-    g->setRowSel(g->Rows() - 1);
+    selectBlock(g->FixedRows(), c, g->Rows() - 1, c);
     return true;
 }
 
 bool GridAccessible::unselectRow(int row)
 {
-    if (!isRowSelected(row))
+    return collapseSelection(isRowSelected(row));
+}
+
+bool GridAccessible::unselectColumn(int column)
+{
+    return collapseSelection(isColumnSelected(column));
+}
+
+// A row or column the block holds, unselected, leaves the cursor's cell
+// alone selected; one it does not hold is no change.
+bool GridAccessible::collapseSelection(bool lineSelected)
+{
+    if (!lineSelected)
         return false;
     grid()->setRowSel(grid()->Row());
     grid()->setColSel(grid()->Col());
     return true;
 }
 
-bool GridAccessible::unselectColumn(int column)
+// The cursor on (row, col) and the block from there to (rowSel, colSel).
+void GridAccessible::selectBlock(int row, int col, int rowSel, int colSel)
 {
-    if (!isColumnSelected(column))
-        return false;
-    grid()->setRowSel(grid()->Row());
-    grid()->setColSel(grid()->Col());
-    return true;
+    FlexGrid *g = grid();
+    g->setRow(row);
+    g->setCol(col);
+    g->setRowSel(rowSel);
+    g->setColSel(colSel);
 }
 
 FlexGrid *GridAccessible::grid() const

@@ -84,6 +84,8 @@ private:
         int top, bottom, left, right;
     };
     Block selectionBlock() const;
+    void selectBlock(int row, int col, int rowSel, int colSel);
+    bool collapseSelection(bool lineSelected);
     void dropCells();
 
     mutable QHash<qint64, QAccessible::Id> m_cells;

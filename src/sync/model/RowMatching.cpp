@@ -58,9 +58,29 @@ RowMatching matchRows(const std::vector<ContactCells> &rows, const std::vector<S
             openRows.push_back(r);
         }
     }
+    // Rows an undone sync step gave their cells back.
+    QHash<QByteArray, std::deque<int>> byHashBeforeStep;
+    for (int e = 0; e < int(entries.size()); ++e)
+        if (m.rowOfEntry[e] < 0 && entries[e].undone && !entries[e].cellsBeforeStep.isEmpty())
+            byHashBeforeStep[entries[e].cellsBeforeStep].push_back(e);
+    if (!byHashBeforeStep.isEmpty()) {
+        std::erase_if(openRows, [&](int r) {
+            auto it = byHashBeforeStep.find(cellsHash(rows[r]));
+            if (it == byHashBeforeStep.end() || it->empty())
+                return false;
+            const int e = it->front();
+            it->pop_front();
+            m.entryOfRow[r] = e;
+            m.rowOfEntry[e] = r;
+            return true;
+        });
+    }
+    // A card whose row an undone sync step took out has no row to be
+    // edited into: only its own cells (a redo) bring it back.
     std::vector<int> openEntries;
     for (int e = 0; e < int(entries.size()); ++e)
-        if (m.rowOfEntry[e] < 0)
+        if (m.rowOfEntry[e] < 0
+            && !(entries[e].undone && entries[e].cellsBeforeStep.isEmpty() && !entries[e].goneFromServer))
             openEntries.push_back(e);
     if (openRows.empty() || openEntries.empty())
         return m;

@@ -8,7 +8,10 @@
 // column for an identity and its rows move (a sort, a delete above), so a
 // row is recognised by its texts:
 //  1. a row whose 21 cells hash as an entry's cells did at the last sync is
-//     that contact, unchanged (identical rows pair in their order);
+//     that contact, unchanged (identical rows pair in their order); then a
+//     row that reads as an undone sync step left it (SyncEntry::undone) is
+//     that step's contact, and a card whose row that step had added takes
+//     no other row;
 //  2. a remaining row whose family and given name equal those of exactly one
 //     remaining entry (and no other remaining row has that name) is that
 //     contact, edited;

@@ -302,9 +302,18 @@ void SyncEngine::finish()
         if (c.remote != PlannedContact::NoUpload)
             ++outcome.sent;
         switch (c.local) {
-        case PlannedContact::SetRow: outcome.setRows.emplace_back(c.row, c.cells); break;
-        case PlannedContact::AddRow: outcome.addRows.push_back(c.cells); break;
-        case PlannedContact::RemoveRow: outcome.removeRows.push_back(c.row); break;
+        case PlannedContact::SetRow:
+            outcome.setRows.emplace_back(c.row, c.cells);
+            outcome.setHrefs.push_back(c.href);
+            break;
+        case PlannedContact::AddRow:
+            outcome.addRows.push_back(c.cells);
+            outcome.addHrefs.push_back(c.href);
+            break;
+        case PlannedContact::RemoveRow:
+            outcome.removeRows.push_back(c.row);
+            outcome.removedEntries.push_back(c.entry >= 0 ? m_state.entries[c.entry] : SyncEntry());
+            break;
         case PlannedContact::NoChange: break;
         }
         if (c.local != PlannedContact::NoChange)
@@ -324,7 +333,18 @@ void SyncEngine::finish()
     }
     if (!rowsDropped)
         unapplied.token = m_token;
-    std::sort(outcome.removeRows.begin(), outcome.removeRows.end());
+    std::vector<size_t> byRow(outcome.removeRows.size());
+    for (size_t i = 0; i < byRow.size(); ++i)
+        byRow[i] = i;
+    std::sort(byRow.begin(), byRow.end(), [&](size_t a, size_t b) { return outcome.removeRows[a] < outcome.removeRows[b]; });
+    std::vector<int> rowsInOrder;
+    std::vector<SyncEntry> entriesInOrder;
+    for (size_t i : byRow) {
+        rowsInOrder.push_back(outcome.removeRows[i]);
+        entriesInOrder.push_back(std::move(outcome.removedEntries[i]));
+    }
+    outcome.removeRows = std::move(rowsInOrder);
+    outcome.removedEntries = std::move(entriesInOrder);
     state.lastCounts = {outcome.received, outcome.sent, outcome.conflicts};
     auto done = std::move(m_done);
     if (done)

@@ -36,6 +36,11 @@ struct SyncOutcome
     std::vector<std::pair<int, ContactCells>> setRows; // row (of the rows given) -> its new cells
     std::vector<int> removeRows;                       // ascending
     std::vector<ContactCells> addRows;                 // appended in this order
+    // The card of each of setRows and of addRows, in their order: what an
+    // Undo of the step that makes these changes takes back from the list.
+    std::vector<QString> setHrefs;
+    std::vector<QString> addHrefs;
+    std::vector<SyncEntry> removedEntries; // the last sync's entry of each of removeRows
     SyncState state;
     // The state to save instead when the list cannot take the row changes
     // (it changed while the sync ran): what was done on the server is

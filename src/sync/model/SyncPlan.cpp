@@ -44,7 +44,10 @@ public:
             known.insert(key);
             const int s = serverByKey.value(key, -1);
             const bool serverChanged = s >= 0 && m_server.changed[s].etag != m_entries[e].etag;
-            entry(e, match.rowOfEntry[e], serverChanged ? s : -1, m_server.removed.contains(key));
+            // A card gone from the server before an undo put its row back is
+            // gone still, unless a card stands at its place again.
+            const bool removed = m_server.removed.contains(key) || (m_entries[e].goneFromServer && !serverChanged);
+            entry(e, match.rowOfEntry[e], serverChanged ? s : -1, removed);
         }
         // New cards, and new rows that are the same contact as one of them.
         QHash<QByteArray, std::vector<int>> newCardsByHash;
@@ -142,7 +145,18 @@ private:
     {
         const SyncEntry &entry = m_entries[e];
         const bool here = row >= 0;
-        const bool changedHere = here && m_rows[row] != entry.cells;
+        // A row an undone sync step gave its old cells back was not edited here.
+        const bool asBeforeUndoneStep = here && entry.undone && !entry.cellsBeforeStep.isEmpty()
+            && cellsHash(m_rows[row]) == entry.cellsBeforeStep;
+        const bool changedHere = here && m_rows[row] != entry.cells && !asBeforeUndoneStep;
+        if (!here && entry.undone && !removed) {
+            // Undo took back the step that brought the card into the list,
+            // not a wish to delete it: it comes back from the server.
+            PlannedContact c = s >= 0 ? fromServer(s, e) : kept(e, -1);
+            c.local = PlannedContact::AddRow;
+            add(c);
+            return;
+        }
         if (!here) {
             if (removed) {
                 PlannedContact c = kept(e, -1);
@@ -242,6 +256,8 @@ private:
             c.remote = PlannedContact::Put;
             c.card = edited(entry.card, entry.cells, m_rows[row], entry.uid);
             c.cells = m_rows[row];
+        } else if (m_rows[row] != entry.cells) {
+            c.local = PlannedContact::SetRow; // the card's cells back, as the undone step had set them
         }
         add(c);
     }

@@ -82,8 +82,11 @@ struct SyncPlan
 // plan built with no answers leaves them Ask, and leaves those contacts
 // untouched on both sides). A new row whose cells equal a new card's is that
 // card (a first sync of a list and a book that were filled from the same
-// contacts makes no duplicates). `newHref` names a new card's path from its
-// UID.
+// contacts makes no duplicates). A contact whose sync step the list's Undo
+// took back (SyncEntry::undone) and that is missing, or reads as before that
+// step, comes back from the server: neither is a change made here; a row
+// that undo put back after its card was gone from the server goes again.
+// `newHref` names a new card's path from its UID.
 struct SyncPlanInput
 {
     const std::vector<ContactCells> *rows = nullptr;

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr quint32 kMagic = 0x464E5331; // "FNS1"
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2; // 2: the marks of sync steps undone in the list
+constexpr quint32 kVersionWithoutUndoneMarks = 1;
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -90,7 +91,7 @@ bool SyncState::read(const QString &listFile, bool withEntries, QString *error)
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0;
     in >> magic >> version;
-    if (magic != kMagic || version != kVersion) {
+    if (magic != kMagic || (version != kVersion && version != kVersionWithoutUndoneMarks)) {
         *error = QStringLiteral("同步记录 %1 不是这个程序能读的格式").arg(file.fileName());
         return false;
     }
@@ -108,6 +109,8 @@ bool SyncState::read(const QString &listFile, bool withEntries, QString *error)
         for (QString &cell : e.cells)
             in >> cell;
         in >> e.card;
+        if (version >= kVersion)
+            in >> e.undone >> e.cellsBeforeStep >> e.goneFromServer;
         e.hash = cellsHash(e.cells);
         entries.push_back(std::move(e));
     }
@@ -133,7 +136,7 @@ bool SyncState::save(const QString &listFile, QString *error) const
         out << e.href << e.etag << e.uid;
         for (const QString &cell : e.cells)
             out << cell;
-        out << e.card;
+        out << e.card << e.undone << e.cellsBeforeStep << e.goneFromServer;
     }
     return writeOwnerOnly(pathFor(listFile), bytes, error);
 }

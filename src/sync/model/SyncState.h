@@ -19,6 +19,19 @@ struct SyncEntry
     ContactCells cells; // the row's 21 cells at the last sync
     QByteArray hash;    // cellsHash(cells)
     QByteArray card;    // the card as the server had it, so an upload keeps what has no column
+    // Undo went back over the sync step that put this card into the list or
+    // gave its row the card's cells: the row is gone again, or reads as it
+    // did before the step (`cellsBeforeStep`, the hash of those cells; empty
+    // when the step added the row). Neither is a change made here: the next
+    // sync brings the card back from the server instead of deleting it there
+    // or sending the old cells.
+    bool undone = false;
+    QByteArray cellsBeforeStep;
+    // With `undone`: the step had taken the row out because the card was gone
+    // from the server, and the undo put it back. The entry stands for a card
+    // no more; the row is still that contact, and the next sync takes it out
+    // again instead of sending it as a new card.
+    bool goneFromServer = false;
 };
 
 // Where a list syncs to. The password is not here: it lives in the desktop's
