@@ -11,6 +11,8 @@
 #include "files/format/VCardFormat.h"
 #include "files/format/XlsxFormat.h"
 
+#include <QFileInfo>
+
 namespace {
 
 using benchmark::State;
@@ -40,9 +42,14 @@ void exportFile(State &state, BenchSession &session, Transfer kind, int rows)
     qint64 bytes = 0;
     for (auto _ : state) {
         startCold(state);
-        const QByteArray file = exported(kind, contacts);
-        writeTransferFile(path, file);
-        bytes = file.size();
+        if (kind == Transfer::VCard) {
+            writeVCardFile(path, contacts); // as the export command writes it
+            bytes = QFileInfo(path).size();
+        } else {
+            const QByteArray file = exported(kind, contacts);
+            writeTransferFile(path, file);
+            bytes = file.size();
+        }
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.SetItemsProcessed(state.iterations() * rows);
@@ -117,6 +124,26 @@ void wideHeader(State &state, int columns)
     state.SetItemsProcessed(state.iterations() * columns);
 }
 
+// One card of `numbers` phone numbers (TEL lines of every kind, one in
+// eight a repeat): each number after the first of its kind goes to 备注
+// once, the repeats found without a scan, so four times the numbers take
+// about four times as long.
+void manyPhones(State &state, int numbers)
+{
+    static const char *const kinds[] = {"TEL;TYPE=CELL:", "TEL:", "TEL;TYPE=WORK:", "TEL;TYPE=FAX:"};
+    QByteArray bytes = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Many phones\r\n";
+    for (int i = 0; i < numbers; ++i) {
+        const qint64 number = 13'800'000'000LL + (i % 8 == 7 ? i / 2 : i);
+        bytes += kinds[i % 4] + QByteArray::number(number) + "\r\n";
+    }
+    bytes += "END:VCARD\r\n";
+    for (auto _ : state) {
+        const VCardRead read = readVCards(bytes);
+        benchmark::DoNotOptimize(read.rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * numbers);
+}
+
 } // namespace
 
 void registerTransferBenchmarks(BenchSession &session, FloorReport &report)
@@ -145,6 +172,12 @@ void registerTransferBenchmarks(BenchSession &session, FloorReport &report)
     }
     report.compare("Header of 40000 columns", "WideHeader/40000", {"WideHeader/10000"},
                    "a header of 10000 (linear: about 4)");
+    for (const int numbers : {10'000, 40'000}) {
+        const std::string figure = "Crafted/vCardPhones/" + std::to_string(numbers / 1000) + "k";
+        addBenchmark(figure, [numbers](State &state) { manyPhones(state, numbers); })->Unit(benchmark::kMillisecond);
+    }
+    report.compare("vCard of 40000 phone numbers", "Crafted/vCardPhones/40k", {"Crafted/vCardPhones/10k"},
+                   "a card of 10000 (linear: about 4)");
     for (const int rows : session.sizes()) {
         for (const Transfer kind : {Transfer::VCard, Transfer::HeaderCsv}) {
             const std::string suffix = std::string(" ") + label(kind) + " " + sizeLabel(rows);

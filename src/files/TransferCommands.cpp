@@ -288,13 +288,16 @@ void TransferCommands::exportContacts()
         [&] {
             passFileStep(FileStep::Write);
             const ProgressScope progress(m_statusBar, m_runtime);
+            // vCards are written as they are made, piece by piece.
+            if (kind != u"csv" && kind != u"xlsx") {
+                writeVCardFile(path, rows);
+                return;
+            }
             QByteArray bytes;
             {
                 // Making the text takes most of an export; writing it the rest.
                 const ProgressPart making(0, 80);
-                bytes = kind == u"csv"    ? writeHeaderCsv(rows)
-                    : kind == u"xlsx" ? writeXlsx(rows, widths)
-                                      : writeVCards(rows);
+                bytes = kind == u"csv" ? writeHeaderCsv(rows) : writeXlsx(rows, widths);
             }
             const ProgressPart writing(80, 100);
             writeTransferFile(path, bytes);

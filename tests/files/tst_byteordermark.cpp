@@ -56,10 +56,10 @@ private Q_SLOTS:
         for (const char separator : {',', '\t'}) {
             const QByteArray kind = separator == ',' ? "CSV" : "TAB";
             QTest::addRow("%s, small, from the file", kind.constData()) << 3 << separator << Path{};
-            QTest::addRow("%s, small, from memory", kind.constData()) << 3 << separator << Path{false};
-            QTest::addRow("%s, in pieces on threads", kind.constData()) << 2000 << separator << Path{true, 4096, 4};
-            QTest::addRow("%s, in pieces, one thread", kind.constData()) << 2000 << separator << Path{true, 4096, 1};
-            QTest::addRow("%s, in pieces from memory", kind.constData()) << 2000 << separator << Path{false, 4096, 4};
+            QTest::addRow("%s, small, from memory", kind.constData()) << 3 << separator << Path{.fromFile = false};
+            QTest::addRow("%s, in pieces on threads", kind.constData()) << 2000 << separator << Path{.pieceBytes = 4096, .threads = 4};
+            QTest::addRow("%s, in pieces, one thread", kind.constData()) << 2000 << separator << Path{.pieceBytes = 4096, .threads = 1};
+            QTest::addRow("%s, in pieces from memory", kind.constData()) << 2000 << separator << Path{.fromFile = false, .pieceBytes = 4096, .threads = 4};
             QTest::addRow("%s, UTF-8 chosen", kind.constData()) << 3 << separator << Path{true, 0, 0, ContactEncoding::Utf8};
             QTest::addRow("%s, UTF-8 chosen, in pieces", kind.constData())
                 << 2000 << separator << Path{true, 4096, 4, ContactEncoding::Utf8};

@@ -202,6 +202,9 @@ private Q_SLOTS:
         QSignalSpy unavailable(&store, &RecoveryStore::unavailable);
         if (!atStart) {
             QVERIFY(store.isActive());
+            // The writer is still tidying the new folder: a removal racing it
+            // could leave a file behind.
+            store.flush();
             QVERIFY(QDir(store.path()).removeRecursively());
         }
         grid.setTextMatrix(1, 1, QStringLiteral("照样改"));

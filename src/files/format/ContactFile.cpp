@@ -405,6 +405,12 @@ void writeFileBytes(const QString &path, QByteArrayView bytes)
     });
 }
 
+void writeFilePieces(const QString &path, qsizetype pieceCount, int threads,
+                     const std::function<void(qsizetype, QByteArray &)> &fillPiece)
+{
+    asFileJob(path, [&] { writePieces(path, pieceCount, threads, fillPiece); });
+}
+
 void writeTabFile(const QString &path, std::span<const PackedRow> rows, int fieldsPerRecord,
                   const ContactWriteOptions &options)
 {

@@ -50,6 +50,12 @@ void writeCsvFile(const QString &path, std::span<const PackedRow> rows, int fiel
 // Writes `bytes` as they are to `path`, judged, followed through links and
 // replaced whole exactly as writeCsvFile does: for files in other formats.
 void writeFileBytes(const QString &path, QByteArrayView bytes);
+// The same for bytes made in pieces: fillPiece(i, buffer) puts the bytes of
+// piece i into `buffer` (any size; it holds an older piece's bytes) on the
+// engine's workers, at most `threads` at once (0: every one), while the
+// pieces before it are written, in order, as a save writes its own.
+void writeFilePieces(const QString &path, qsizetype pieceCount, int threads,
+                     const std::function<void(qsizetype, QByteArray &)> &fillPiece);
 
 // Test seam: the conversion step of a save. `encodePiece` turns one piece of
 // a save's text into bytes (encodeContactPiece; it runs on worker threads,

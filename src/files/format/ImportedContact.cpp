@@ -47,7 +47,9 @@ bool ImportedContact::hasContent() const
 
 PackedRow ImportedContact::take() const
 {
-    PackedRowBuilder builder;
+    // One builder a thread, its buffers kept from contact to contact.
+    thread_local PackedRowBuilder builder;
+    builder.clear();
     for (int field = 0; field < ContactField::Count; ++field) {
         if (field == ContactField::Notes && !m_notes.isEmpty()) {
             QStringList notes = m_notes;

@@ -1,6 +1,7 @@
 #include "files/format/TransferText.h"
 
 #include "files/format/ContactFile.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/TextCodec.h"
 
@@ -10,7 +11,12 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +29,43 @@ QString valueFromUtf8(QByteArrayView bytes)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+// A large file is read in pieces at their offsets on every core, as a
+// contact file is opened: one thread alone takes a few hundred milliseconds
+// for the half gigabyte of a million cards. False when the file did not give
+// the bytes its size promised (it changed, or is no plain file): it is then
+// read from its start in order.
+bool readInPieces(QFile &file, qint64 size, QByteArray &bytes)
+{
+    constexpr qint64 kPiece = 4 << 20;
+    if (size < 2 * kPiece || parallelThreads() <= 1)
+        return false;
+    const int descriptor = file.handle();
+    if (descriptor < 0)
+        return false;
+    bytes = QByteArray(size, Qt::Uninitialized);
+    char *const out = bytes.data();
+    std::atomic<bool> whole{true};
+    forEachInParallel(qsizetype((size + kPiece - 1) / kPiece), [&](qsizetype k) {
+        qint64 at = k * kPiece;
+        const qint64 end = std::min(size, at + kPiece);
+        while (at < end && whole.load(std::memory_order_relaxed)) {
+            const ssize_t got = ::pread(descriptor, out + at, size_t(end - at), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                whole = false;
+                return;
+            }
+            at += got;
+        }
+    });
+    char more = 0;
+    if (whole && ::pread(descriptor, &more, 1, off_t(size)) == 0)
+        return true; // and the file did not grow meanwhile
+    bytes = {};
+    return false;
 }
 
 } // namespace
@@ -43,28 +86,66 @@ QByteArray readTransferFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw failure(QStringLiteral("无法打开文件（%1）").arg(file.errorString()), file.errorString());
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!readInPieces(file, info.size(), bytes))
+        bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw failure(QStringLiteral("读取文件出错（%1）").arg(file.errorString()), file.errorString());
     return bytes;
 }
 
-void writeTransferFile(const QString &path, const QByteArray &bytes)
+namespace {
+
+// Something a piece's maker ran out of memory for: not the file's failure,
+// and reported as running out of memory, as where the bytes are made whole
+// before the file is written.
+struct PieceOutOfMemory
+{};
+
+// A transfer file written by `write`, its failures in the export's words.
+template<typename Write>
+void writeTransfer(const QString &path, Write write)
 {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
         throw ProgramError(ProgramError::FileError, QStringLiteral("不是普通文件"),
                            QDir::toNativeSeparators(path) + QLatin1Char('\n') + qt_error_string(EISDIR));
     try {
-        writeFileBytes(path, bytes);
+        write();
     } catch (const ProgramError &error) {
         throw ProgramError(ProgramError::FileError, QStringLiteral("写入文件出错（%1）").arg(error.message()),
                            error.detail());
+    } catch (const PieceOutOfMemory &) {
+        throw std::bad_alloc();
     }
+}
+
+} // namespace
+
+void writeTransferFile(const QString &path, const QByteArray &bytes)
+{
+    writeTransfer(path, [&] { writeFileBytes(path, bytes); });
+}
+
+void writeTransferPieces(const QString &path, qsizetype pieceCount, int threads,
+                         const std::function<void(qsizetype, QByteArray &)> &fillPiece)
+{
+    writeTransfer(path, [&] {
+        writeFilePieces(path, pieceCount, threads, [&](qsizetype i, QByteArray &buffer) {
+            try {
+                fillPiece(i, buffer);
+            } catch (const std::bad_alloc &) {
+                throw PieceOutOfMemory();
+            }
+        });
+    });
 }
 
 QString decodeCharset(QByteArrayView bytes, QByteArrayView charset)
 {
+    // The name nearly every value of a vCard import comes with.
+    if (charset == "UTF-8")
+        return valueFromUtf8(bytes);
     QByteArray name = charset.toByteArray().trimmed().toUpper();
     if (name == "GBK" || name == "GB2312" || name == "CP936" || name == "GB_2312-80")
         name = "GB18030";
@@ -91,13 +172,16 @@ QByteArray utf8WithBom(const QString &text)
 
 QByteArray joinedBytes(const std::vector<QByteArray> &parts)
 {
-    qsizetype size = 0;
-    for (const QByteArray &part : parts)
-        size += part.size();
-    QByteArray all;
-    all.reserve(size);
-    for (const QByteArray &part : parts)
-        all += part;
+    std::vector<qsizetype> at(parts.size() + 1, 0);
+    for (size_t p = 0; p < parts.size(); ++p)
+        at[p + 1] = at[p] + parts[p].size();
+    QByteArray all(at.back(), Qt::Uninitialized);
+    // Hundreds of megabytes of an export: copied (and their pages first
+    // touched) on every core.
+    char *const out = all.data();
+    forEachInParallel(qsizetype(parts.size()), [&](qsizetype p) {
+        std::memcpy(out + at[size_t(p)], parts[size_t(p)].constData(), size_t(parts[size_t(p)].size()));
+    });
     return all;
 }
 

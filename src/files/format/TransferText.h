@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // Bytes of import and export files on disk, and their text.
@@ -16,6 +17,12 @@
 // temporary file that replaces the target only once complete.
 QByteArray readTransferFile(const QString &path);
 void writeTransferFile(const QString &path, const QByteArray &bytes);
+// The same for a file made in pieces: fillPiece(i, buffer) puts the bytes of
+// piece i into `buffer` on the engine's workers, at most `threads` at once
+// (0: every one), while the pieces before it are written, in order. Running
+// out of memory there is std::bad_alloc, as where the bytes are made first.
+void writeTransferPieces(const QString &path, qsizetype pieceCount, int threads,
+                         const std::function<void(qsizetype, QByteArray &)> &fillPiece);
 
 // Text in the character set a vCard property names ("UTF-8", "GB18030",
 // "GBK", "GB2312", "BIG5", ...). With no name, or a name no decoder knows, the

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 using namespace ContactField;
@@ -99,16 +101,110 @@ QString phoneticLabel(const QByteArray &name)
     return QStringLiteral("读音 (%1)").arg(QString::fromLatin1(name.mid(11)));
 }
 
+// The properties a card is read by, found by one look-up of the name
+// instead of a comparison with each.
+enum class Property {
+    Other,
+    Version,
+    N,
+    Nickname,
+    XEpocsecondname,
+    XFonaroFamilyName,
+    XFonaroGivenName,
+    Fn,
+    Title,
+    Role,
+    Org,
+    Tel,
+    Email,
+    Adr,
+    Label,
+    Bday,
+    XFonaroBirthday,
+    Anniversary,
+    XAnniversary,
+    XAbdate,
+    XAbrelatednames,
+    Related,
+    Gender,
+    XGender,
+    XSocialprofile,
+    Url,
+    XQq,
+    Impp,
+    XAndroidCustom,
+    Note,
+    Categories,
+    Class,
+    XClass,
+    XFonaroPrivate,
+    XFonaroFqq,
+    XFonaroIdCard,
+    Uid,
+    Kind,
+    XAddressbookserverKind,
+    Member,
+    XAddressbookserverMember,
+};
+
+Property propertyOf(const QByteArray &name)
+{
+    static const QHash<QByteArray, Property> properties{
+        {QByteArrayLiteral("VERSION"), Property::Version},
+        {QByteArrayLiteral("N"), Property::N},
+        {QByteArrayLiteral("NICKNAME"), Property::Nickname},
+        {QByteArrayLiteral("X-EPOCSECONDNAME"), Property::XEpocsecondname},
+        {QByteArrayLiteral("X-FONARO-FAMILY-NAME"), Property::XFonaroFamilyName},
+        {QByteArrayLiteral("X-FONARO-GIVEN-NAME"), Property::XFonaroGivenName},
+        {QByteArrayLiteral("FN"), Property::Fn},
+        {QByteArrayLiteral("TITLE"), Property::Title},
+        {QByteArrayLiteral("ROLE"), Property::Role},
+        {QByteArrayLiteral("ORG"), Property::Org},
+        {QByteArrayLiteral("TEL"), Property::Tel},
+        {QByteArrayLiteral("EMAIL"), Property::Email},
+        {QByteArrayLiteral("ADR"), Property::Adr},
+        {QByteArrayLiteral("LABEL"), Property::Label},
+        {QByteArrayLiteral("BDAY"), Property::Bday},
+        {QByteArrayLiteral("X-FONARO-BIRTHDAY"), Property::XFonaroBirthday},
+        {QByteArrayLiteral("ANNIVERSARY"), Property::Anniversary},
+        {QByteArrayLiteral("X-ANNIVERSARY"), Property::XAnniversary},
+        {QByteArrayLiteral("X-ABDATE"), Property::XAbdate},
+        {QByteArrayLiteral("X-ABRELATEDNAMES"), Property::XAbrelatednames},
+        {QByteArrayLiteral("RELATED"), Property::Related},
+        {QByteArrayLiteral("GENDER"), Property::Gender},
+        {QByteArrayLiteral("X-GENDER"), Property::XGender},
+        {QByteArrayLiteral("X-SOCIALPROFILE"), Property::XSocialprofile},
+        {QByteArrayLiteral("URL"), Property::Url},
+        {QByteArrayLiteral("X-QQ"), Property::XQq},
+        {QByteArrayLiteral("IMPP"), Property::Impp},
+        {QByteArrayLiteral("X-ANDROID-CUSTOM"), Property::XAndroidCustom},
+        {QByteArrayLiteral("NOTE"), Property::Note},
+        {QByteArrayLiteral("CATEGORIES"), Property::Categories},
+        {QByteArrayLiteral("CLASS"), Property::Class},
+        {QByteArrayLiteral("X-CLASS"), Property::XClass},
+        {QByteArrayLiteral("X-FONARO-PRIVATE"), Property::XFonaroPrivate},
+        {QByteArrayLiteral("X-FONARO-FQQ"), Property::XFonaroFqq},
+        {QByteArrayLiteral("X-FONARO-ID-CARD"), Property::XFonaroIdCard},
+        {QByteArrayLiteral("UID"), Property::Uid},
+        {QByteArrayLiteral("KIND"), Property::Kind},
+        {QByteArrayLiteral("X-ADDRESSBOOKSERVER-KIND"), Property::XAddressbookserverKind},
+        {QByteArrayLiteral("MEMBER"), Property::Member},
+        {QByteArrayLiteral("X-ADDRESSBOOKSERVER-MEMBER"), Property::XAddressbookserverMember},
+    };
+    return properties.value(name, Property::Other);
+}
+
 class CardContact
 {
 public:
-    CardContact(const QByteArray &defaultCharset, const QHash<QByteArray, QString> &labels)
-        : m_defaultCharset(defaultCharset), m_labels(labels)
+    explicit CardContact(const QByteArray &defaultCharset) : m_defaultCharset(defaultCharset)
     {
     }
 
     void read(const VCardProperty &p);
     VCardCardRead finish();
+    // The labels of the grouped properties, once the card has given them all.
+    void setLabels(QHash<QByteArray, QString> labels) { m_labels = std::move(labels); }
 
 private:
     QString text(const VCardProperty &p) const;
@@ -127,7 +223,7 @@ private:
     }
 
     const QByteArray &m_defaultCharset;
-    const QHash<QByteArray, QString> &m_labels;
+    QHash<QByteArray, QString> m_labels;
     QByteArray m_version;
     ImportedContact m_contact;
     QString m_fullName;
@@ -161,12 +257,18 @@ void CardContact::read(const VCardProperty &p)
 {
     if (p.encoding == "B" || p.encoding == "BASE64")
         return;
-    const QString value = text(p);
     const QByteArray &n = p.name;
+    const Property kind = propertyOf(n);
     const QString label = labelOf(p);
-    if (n == "VERSION") {
-        m_version = p.value.trimmed();
-    } else if (n == "N") {
+    // A property nothing below reads (PRODID, REV, an unknown one without a
+    // label) is not even decoded.
+    if (kind == Property::Other && label.isEmpty() && !n.startsWith("X-PHONETIC-") && !imProperties().contains(n)
+        && !namedProperties().contains(n))
+        return;
+    const QString value = text(p);
+    if (kind == Property::Version) {
+        m_version = p.value.trimmed().toByteArray();
+    } else if (kind == Property::N) {
         const QStringList c = vCardComponents(value, u';');
         const QString given = joinedNonEmpty({c.value(1), c.value(2)}, u" ");
         if (!c.value(0).isEmpty() || !given.isEmpty()) {
@@ -179,85 +281,85 @@ void CardContact::read(const VCardProperty &p)
         // "Dr.", "Jr.": the list has no column for them.
         note(QStringLiteral("姓名前缀"), c.value(3));
         note(QStringLiteral("姓名后缀"), c.value(4));
-    } else if (n == "NICKNAME" || n == "X-EPOCSECONDNAME") {
+    } else if (kind == Property::Nickname || kind == Property::XEpocsecondname) {
         m_nicknames << vCardUnescaped(value);
-    } else if (n == "X-FONARO-FAMILY-NAME") {
+    } else if (kind == Property::XFonaroFamilyName) {
         m_ownFamily = vCardUnescaped(value);
         m_hasOwnName = true;
-    } else if (n == "X-FONARO-GIVEN-NAME") {
+    } else if (kind == Property::XFonaroGivenName) {
         m_ownGiven = vCardUnescaped(value);
         m_hasOwnName = true;
-    } else if (n == "FN") {
+    } else if (kind == Property::Fn) {
         if (m_fullName.isEmpty())
             m_fullName = vCardUnescaped(value);
-    } else if (n == "TITLE") {
+    } else if (kind == Property::Title) {
         m_contact.offer(JobTitle, vCardUnescaped(value));
-    } else if (n == "ROLE") {
+    } else if (kind == Property::Role) {
         note(QStringLiteral("角色"), vCardUnescaped(value));
-    } else if (n == "ORG") {
+    } else if (kind == Property::Org) {
         m_contact.offer(Employer, joinedNonEmpty(vCardComponents(value, u';'), u" "));
-    } else if (n == "TEL") {
+    } else if (kind == Property::Tel) {
         readTel(p, vCardUnescaped(value));
-    } else if (n == "EMAIL") {
+    } else if (kind == Property::Email) {
         m_contact.offer(Email, vCardUnescaped(value), label);
-    } else if (n == "ADR") {
+    } else if (kind == Property::Adr) {
         readAddress(vCardComponents(value, u';'));
-    } else if (n == "LABEL") {
+    } else if (kind == Property::Label) {
         if (m_label.isEmpty())
             m_label = vCardUnescaped(value).trimmed();
-    } else if (n == "BDAY") {
+    } else if (kind == Property::Bday) {
         m_contact.offer(Birthday, normalisedContactDate(vCardUnescaped(value)), QStringLiteral("生日"));
-    } else if (n == "X-FONARO-BIRTHDAY") {
+    } else if (kind == Property::XFonaroBirthday) {
         m_contact.set(Birthday, vCardUnescaped(value)); // the list's own text over its BDAY form
-    } else if (n == "ANNIVERSARY" || n == "X-ANNIVERSARY") {
+    } else if (kind == Property::Anniversary || kind == Property::XAnniversary) {
         note(QStringLiteral("纪念日"), normalisedContactDate(vCardUnescaped(value)));
-    } else if (n == "X-ABDATE") {
+    } else if (kind == Property::XAbdate) {
         note(label.isEmpty() ? QStringLiteral("日期") : label, normalisedContactDate(vCardUnescaped(value)));
-    } else if (n == "X-ABRELATEDNAMES") {
+    } else if (kind == Property::XAbrelatednames) {
         note(label.isEmpty() ? QStringLiteral("关系") : label, vCardUnescaped(value));
-    } else if (n == "RELATED") {
+    } else if (kind == Property::Related) {
         note(p.types.isEmpty() ? QStringLiteral("关系") : labelText(QString::fromLatin1(p.types.first())),
              vCardUnescaped(value));
-    } else if (n == "GENDER" || n == "X-GENDER") {
+    } else if (kind == Property::Gender || kind == Property::XGender) {
         note(QStringLiteral("性别"), genderText(value));
-    } else if (n == "X-SOCIALPROFILE") {
+    } else if (kind == Property::XSocialprofile) {
         const QString service = p.types.isEmpty() ? QString() : QString::fromLatin1(p.types.first()).toLower();
         note(service.isEmpty() ? QStringLiteral("社交资料") : QStringLiteral("社交资料 (%1)").arg(service),
              vCardUnescaped(value));
     } else if (n.startsWith("X-PHONETIC-")) {
         note(phoneticLabel(n), vCardUnescaped(value));
-    } else if (n == "URL") {
+    } else if (kind == Property::Url) {
         m_contact.offer(WebAddress, vCardUnescaped(value), label);
-    } else if (n == "X-QQ") {
+    } else if (kind == Property::XQq) {
         m_contact.offer(Qq, vCardUnescaped(value));
-    } else if (n == "IMPP") {
+    } else if (kind == Property::Impp) {
         readImpp(p, vCardUnescaped(value).trimmed());
     } else if (imProperties().contains(n)) {
         note(QStringLiteral("即时通讯 (%1)").arg(imProperties().value(n)), vCardUnescaped(value));
     } else if (const auto named = namedProperties().constFind(n); named != namedProperties().constEnd()) {
         const QString text = vCardUnescaped(value);
         note(QString::fromUtf16(named->label), named->date ? normalisedContactDate(text) : text);
-    } else if (n == "X-ANDROID-CUSTOM") {
+    } else if (kind == Property::XAndroidCustom) {
         readAndroidCustom(vCardComponents(value, u';'));
-    } else if (n == "NOTE") {
+    } else if (kind == Property::Note) {
         m_contact.offer(Notes, vCardUnescaped(value));
-    } else if (n == "CATEGORIES") {
+    } else if (kind == Property::Categories) {
         m_contact.offer(Category, vCardUnescaped(value));
-    } else if (n == "CLASS" || n == "X-CLASS") {
+    } else if (kind == Property::Class || kind == Property::XClass) {
         const QString level = vCardUnescaped(value).trimmed().toUpper();
         if ((level == u"PRIVATE" || level == u"CONFIDENTIAL") && m_contact.isEmpty(Private))
             m_contact.set(Private, QStringLiteral("私"));
-    } else if (n == "X-FONARO-PRIVATE") {
+    } else if (kind == Property::XFonaroPrivate) {
         m_contact.set(Private, vCardUnescaped(value));
-    } else if (n == "X-FONARO-FQQ") {
+    } else if (kind == Property::XFonaroFqq) {
         m_contact.offer(Fqq, vCardUnescaped(value));
-    } else if (n == "X-FONARO-ID-CARD") {
+    } else if (kind == Property::XFonaroIdCard) {
         m_contact.offer(IdCard, vCardUnescaped(value));
-    } else if (n == "UID") {
+    } else if (kind == Property::Uid) {
         m_read.uid = normalisedVCardUid(vCardUnescaped(value));
-    } else if (n == "KIND" || n == "X-ADDRESSBOOKSERVER-KIND") {
+    } else if (kind == Property::Kind || kind == Property::XAddressbookserverKind) {
         m_read.group = vCardUnescaped(value).trimmed().compare(QLatin1String("group"), Qt::CaseInsensitive) == 0;
-    } else if (n == "MEMBER" || n == "X-ADDRESSBOOKSERVER-MEMBER") {
+    } else if (kind == Property::Member || kind == Property::XAddressbookserverMember) {
         m_read.members << normalisedVCardUid(vCardUnescaped(value));
     } else if (!label.isEmpty() && n != "X-ABLABEL" && n.startsWith("X-")) {
         // A field the user made and named in the address book.
@@ -271,7 +373,9 @@ void CardContact::readTel(const VCardProperty &p, QString number)
     const bool uri = p.valueType == "URI" || m_version.startsWith('4');
     if (uri && number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
         number = number.mid(4);
-    const auto has = [&](const char *type) { return p.types.contains(QByteArray(type)); };
+    const auto has = [&](const char *type) {
+        return std::any_of(p.types.begin(), p.types.end(), [type](const QByteArray &t) { return t == type; });
+    };
     const QString label = labelOf(p);
     const QString lower = label.toLower();
     if (has("FAX") || lower.contains(u"fax") || label.contains(u"传真"))
@@ -418,6 +522,30 @@ QString normalisedVCardUid(const QString &uid)
     return id.toLower();
 }
 
+class VCardCardReader::Contact : public CardContact
+{
+public:
+    using CardContact::CardContact;
+};
+
+VCardCardReader::VCardCardReader(QByteArray defaultCharset)
+    : m_defaultCharset(std::move(defaultCharset)), m_contact(std::make_unique<Contact>(m_defaultCharset))
+{
+}
+
+VCardCardReader::~VCardCardReader() = default;
+
+// A property without a group has no label: it is read at once, while no
+// grouped one came before it (whose label may come later), so that the
+// properties are read in their order either way.
+void VCardCardReader::add(VCardProperty property)
+{
+    if (m_properties.empty() && property.group.isEmpty())
+        m_contact->read(property);
+    else
+        m_properties.emplace_back(std::move(property)).hold();
+}
+
 VCardCardRead VCardCardReader::finish()
 {
     // The labels first: item1.X-ABLabel names every item1 property.
@@ -426,8 +554,8 @@ VCardCardRead VCardCardReader::finish()
         if (p.name == "X-ABLABEL" && !p.group.isEmpty())
             labels.insert(p.group, vCardUnescaped(decodeCharset(p.value, p.charset.isEmpty() ? m_defaultCharset : p.charset)));
     }
-    CardContact contact(m_defaultCharset, labels);
+    m_contact->setLabels(std::move(labels));
     for (const VCardProperty &p : m_properties)
-        contact.read(p);
-    return contact.finish();
+        m_contact->read(p);
+    return m_contact->finish();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // What one card of a vCard file gives: a contact, or a group of contacts.
@@ -19,8 +20,8 @@ struct VCardCardRead
     QStringList members; // a group's MEMBER / X-ADDRESSBOOKSERVER-MEMBER, as UIDs
 };
 
-// Turns the properties of one card into a contact. The properties are kept
-// until the card ends, since an address book's label for a property
+// Turns the properties of one card into a contact. Grouped properties are
+// kept until the card ends, since an address book's label for a property
 // (item1.X-ABLabel) may come after it.
 //
 // What fits a column fills it; whatever else the card says about the person
@@ -30,14 +31,19 @@ struct VCardCardRead
 class VCardCardReader
 {
 public:
-    explicit VCardCardReader(QByteArray defaultCharset) : m_defaultCharset(std::move(defaultCharset)) {}
+    explicit VCardCardReader(QByteArray defaultCharset);
+    VCardCardReader(const VCardCardReader &) = delete;
+    VCardCardReader &operator=(const VCardCardReader &) = delete;
+    ~VCardCardReader();
 
-    void add(VCardProperty property) { m_properties.push_back(std::move(property)); }
+    void add(VCardProperty property);
     VCardCardRead finish();
 
 private:
+    class Contact;
     QByteArray m_defaultCharset;
-    std::vector<VCardProperty> m_properties;
+    std::vector<VCardProperty> m_properties; // from the first grouped one on
+    std::unique_ptr<Contact> m_contact;
 };
 
 // A UID or member reference as the groups match them.

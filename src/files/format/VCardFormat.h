@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,19 @@
 // so that an import never takes half a file.
 QByteArray writeVCards(std::span<const PackedRow> rows);
 
+// How the cards are cut into pieces for the threads. The bytes are the same
+// whatever the pieces; tests make them small.
+struct VCardWriteOptions
+{
+    std::size_t rowsPerPiece = 0; // 0: the transfer chunk (TransferText.h)
+    int threads = 0;              // the most at once, the calling one included; 0: every one
+};
+QByteArray writeVCards(std::span<const PackedRow> rows, const VCardWriteOptions &options);
+// The same bytes written to `path` as writeTransferFile (TransferText.h)
+// writes them, each piece written as soon as it and those before it are
+// made, so that the whole file is never held at once.
+void writeVCardFile(const QString &path, std::span<const PackedRow> rows, const VCardWriteOptions &options = {});
+
 struct VCardRead
 {
     std::vector<PackedRow> rows; // 21 cells each
@@ -39,3 +53,14 @@ struct VCardRead
 // The contacts of a vCard file. Throws ProgramError(FileError) saying in a
 // few words why the file cannot be imported (a card cut short, no card).
 VCardRead readVCards(const QByteArray &bytes);
+
+// How the bytes are cut into pieces at the cards' starts, each piece read on
+// a thread and the rows joined in order. The rows are the same whatever the
+// pieces; tests make them small, so that pieces end beside folded lines,
+// soft line breaks and groups.
+struct VCardReadOptions
+{
+    qsizetype pieceBytes = 0; // 0: chosen by the size and the threads
+    int threads = 0;          // the most at once, the calling one included; 0: every one
+};
+VCardRead readVCards(const QByteArray &bytes, const VCardReadOptions &options);

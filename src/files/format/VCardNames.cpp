@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 bool hasHanText(QStringView text)
@@ -30,6 +33,11 @@ QString rowText(const PackedRow &row)
         text += row.cell(field);
     }
     return text;
+}
+
+bool uidLess(const QUuid &a, const QUuid &b)
+{
+    return std::memcmp(&a, &b, sizeof(QUuid)) < 0;
 }
 
 } // namespace
@@ -56,7 +64,14 @@ std::vector<QUuid> contactUids(std::span<const PackedRow> rows)
         for (size_t r = begin; r < end; ++r)
             uids[r] = QUuid::createUuidV5(kContactNamespace, rowText(rows[r]));
     });
-    // A second row of the same text is another contact.
+    // A second row of the same text is another contact. Rows whose UIDs all
+    // differ (found sorted, on every core) keep them; otherwise each takes
+    // the first UID no row before it has.
+    std::vector<QUuid> sorted = uids;
+    parallelSort(sorted, uidLess, threadsFor(rows.size(), kTransferRowsPerChunk));
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return uids;
+    sorted = {};
     QSet<QUuid> seen;
     seen.reserve(qsizetype(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r) {

@@ -20,7 +20,15 @@ struct VCardProperty
     QByteArray charset;
     QByteArray valueType;    // VALUE=..., upper case
     QByteArray serviceType;  // X-SERVICE-TYPE=... (an instant-messaging service), as written
-    QByteArray value;        // raw, still encoded
+    QByteArrayView value;    // raw, still encoded: in the line it was read from, or in `held`
+    QByteArray held;
+
+    // Keeps the value past its line, which the reader reuses for the next.
+    void hold()
+    {
+        held = value.toByteArray();
+        value = held;
+    }
 };
 
 // False when the line has no name and value.
@@ -40,5 +48,6 @@ QByteArray quotedPrintableDecoded(QByteArrayView value);
 // (nowhere when there is none) and unescaped (\n \N \\ \, \; \:).
 QStringList vCardComponents(QStringView value, std::optional<char16_t> separator);
 QString vCardUnescaped(QStringView value);
+QString vCardUnescaped(const QString &value);
 
 QString joinedNonEmpty(const QStringList &parts, QStringView separator);

@@ -5,15 +5,19 @@
 #include "files/format/TransferText.h"
 #include "files/format/VCardCard.h"
 #include "files/format/VCardProperty.h"
-#include "platform/core/ParallelWork.h"
+#include "files/format/VCardPieces.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextCodec.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
-#include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -37,6 +41,7 @@ public:
     {
         QByteArrayView first;
         do {
+            m_lineStart = m_at;
             if (!nextPhysical(first))
                 return false;
         } while (first.isEmpty());
@@ -65,6 +70,10 @@ public:
         return true;
     }
 
+    // Where the line last given starts, and where the next one is looked for.
+    qsizetype lineStart() const { return m_lineStart; }
+    qsizetype position() const { return m_at; }
+
 private:
     bool peekPhysical(QByteArrayView &line) const
     {
@@ -77,9 +86,13 @@ private:
     {
         if (at >= m_bytes.size())
             return false;
-        qsizetype end = at;
-        while (end < m_bytes.size() && m_bytes[end] != '\r' && m_bytes[end] != '\n')
-            ++end;
+        // The first CR or LF, found by the library's fast search for each.
+        const char *const data = m_bytes.data();
+        const qsizetype size = m_bytes.size();
+        const void *lf = std::memchr(data + at, '\n', size_t(size - at));
+        qsizetype end = lf ? static_cast<const char *>(lf) - data : size;
+        if (const void *cr = std::memchr(data + at, '\r', size_t(end - at)))
+            end = static_cast<const char *>(cr) - data;
         line = m_bytes.sliced(at, end - at);
         if (end < m_bytes.size() && m_bytes[end] == '\r' && end + 1 < m_bytes.size() && m_bytes[end + 1] == '\n')
             ++end;
@@ -89,23 +102,21 @@ private:
 
     QByteArrayView m_bytes;
     qsizetype m_at = 0;
+    qsizetype m_lineStart = 0;
     QByteArray m_joined;
 };
 
 // UTF-8 throughout, judged on the unfolded text: a writer that folds by
-// octets may cut a character in two.
+// octets may cut a character in two. Judged piece by piece: a piece starts
+// and ends at a line end, which no character spans.
 bool isUtf8Throughout(QByteArrayView bytes)
 {
-    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = whole.decode(bytes);
-    if (!whole.hasError())
+    if (bytes.isValidUtf8())
         return true;
     LogicalLines lines(bytes);
     QByteArrayView line;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     while (lines.next(line)) {
-        const QString lineText = utf8.decode(line);
-        if (utf8.hasError())
+        if (!line.isValidUtf8())
             return false;
     }
     return true;
@@ -113,25 +124,43 @@ bool isUtf8Throughout(QByteArrayView bytes)
 
 bool isCardMark(const VCardProperty &p, const char *name)
 {
-    return p.name == name && p.value.trimmed().toUpper() == "VCARD";
+    return p.name == name && QByteArrayView(p.value).trimmed().compare("VCARD", Qt::CaseInsensitive) == 0;
+}
+
+// Where a row's card lies and a check-sum of its UID: enough to find the
+// members of a group without keeping a million UIDs as text. A row whose
+// check-sum matches a member's has its card read again for the UID itself.
+struct CardPlace
+{
+    qsizetype begin = 0; // in the bytes of the whole file
+    qsizetype end = 0;
+    size_t uidSum = 0; // 0: no UID
+};
+
+size_t uidSum(const QString &uid)
+{
+    return uid.isEmpty() ? 0 : (qHash(uid) | 1);
 }
 
 // The cards of a run of bytes read from its start, outside any card.
 struct CardsRead
 {
     std::vector<PackedRow> rows;
-    std::vector<QString> uids; // one a row: its UID, for the groups
+    std::vector<CardPlace> places; // one a row
+    std::vector<QString> uids;     // one a row, when asked for
     std::vector<VCardCardRead> groups;
     int cards = 0; // BEGIN marks met outside any card
     int depth = 0; // cards still open at the end
 };
 
-CardsRead readCards(QByteArrayView bytes, const QByteArray &defaultCharset)
+// `offset`: where the bytes lie in the whole file.
+CardsRead readCards(QByteArrayView bytes, qsizetype offset, const QByteArray &defaultCharset, bool keepUids = false)
 {
     CardsRead result;
     std::optional<VCardCardReader> card;
     LogicalLines lines(bytes);
     QByteArrayView line;
+    qsizetype cardBegin = 0;
     while (lines.next(line)) {
         VCardProperty property;
         if (!parseVCardProperty(line, property))
@@ -139,6 +168,7 @@ CardsRead readCards(QByteArrayView bytes, const QByteArray &defaultCharset)
         if (isCardMark(property, "BEGIN")) {
             if (result.depth++ == 0) {
                 card.emplace(defaultCharset);
+                cardBegin = lines.lineStart();
                 ++result.cards;
             }
             continue;
@@ -153,7 +183,9 @@ CardsRead readCards(QByteArrayView bytes, const QByteArray &defaultCharset)
                     result.groups.push_back(std::move(read));
                 } else if (!read.row.isNull()) {
                     result.rows.push_back(std::move(read.row));
-                    result.uids.push_back(std::move(read.uid));
+                    result.places.push_back({offset + cardBegin, offset + lines.position(), uidSum(read.uid)});
+                    if (keepUids)
+                        result.uids.push_back(std::move(read.uid));
                 }
             }
             continue;
@@ -164,8 +196,12 @@ CardsRead readCards(QByteArrayView bytes, const QByteArray &defaultCharset)
     return result;
 }
 
-// Bytes of a file per run read on one thread.
-constexpr qsizetype kCardRunBytes = qsizetype(1) << 20;
+// Pieces many enough per thread that the threads finish together, not so
+// small that handing them over costs more than it spreads (as the contact
+// file's reader chooses them).
+constexpr qsizetype kSmallestPiece = 192 << 10;
+constexpr qsizetype kLargestPiece = 1 << 20;
+constexpr int kPiecesPerThread = 32;
 
 // Where a run of cards may start, at or after `from`: a line that is just
 // BEGIN:VCARD, after an LF, the line before not ending in "=" (a
@@ -192,23 +228,59 @@ qsizetype cardRunStart(QByteArrayView bytes, qsizetype from)
 }
 
 // Members of a group in the same file get the group's name in 分类项, after
-// any category they have.
-void addGroupNames(std::vector<PackedRow> &rows, const std::vector<QString> &uids, const std::vector<VCardCardRead> &groups)
+// any category they have. A member is the first row with its UID.
+void addGroupNames(QByteArrayView bytes, const QByteArray &defaultCharset, std::vector<PackedRow> &rows,
+                   const std::vector<CardPlace> &places, const std::vector<VCardCardRead> &groups)
 {
     if (groups.empty())
         return;
-    QHash<QString, size_t> byUid;
-    for (size_t r = 0; r < uids.size() && r < rows.size(); ++r) {
-        if (!uids[r].isEmpty() && !byUid.contains(uids[r]))
-            byUid.insert(uids[r], r);
+    QSet<size_t> memberSums;
+    for (const VCardCardRead &group : groups) {
+        for (const QString &member : group.members)
+            memberSums.insert(uidSum(member));
     }
+    // The rows that may be members, by check-sum, each in order.
+    QHash<size_t, QList<size_t>> candidates;
+    for (size_t r = 0; r < places.size() && r < rows.size(); ++r) {
+        if (places[r].uidSum != 0 && memberSums.contains(places[r].uidSum))
+            candidates[places[r].uidSum].append(r);
+    }
+    QHash<size_t, QString> uidOf; // the candidates' UIDs, read again
+    const auto rowUid = [&](size_t r) {
+        const auto known = uidOf.constFind(r);
+        if (known != uidOf.constEnd())
+            return *known;
+        const CardPlace &place = places[r];
+        const CardsRead again
+            = readCards(bytes.sliced(place.begin, place.end - place.begin), place.begin, defaultCharset, true);
+        const QString uid = again.uids.empty() ? QString() : again.uids.front();
+        uidOf.insert(r, uid);
+        return uid;
+    };
+    QHash<QString, std::optional<size_t>> byUid; // the members found, or none
+    const auto memberRow = [&](const QString &member) -> std::optional<size_t> {
+        const auto found = byUid.constFind(member);
+        if (found != byUid.constEnd())
+            return *found;
+        std::optional<size_t> row;
+        for (const size_t r : candidates.value(uidSum(member))) {
+            if (rowUid(r) == member) {
+                row = r;
+                break;
+            }
+        }
+        byUid.insert(member, row);
+        return row;
+    };
     for (const VCardCardRead &group : groups) {
         const QString name = group.groupName.trimmed();
         if (name.isEmpty())
             continue;
         for (const QString &member : group.members) {
-            const auto found = byUid.constFind(member);
-            if (found == byUid.constEnd())
+            if (member.isEmpty())
+                continue;
+            const std::optional<size_t> found = memberRow(member);
+            if (!found)
                 continue;
             PackedRow &row = rows[*found];
             const QString category = row.cell(ContactField::Category).toString();
@@ -222,59 +294,76 @@ void addGroupNames(std::vector<PackedRow> &rows, const std::vector<QString> &uid
 
 } // namespace
 
-VCardRead readVCards(const QByteArray &input)
+VCardRead readVCards(const QByteArray &input, const VCardReadOptions &options)
 {
-    QByteArray bytes = input;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        bytes = decodeContactFile(bytes).toUtf8();
-    else if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.mid(3);
-    const QByteArray defaultCharset = isUtf8Throughout(bytes) ? QByteArray("UTF-8") : QByteArray("GB18030");
+    QByteArray decoded; // a UTF-16 file, as UTF-8
+    QByteArrayView bytes = input;
+    if (input.startsWith("\xFF\xFE") || input.startsWith("\xFE\xFF")) {
+        decoded = decodeContactFile(input).toUtf8();
+        bytes = decoded;
+    } else if (input.startsWith("\xEF\xBB\xBF")) {
+        bytes = bytes.sliced(3);
+    }
+    const int threads = options.threads > 0 ? options.threads : parallelThreads();
+    const qsizetype pieceBytes = options.pieceBytes > 0
+        ? options.pieceBytes
+        : std::clamp<qsizetype>(bytes.size() / (kPiecesPerThread * threads), kSmallestPiece, kLargestPiece);
 
-    // Runs of whole cards read on every core; should a run end inside a card
-    // (a card within a card, or a mark line inside a value), the file is read
-    // again in one piece.
+    // Pieces of whole cards, each read on a thread; should a piece end
+    // inside a card (a card within a card, or a mark line inside a value),
+    // the file is read again in one piece.
     std::vector<qsizetype> starts{0};
     while (starts.back() < bytes.size())
-        starts.push_back(cardRunStart(bytes, starts.back() + kCardRunBytes));
-    const qsizetype runs = qsizetype(starts.size()) - 1;
-    std::vector<CardsRead> read(size_t(std::max<qsizetype>(runs, 1)));
-    if (runs > 1) {
-        forEachInWaves(
-                runs, threadsFor(size_t(runs), 1),
-                [&](qsizetype r) {
-                    const qsizetype begin = starts[size_t(r)];
-                    read[size_t(r)] = readCards(QByteArrayView(bytes).sliced(begin, starts[size_t(r) + 1] - begin),
-                                                defaultCharset);
-                },
-                [&](qsizetype done) { reportProgress(starts[size_t(done)], bytes.size()); });
+        starts.push_back(cardRunStart(bytes, starts.back() + pieceBytes));
+    const size_t pieces = starts.size() - 1;
+    const auto piece = [&](size_t k) { return bytes.sliced(starts[k], starts[k + 1] - starts[k]); };
+
+    std::unique_ptr<std::atomic<bool>[]> utf8(new std::atomic<bool>[std::max<size_t>(pieces, 1)]);
+    forEachPieceInOrder(pieces, threads, [&](size_t k) { utf8[k] = isUtf8Throughout(piece(k)); }, [](size_t) {});
+    const bool allUtf8 = std::all_of(utf8.get(), utf8.get() + pieces, [](const std::atomic<bool> &b) { return b.load(); });
+    const QByteArray defaultCharset = allUtf8 ? QByteArray("UTF-8") : QByteArray("GB18030");
+
+    std::vector<CardsRead> read(std::max<size_t>(pieces, 1));
+    if (pieces > 1) {
+        forEachPieceInOrder(
+                pieces, threads, [&](size_t k) { read[k] = readCards(piece(k), starts[k], defaultCharset); },
+                [&](size_t done) { reportProgress(starts[done], bytes.size()); });
     }
-    const bool runsHold = runs > 1 && std::all_of(read.begin(), read.end() - 1, [](const CardsRead &r) {
+    const bool piecesHold = pieces > 1 && std::all_of(read.begin(), read.end() - 1, [](const CardsRead &r) {
         return r.depth == 0;
     });
-    if (!runsHold) {
-        read.assign(1, readCards(bytes, defaultCharset));
+    if (!piecesHold) {
+        read.assign(1, readCards(bytes, 0, defaultCharset));
         reportProgress(bytes.size(), bytes.size());
     }
 
     int cards = 0;
     std::vector<std::vector<PackedRow>> parts;
-    std::vector<QString> uids;
+    std::vector<CardPlace> places;
     std::vector<VCardCardRead> groups;
     parts.reserve(read.size());
     for (CardsRead &r : read) {
         cards += r.cards;
         parts.push_back(std::move(r.rows));
-        uids.insert(uids.end(), std::make_move_iterator(r.uids.begin()), std::make_move_iterator(r.uids.end()));
         groups.insert(groups.end(), std::make_move_iterator(r.groups.begin()), std::make_move_iterator(r.groups.end()));
     }
     if (read.back().depth > 0)
         throw ProgramError(ProgramError::FileError, QStringLiteral("第 %1 张名片不完整（缺少 END:VCARD）").arg(cards));
     if (cards == 0)
         throw ProgramError(ProgramError::FileError, QStringLiteral("文件中没有名片（BEGIN:VCARD）"));
+    if (!groups.empty()) {
+        for (CardsRead &r : read)
+            places.insert(places.end(), r.places.begin(), r.places.end());
+    }
+    read.clear();
     VCardRead result;
     result.rows = joinedRows(std::move(parts));
     result.groups = int(groups.size());
-    addGroupNames(result.rows, uids, groups);
+    addGroupNames(bytes, defaultCharset, result.rows, places, groups);
     return result;
+}
+
+VCardRead readVCards(const QByteArray &input)
+{
+    return readVCards(input, VCardReadOptions{});
 }

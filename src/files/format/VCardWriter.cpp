@@ -3,10 +3,11 @@
 #include "files/format/PersonName.h"
 #include "files/format/ContactFields.h"
 #include "files/format/TransferText.h"
-#include "platform/core/ParallelWork.h"
+#include "files/format/VCardPieces.h"
 #include "platform/core/Progress.h"
 
 #include "files/format/ContactDate.h"
+#include "files/format/VCardFolding.h"
 #include "files/format/VCardNames.h"
 
 #include <QUuid>
@@ -16,90 +17,107 @@
 
 namespace {
 
-constexpr qsizetype kMaxLineOctets = 75;
+// How a text goes into a property value.
+// Room a card's bytes are given at first: most cards of a contact list
+// take 300 to 600 octets.
+constexpr qsizetype kCardBytesGuess = 512;
 
-QString escaped(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-        case u'\\': out += u"\\\\"; break;
-        case u',': out += u"\\,"; break;
-        case u';': out += u"\\;"; break;
-        case u'\r':
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            out += u"\\n";
-            break;
-        case u'\n': out += u"\\n"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+enum class Escaping {
+    Text, // \\ \, \; and \n for a line break (CR LF, a lone CR or LF)
+    List, // the same, the commas kept as the separators of a category list
+    None, // as it is
+};
 
-// A category list keeps its commas as the separators between categories.
-QString escapedList(QStringView text)
-{
-    return escaped(text).replace(QStringLiteral("\\,"), QStringLiteral(","));
-}
-
-// A URL is no text: it is written as it is, unless a backslash or a line
-// break in it would read back otherwise.
-QString uriValue(QStringView text)
-{
-    if (text.contains(u'\\') || text.contains(u'\r') || text.contains(u'\n'))
-        return escaped(text);
-    return text.toString();
-}
-
-// Appends `line` and CR LF, folded so that no physical line passes 75 octets
-// and no UTF-8 sequence is cut.
-void appendFolded(QByteArray &out, const QString &line)
-{
-    const QByteArray bytes = line.toUtf8();
-    qsizetype at = 0;
-    qsizetype room = kMaxLineOctets;
-    while (bytes.size() - at > room) {
-        qsizetype cut = at + room;
-        while (cut > at && (quint8(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        out += QByteArrayView(bytes).sliced(at, cut - at);
-        out += "\r\n ";
-        at = cut;
-        room = kMaxLineOctets - 1;
-    }
-    out += QByteArrayView(bytes).sliced(at);
-    out += "\r\n";
-}
-
-class CardWriter
+// One card's lines, formatted straight into the output's bytes as UTF-8:
+// each line is appended whole and folded in place only when it is long.
+class CardBytes
 {
 public:
-    CardWriter(QByteArray &out, const PackedRow &row) : m_out(out), m_row(row) {}
+    explicit CardBytes(QByteArray &out) : m_out(out) {}
 
-    QStringView cell(int field) const { return m_row.cell(field); }
+    void begin() { m_start = m_out.size(); }
+    void ascii(QLatin1StringView text) { m_out.append(text.data(), text.size()); }
+    void ascii(char c) { m_out.append(c); }
+    void text(QStringView text, Escaping escaping = Escaping::Text);
+    void end() { foldVCardLineInPlace(m_out, m_start); }
 
-    void line(const QString &text) { appendFolded(m_out, text); }
-    // A text property, written only when its field holds text.
-    void text(const char *property, int field)
+    void line(QLatin1StringView text)
     {
-        if (!cell(field).isEmpty())
-            line(QLatin1String(property) + QLatin1Char(':') + escaped(cell(field)));
+        begin();
+        ascii(text);
+        end();
     }
-    // Text properties one after the other, each as text() writes it.
-    void texts(std::initializer_list<std::pair<const char *, int>> properties)
+    void line(QLatin1StringView property, QStringView value, Escaping escaping = Escaping::Text)
     {
-        for (const auto &[property, field] : properties)
-            text(property, field);
+        begin();
+        ascii(property);
+        text(value, escaping);
+        end();
     }
 
 private:
     QByteArray &m_out;
-    const PackedRow &m_row;
+    qsizetype m_start = 0;
 };
+
+// UTF-8 as QString::toUtf8 writes it (a surrogate without its pair becomes
+// "?"), escaped on the way.
+void CardBytes::text(QStringView text, Escaping escaping)
+{
+    const qsizetype old = m_out.size();
+    m_out.resize(old + text.size() * 3); // the most a unit (or an escape) takes
+    char *const begin = m_out.data() + old;
+    char *at = begin;
+    const char16_t *in = text.utf16();
+    const char16_t *const stop = in + text.size();
+    while (in < stop) {
+        const char16_t c = *in++;
+        if (c < 0x80) {
+            if (escaping != Escaping::None) {
+                switch (c) {
+                case u'\\': *at++ = '\\'; *at++ = '\\'; continue;
+                case u';': *at++ = '\\'; *at++ = ';'; continue;
+                case u',':
+                    if (escaping == Escaping::Text)
+                        *at++ = '\\';
+                    *at++ = ',';
+                    continue;
+                case u'\r':
+                    if (in < stop && *in == u'\n')
+                        ++in;
+                    *at++ = '\\'; *at++ = 'n';
+                    continue;
+                case u'\n': *at++ = '\\'; *at++ = 'n'; continue;
+                default: break;
+                }
+            }
+            *at++ = char(c);
+        } else if (c < 0x800) {
+            *at++ = char(0xC0 | (c >> 6));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *at++ = char(0xE0 | (c >> 12));
+            *at++ = char(0x80 | ((c >> 6) & 0x3F));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && in < stop && QChar::isLowSurrogate(*in)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *in++);
+            *at++ = char(0xF0 | (u >> 18));
+            *at++ = char(0x80 | ((u >> 12) & 0x3F));
+            *at++ = char(0x80 | ((u >> 6) & 0x3F));
+            *at++ = char(0x80 | (u & 0x3F));
+        } else {
+            *at++ = '?';
+        }
+    }
+    m_out.truncate(old + (at - begin));
+}
+
+// A URL is no text: it is written as it is, unless a backslash or a line
+// break in it would read back otherwise.
+Escaping uriEscaping(QStringView text)
+{
+    return text.contains(u'\\') || text.contains(u'\r') || text.contains(u'\n') ? Escaping::Text : Escaping::None;
+}
 
 // FN must hold something (address books drop or refuse a card without
 // it): the name, else the company, else the first number or e-mail address,
@@ -122,86 +140,172 @@ QString displayNameOf(const PackedRow &row, const CardName &name)
     return QStringLiteral("?");
 }
 
+void appendUid(CardBytes &card, const QUuid &uid)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    char text[36];
+    int at = 0;
+    const auto hex = [&](quint64 value, int digits) {
+        for (int d = digits - 1; d >= 0; --d)
+            text[at++] = kHex[(value >> (4 * d)) & 0xF];
+    };
+    hex(uid.data1, 8);
+    text[at++] = '-';
+    hex(uid.data2, 4);
+    text[at++] = '-';
+    hex(uid.data3, 4);
+    text[at++] = '-';
+    hex(uid.data4[0], 2);
+    hex(uid.data4[1], 2);
+    text[at++] = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(uid.data4[i], 2);
+    card.begin();
+    card.ascii(QLatin1StringView("UID:urn:uuid:"));
+    card.ascii(QLatin1StringView(text, at));
+    card.end();
+}
+
 void appendCard(QByteArray &out, const PackedRow &row, const QUuid &uid)
 {
     using namespace ContactField;
-    CardWriter card(out, row);
-    card.line(QStringLiteral("BEGIN:VCARD"));
-    card.line(QStringLiteral("VERSION:3.0"));
-    static const QString prodId = QStringLiteral("PRODID:-//Kontavo//Fonaro %1.%2.%3//ZH")
-                                      .arg(FONARO_VERSION_MAJOR)
-                                      .arg(FONARO_VERSION_MINOR)
-                                      .arg(FONARO_VERSION_PATCH);
-    card.line(prodId);
-    card.line(QStringLiteral("UID:") + uid.toString(QUuid::WithoutBraces).prepend(QStringLiteral("urn:uuid:")));
-    const CardName name = cardNameOf(card.cell(FamilyName), card.cell(GivenName));
-    card.line(QStringLiteral("N:") + escaped(name.family) + QLatin1Char(';') + escaped(name.given) + QStringLiteral(";;;"));
-    card.line(QStringLiteral("FN:") + escaped(displayNameOf(row, name)));
+    QStringView cells[Count];
+    row.cells(cells, Count);
+    CardBytes card(out);
+    // A text property, written only when its field holds text.
+    const auto text = [&](QLatin1StringView property, int field) {
+        if (!cells[field].isEmpty())
+            card.line(property, cells[field]);
+    };
+    card.line(QLatin1StringView("BEGIN:VCARD"));
+    card.line(QLatin1StringView("VERSION:3.0"));
+    static const QByteArray prodId = QStringLiteral("PRODID:-//Kontavo//Fonaro %1.%2.%3//ZH")
+                                             .arg(FONARO_VERSION_MAJOR)
+                                             .arg(FONARO_VERSION_MINOR)
+                                             .arg(FONARO_VERSION_PATCH)
+                                             .toLatin1();
+    card.line(QLatin1StringView(prodId));
+    appendUid(card, uid);
+    const CardName name = cardNameOf(cells[FamilyName], cells[GivenName]);
+    card.begin();
+    card.ascii(QLatin1StringView("N:"));
+    card.text(name.family);
+    card.ascii(';');
+    card.text(name.given);
+    card.ascii(QLatin1StringView(";;;"));
+    card.end();
+    card.line(QLatin1StringView("FN:"), displayNameOf(row, name));
     if (!name.nickname.isEmpty())
-        card.line(QStringLiteral("NICKNAME:") + escaped(name.nickname));
+        card.line(QLatin1StringView("NICKNAME:"), name.nickname);
     // The cells as the list holds them, where N does not; with no name at
     // all, an empty one says that FN is no name to read back.
     if (name.display.isEmpty()) {
-        card.line(QStringLiteral("X-FONARO-FAMILY-NAME:"));
-    } else if (name.family != card.cell(FamilyName) || name.given != card.cell(GivenName)) {
-        card.text("X-FONARO-FAMILY-NAME", FamilyName);
-        card.text("X-FONARO-GIVEN-NAME", GivenName);
+        card.line(QLatin1StringView("X-FONARO-FAMILY-NAME:"));
+    } else if (name.family != cells[FamilyName] || name.given != cells[GivenName]) {
+        text(QLatin1StringView("X-FONARO-FAMILY-NAME:"), FamilyName);
+        text(QLatin1StringView("X-FONARO-GIVEN-NAME:"), GivenName);
     }
-    card.texts({
-        {"TITLE", JobTitle},
-        {"ORG", Employer},
-        {"TEL;TYPE=WORK,VOICE", WorkPhone},
-        {"TEL;TYPE=HOME,VOICE", HomePhone},
-        {"TEL;TYPE=CELL", Mobile},
-        {"EMAIL;TYPE=INTERNET", Email},
-    });
-    const bool hasAddress = !card.cell(Street).isEmpty() || !card.cell(City).isEmpty() || !card.cell(Province).isEmpty()
-        || !card.cell(PostalCode).isEmpty() || !card.cell(Country).isEmpty();
+    text(QLatin1StringView("TITLE:"), JobTitle);
+    text(QLatin1StringView("ORG:"), Employer);
+    text(QLatin1StringView("TEL;TYPE=WORK,VOICE:"), WorkPhone);
+    text(QLatin1StringView("TEL;TYPE=HOME,VOICE:"), HomePhone);
+    text(QLatin1StringView("TEL;TYPE=CELL:"), Mobile);
+    text(QLatin1StringView("EMAIL;TYPE=INTERNET:"), Email);
+    const bool hasAddress = !cells[Street].isEmpty() || !cells[City].isEmpty() || !cells[Province].isEmpty()
+        || !cells[PostalCode].isEmpty() || !cells[Country].isEmpty();
     if (hasAddress) {
-        QString adr = QStringLiteral("ADR:;;");
+        card.begin();
+        card.ascii(QLatin1StringView("ADR:;;"));
         for (int field : {Street, City, Province, PostalCode, Country}) {
             if (field != Street)
-                adr += QLatin1Char(';');
-            adr += escaped(card.cell(field));
+                card.ascii(';');
+            card.text(cells[field]);
         }
-        card.line(adr);
+        card.end();
     }
     // vCard 3.0 knows only whole dates: BDAY:1980-02-29. Any other text (a
     // birthday without a year among them) travels as the list holds it.
-    if (!card.cell(Birthday).isEmpty()) {
-        const QString date = normalisedContactDate(card.cell(Birthday));
+    if (!cells[Birthday].isEmpty()) {
+        const QString date = normalisedContactDate(cells[Birthday]);
         if (isFullIsoDate(date))
-            card.line(QStringLiteral("BDAY:") + date);
-        if (date != card.cell(Birthday) || !isFullIsoDate(date))
-            card.text("X-FONARO-BIRTHDAY", Birthday);
+            card.line(QLatin1StringView("BDAY:"), date, Escaping::None);
+        if (date != cells[Birthday] || !isFullIsoDate(date))
+            text(QLatin1StringView("X-FONARO-BIRTHDAY:"), Birthday);
     }
-    if (!card.cell(WebAddress).isEmpty())
-        card.line(QStringLiteral("URL:") + uriValue(card.cell(WebAddress)));
-    card.texts({
-        {"X-QQ", Qq},
-        {"X-FONARO-FQQ", Fqq},
-        {"X-FONARO-ID-CARD", IdCard},
-        {"NOTE", Notes},
-    });
-    if (!card.cell(Category).isEmpty())
-        card.line(QStringLiteral("CATEGORIES:") + escapedList(card.cell(Category)));
-    if (!card.cell(Private).isEmpty()) {
-        card.line(QStringLiteral("CLASS:PRIVATE"));
-        if (card.cell(Private) != u"私")
-            card.text("X-FONARO-PRIVATE", Private);
+    if (!cells[WebAddress].isEmpty())
+        card.line(QLatin1StringView("URL:"), cells[WebAddress], uriEscaping(cells[WebAddress]));
+    text(QLatin1StringView("X-QQ:"), Qq);
+    text(QLatin1StringView("X-FONARO-FQQ:"), Fqq);
+    text(QLatin1StringView("X-FONARO-ID-CARD:"), IdCard);
+    text(QLatin1StringView("NOTE:"), Notes);
+    if (!cells[Category].isEmpty())
+        card.line(QLatin1StringView("CATEGORIES:"), cells[Category], Escaping::List);
+    if (!cells[Private].isEmpty()) {
+        card.line(QLatin1StringView("CLASS:PRIVATE"));
+        if (cells[Private] != u"私")
+            text(QLatin1StringView("X-FONARO-PRIVATE:"), Private);
     }
-    card.line(QStringLiteral("END:VCARD"));
+    card.line(QLatin1StringView("END:VCARD"));
 }
 
 } // namespace
 
+namespace {
+
+// The rows of an export cut into pieces, and what makes a piece's bytes.
+class CardPieces
+{
+public:
+    CardPieces(std::span<const PackedRow> rows, const VCardWriteOptions &options)
+        : m_rows(rows), m_uids(contactUids(rows)),
+          m_count((rows.size() + perPiece(options) - 1) / perPiece(options))
+    {
+    }
+
+    size_t count() const { return m_count; }
+    size_t rowsBefore(size_t piece) const { return m_count == 0 ? 0 : m_rows.size() * piece / m_count; }
+
+    void format(size_t piece, QByteArray &out) const
+    {
+        const size_t begin = rowsBefore(piece);
+        const size_t end = rowsBefore(piece + 1);
+        out.resize(0); // its memory kept for this piece
+        out.reserve(qsizetype(end - begin) * kCardBytesGuess);
+        for (size_t r = begin; r < end; ++r)
+            appendCard(out, m_rows[r], m_uids[r]);
+    }
+
+private:
+    static size_t perPiece(const VCardWriteOptions &options)
+    {
+        return options.rowsPerPiece > 0 ? options.rowsPerPiece : kTransferRowsPerChunk;
+    }
+
+    std::span<const PackedRow> m_rows;
+    std::vector<QUuid> m_uids;
+    size_t m_count;
+};
+
+} // namespace
+
+QByteArray writeVCards(std::span<const PackedRow> rows, const VCardWriteOptions &options)
+{
+    const CardPieces pieces(rows, options);
+    std::vector<QByteArray> parts(pieces.count());
+    forEachPieceInOrder(
+            pieces.count(), options.threads, [&](size_t k) { pieces.format(k, parts[k]); },
+            [&](size_t done) { reportProgress(qint64(pieces.rowsBefore(done)), qint64(rows.size())); });
+    return joinedBytes(parts);
+}
+
 QByteArray writeVCards(std::span<const PackedRow> rows)
 {
-    const std::vector<QUuid> uids = contactUids(rows);
-    std::vector<QByteArray> parts(rows.size() / kTransferRowsPerChunk + 1); // room for every chunk
-    parts.resize(size_t(forEachChunk(rows.size(), kTransferRowsPerChunk, [&](qsizetype c, size_t begin, size_t end) {
-        for (size_t r = begin; r < end; ++r)
-            appendCard(parts[size_t(c)], rows[r], uids[r]);
-    })));
-    return joinedBytes(parts);
+    return writeVCards(rows, VCardWriteOptions{});
+}
+
+void writeVCardFile(const QString &path, std::span<const PackedRow> rows, const VCardWriteOptions &options)
+{
+    const CardPieces pieces(rows, options);
+    writeTransferPieces(path, qsizetype(pieces.count()), options.threads,
+                        [&](qsizetype k, QByteArray &buffer) { pieces.format(size_t(k), buffer); });
 }

@@ -1,8 +1,8 @@
 #include "sync/model/CardProperties.h"
 
-namespace {
+#include "files/format/VCardFolding.h"
 
-constexpr qsizetype kMaxLineOctets = 75;
+namespace {
 
 // Splits a value at the separators `sep` that no backslash escapes.
 QStringList splitUnescaped(QStringView value, QChar sep)
@@ -23,25 +23,6 @@ QStringList splitUnescaped(QStringView value, QChar sep)
     }
     parts.append(current);
     return parts;
-}
-
-void appendFolded(QByteArray &out, const QString &line)
-{
-    const QByteArray bytes = line.toUtf8();
-    qsizetype at = 0;
-    qsizetype room = kMaxLineOctets;
-    while (bytes.size() - at > room) {
-        qsizetype cut = at + room;
-        // Never between the octets of one UTF-8 character.
-        while (cut > at + 1 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        out += QByteArrayView(bytes).sliced(at, cut - at);
-        out += "\r\n ";
-        at = cut;
-        room = kMaxLineOctets - 1;
-    }
-    out += QByteArrayView(bytes).sliced(at);
-    out += "\r\n";
 }
 
 // One logical line: its unfolded text and its original octets.
@@ -184,7 +165,7 @@ QByteArray CardProperties::toBytes() const
         if (!p.params.isEmpty())
             line += QLatin1Char(';') + p.params;
         line += QLatin1Char(':') + p.value;
-        appendFolded(out, line);
+        appendFoldedVCardLine(out, line.toUtf8());
     }
     out += "END:VCARD\r\n";
     return out;
