@@ -6,6 +6,12 @@ int BenchRuntime::MsgBox(const QString &, int, const QString &, const QString &)
     return MsgBoxResult::Yes;
 }
 
+int BenchRuntime::Choose(const QString &, const QStringList &, int, int escapeButton, const QString &)
+{
+    ++m_boxes;
+    return escapeButton;
+}
+
 FileDialogAnswer BenchRuntime::ShowFileDialog(const FileDialogRequest &)
 {
     return {};

@@ -13,6 +13,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +61,12 @@ BenchSession::BenchSession(bool quick)
 {
     if (!m_dir.isValid())
         fail(QStringLiteral("no temporary folder: %1").arg(m_dir.errorString()));
+    // The window's recovery store lives in the temporary folder: the lists
+    // that windows of other runs (or of the user) left are not this run's to
+    // be asked about, and this run leaves none behind.
+    const QString state = m_dir.filePath(QStringLiteral("state"));
+    QDir().mkpath(state);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
 }
 
 BenchSession::~BenchSession()

@@ -85,6 +85,27 @@ void pasteAll(State &state, BenchSession &session, int rows)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// Every contact pasted into a list without contacts: every row is new, and
+// the step keeps them all.
+void pasteIntoNewList(State &state, BenchSession &session, int rows)
+{
+    session.loadGrid(rows);
+    selectAllContacts(session.grid());
+    session.form().editCommands->copy();
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.form().history->reset();
+        session.grid().setRows(1);
+        returnFreedMemory();
+        state.ResumeTiming();
+        session.form().editCommands->paste();
+    }
+    if (session.grid().Rows() != rows + 1)
+        state.SkipWithError("the paste did not give every contact");
+    session.form().history->reset();
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 void decodeFloor(State &state, BenchSession &session, int rows)
 {
     session.loadGrid(rows);
@@ -171,6 +192,7 @@ void registerEditBenchmarks(BenchSession &session, FloorReport &report)
         wholeList(addEditCase("Edit/CopyAll", rows, session, copyAll), rows);
         wholeList(addEditCase("Baseline/JoinCells", rows, session, joinCellsFloor), rows);
         wholeList(addEditCase("Edit/PasteAll", rows, session, pasteAll), rows);
+        wholeList(addEditCase("Edit/PasteIntoNewList", rows, session, pasteIntoNewList), rows);
         wholeList(addEditCase("Baseline/DecodeClipboard", rows, session, decodeFloor), rows);
         wholeList(addEditCase("Edit/UndoRedoSort", rows, session, undoRedoSort), rows);
         wholeList(addEditCase("Edit/SortByName", rows, session, sortByName), rows);
@@ -184,9 +206,13 @@ void registerEditBenchmarks(BenchSession &session, FloorReport &report)
         report.compare("Copy all contacts" + size, name("Edit/CopyAll", rows), {name("Baseline/JoinCells", rows)},
                        "the cell texts joined by Tab and CR LF");
         report.compare("  Copy vs TAB save" + size, name("Edit/CopyAll", rows), {"Save/tab/" + sizeLabel(rows)},
-                       "saving the same contacts as a TAB file (the clipboard text is the TAB text)");
+                       "saving the same contacts as a TAB file (goal: within 3x; the clipboard text is the TAB text)");
         report.compare("Paste all contacts" + size, name("Edit/PasteAll", rows),
                        {name("Baseline/DecodeClipboard", rows)}, "reading the clipboard text into field views");
+        report.compare("  Paste vs TAB open" + size, name("Edit/PasteAll", rows), {"Open/tab/" + sizeLabel(rows)},
+                       "opening the same contacts from a TAB file (goal: within 3x)");
+        report.compare("  Paste into a new list vs TAB open" + size, name("Edit/PasteIntoNewList", rows),
+                       {"Open/tab/" + sizeLabel(rows)}, "the same: every pasted row new, the step keeps them");
         report.compare("Undo + redo of a sort" + size, name("Edit/UndoRedoSort", rows),
                        {name("Edit/SortByName", rows)}, "the sort itself");
         report.compare("Undo + redo of a delete" + size, name("Edit/UndoRedoDelete", rows),

@@ -73,5 +73,5 @@ void registerFirstRoundBenchmark(BenchSession &session, FloorReport &report)
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
     report.compare("First open+sort+save, fresh process csv " + size, "Workflow/FirstOpenSortSave/csv/" + size,
-                   {"Workflow/OpenSortSave/csv/" + size}, "the same round, warm, in this process");
+                   {"Workflow/OpenSortSave/csv/" + size}, "the same round, warm, in this process (goal: within 1.5x)");
 }

@@ -189,9 +189,9 @@ void registerMemoryBenchmarks(BenchSession &session, FloorReport &report)
             ->Repetitions(1)
             ->ReportAggregatesOnly(false)
             ->Unit(benchmark::kMillisecond);
-    report.showCounter("Memory 1M: resident / text", name, "bytes_per_text_byte");
+    report.showCounter("Memory 1M: resident / text (goal 1.2)", name, "bytes_per_text_byte");
     report.showCounter("Memory 1M: heap in use / text", name, "heap_per_text_byte");
-    report.showCounter("Memory 1M: peak during open / text", name, "peak_per_text_byte");
+    report.showCounter("Memory 1M: peak during open / text (goal 1.3)", name, "peak_per_text_byte");
     report.showCounter("Memory 1M: resident MB", name, "resident_MB");
     report.showCounter("Memory 1M: UTF-16 cell text MB", name, "text_MB");
 

@@ -6,6 +6,7 @@
 
 #include "BenchSession.h"
 #include "FirstRound.h"
+#include "WindowStart.h"
 #include "Benchmarks.h"
 #include "FloorReport.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char **argv)
 
     // Our own options, taken out before Google Benchmark reads the rest:
     // --quick measures only the 100k list, --json FILE writes the summary;
-    // --first-round FILE SAVED is the child the first-round benchmark starts.
+    // --first-round FILE SAVED is the child the first-round benchmark starts,
+    // --window-start FILE STARTED_NS the one the window-start benchmark starts.
     bool quick = false;
     std::string jsonPath;
     int kept = 1;
@@ -43,6 +45,8 @@ int main(int argc, char **argv)
             jsonPath = argv[++i];
         else if (arg == "--first-round" && i + 2 < argc)
             return runFirstRound(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
+        else if (arg == "--window-start" && i + 2 < argc)
+            return runWindowStart(QString::fromLocal8Bit(argv[i + 1]), QByteArray(argv[i + 2]).toLongLong());
         else
             argv[kept++] = argv[i];
     }
@@ -59,6 +63,7 @@ int main(int argc, char **argv)
     registerMemoryBenchmarks(session, report);
     registerFileBenchmarks(session, report);
     registerFirstRoundBenchmark(session, report);
+    registerWindowStartBenchmark(session, report);
     registerGridBenchmarks(session, report);
     registerPaintBenchmarks(session, report);
     registerEditBenchmarks(session, report);

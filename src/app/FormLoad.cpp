@@ -5,6 +5,8 @@
 #include "platform/controls/StatusBarControl.h"
 #include "platform/controls/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/grid/model/GridSort.h"
+#include "platform/core/Parallel.h"
 
 #include <cmath>
 
@@ -86,4 +88,12 @@ void frmMain::Form_Load()
     fitWindowToScreen();
 
     StartupOpen();
+
+    // The first sort's collation loads on a worker while the user looks at
+    // the window (this also starts the thread engine's workers, which the
+    // first open would otherwise wait for). After the start-up open, so that
+    // it takes nothing from a list named on the command line; with one
+    // processor it would only make the start slower.
+    if (parallelThreads() > 1)
+        runDetached([] { prepareCollation(); });
 }

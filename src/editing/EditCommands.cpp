@@ -1,5 +1,6 @@
 #include "editing/EditCommands.h"
 
+#include "editing/BlockPaste.h"
 #include "editing/ClipboardCells.h"
 #include "editing/ListHistory.h"
 #include "editing/model/ClipboardText.h"
@@ -40,24 +41,6 @@ Block selectedBlock(const FlexGrid &grid)
     return b;
 }
 
-// `body` with the cells of columns left.. replaced by `fields` (as many as
-// fit before `lastCol`), every other cell as it was.
-PackedRow withFields(const PackedRow &body, int left, int lastCol, const std::vector<QStringView> &fields,
-                     PackedRowBuilder &builder)
-{
-    const int firstIndex = left - 1; // body cell i is column i + 1
-    const int fieldCount = std::min(int(fields.size()), lastCol - left + 1);
-    const int cells = std::max(body.cellCount(), firstIndex + fieldCount);
-    for (int i = 0; i < cells; ++i) {
-        const int f = i - firstIndex;
-        if (f >= 0 && f < fieldCount)
-            builder.append(fields[size_t(f)]);
-        else
-            builder.append(body.cell(i));
-    }
-    return builder.take();
-}
-
 } // namespace
 
 EditCommands::EditCommands(ContactList &list, TextBox &editor, ListHistory &history, StatusBarControl &statusBar,
@@ -94,7 +77,7 @@ void EditCommands::clearSelectedCells(const QString &text)
         if (!any)
             continue;
         change->touch(r);
-        grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, empties, builder));
+        grid->setBodyRow(r, rowWithFields(grid->bodyRow(r), b.left, b.right, empties, builder));
     }
     m_history.finishRowsChange(std::move(change));
 }
@@ -184,72 +167,44 @@ void EditCommands::paste()
         return;
     FlexGrid *grid = &m_list.grid();
     const int lastCol = grid->Cols() - 1;
-    Block b = selectedBlock(*grid);
-    auto change = m_history.beginRowsChange(QStringLiteral("粘贴"));
-    PackedRowBuilder builder;
-    int dropped = 0;
-
-    const GridSpot before = change->spotBefore;
-    // A paste that runs out of memory changes nothing: the rows it changed so
-    // far get their cells back and the cursor its place, and the failure goes
-    // on to the command's message (内存不足).
-    try {
-        QString value;
-        if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
-            // One value into a block fills the block.
+    const Block b = selectedBlock(*grid);
+    qint64 dropped = 0;
+    QString value;
+    if (!b.isEmpty() && (b.rows() > 1 || b.cols() > 1) && ClipboardText::isSingleValue(text, &value)) {
+        // One value into a block fills the block, which stays the selection.
+        auto change = m_history.beginRowsChange(QStringLiteral("粘贴"));
+        const GridSpot before = change->spotBefore;
+        // A paste that runs out of memory changes nothing: the rows it
+        // changed so far get their cells back and the cursor its place, and
+        // the failure goes on to the command's message (内存不足).
+        try {
+            PackedRowBuilder builder;
             const std::vector<QStringView> row(size_t(b.cols()), QStringView(value));
             for (int r = grid->nextShownRow(b.top); r <= b.bottom; r = grid->nextShownRow(r + 1)) {
                 change->touch(r);
-                grid->setBodyRow(r, withFields(grid->bodyRow(r), b.left, b.right, row, builder));
+                grid->setBodyRow(r, rowWithFields(grid->bodyRow(r), b.left, b.right, row, builder));
             }
-        } else {
-            // Field by field from the current cell on; rows the list lacks are
-            // appended, fields past the last column are dropped.
-            const int top = b.top;
-            const int left = b.left;
-            const int existing = grid->Rows();
-            std::vector<PackedRow> appended;
-            int widest = 0;
-            // Row by row over the shown contacts: a filter's hidden ones are
-            // passed over, never written.
-            int r = grid->nextShownRow(top);
-            int last = r;
-            ClipboardText::forEachRow(text, [&](const std::vector<QStringView> &fields) {
-                const int fit = std::min(int(fields.size()), lastCol - left + 1);
-                dropped += int(fields.size()) - fit;
-                widest = std::max(widest, fit);
-                last = r;
-                if (r < existing) {
-                    change->touch(r);
-                    grid->setBodyRow(r, withFields(grid->bodyRow(r), left, lastCol, fields, builder));
-                    r = grid->nextShownRow(r + 1);
-                } else {
-                    appended.push_back(withFields(PackedRow(), left, lastCol, fields, builder));
-                    ++r;
-                }
-                return true;
-            });
-            if (!appended.empty())
-                grid->appendPackedRows(std::move(appended), existing);
-            b = {top, left, last, left + std::max(widest, 1) - 1};
+            grid->setRow(b.top);
+            grid->setCol(b.left);
+            grid->setRowSel(b.bottom);
+            grid->setColSel(b.right);
+            grid->scrollCurrentCellIntoView();
+            m_list.showPosition();
+            m_history.finishRowsChange(std::move(change));
+        } catch (const std::bad_alloc &) {
+            if (change) // else the history has put the rows back
+                change->abandon();
+            grid->setRow(before.row);
+            grid->setCol(before.col);
+            grid->setRowSel(before.rowSel);
+            grid->setColSel(before.colSel);
+            m_list.showPosition();
+            throw;
         }
-        // The pasted block is the selection afterwards.
-        grid->setRow(b.top);
-        grid->setCol(b.left);
-        grid->setRowSel(b.bottom);
-        grid->setColSel(b.right);
-        grid->scrollCurrentCellIntoView();
-        m_list.showPosition();
-        m_history.finishRowsChange(std::move(change));
-    } catch (const std::bad_alloc &) {
-        if (change) // else the history has put the rows back
-            change->abandon();
-        grid->setRow(before.row);
-        grid->setCol(before.col);
-        grid->setRowSel(before.rowSel);
-        grid->setColSel(before.colSel);
-        m_list.showPosition();
-        throw;
+    } else {
+        // Field by field from the current cell on (BlockPaste); its failure
+        // goes on to the command's message too.
+        dropped = BlockPaste::paste(m_list, m_history, text, b.top, b.left).dropped;
     }
     if (dropped > 0)
         m_statusBar.setSimpleText(m_statusBar.SimpleText()

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -57,8 +59,9 @@ QString HeaderMappingDialog::targetText(int target)
     }
 }
 
-HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent)
-    : QDialog(parent), m_source(source)
+HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent,
+                                         ReadAgain readAgain)
+    : QDialog(parent), m_source(source), m_readAgain(std::move(readAgain))
 {
     setObjectName(QStringLiteral("HeaderMappingDialog"));
     setWindowTitle(QStringLiteral("导入 CSV 文件"));
@@ -121,7 +124,8 @@ HeaderMappingDialog::HeaderMappingDialog(HeaderCsvSource &source, const std::vec
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    m_guessed = guessHeaderMapping(source.table().titles);
+    // The caller's guess: a file of many columns is not guessed twice.
+    m_guessed = mapping;
     fill(mapping);
     connect(m_encoding, &QComboBox::currentIndexChanged, this, &HeaderMappingDialog::encodingChosen);
     fitToTable();
@@ -164,8 +168,17 @@ void HeaderMappingDialog::encodingChosen(int index)
 {
     const std::vector<int> chosen = mapping();
     const std::vector<int> guessedBefore = m_guessed;
-    m_source.setEncoding(TransferEncoding(m_encoding->itemData(index).toInt()));
-    std::vector<int> next = guessHeaderMapping(m_source.table().titles);
+    const auto encoding = TransferEncoding(m_encoding->itemData(index).toInt());
+    std::vector<int> next;
+    if (!m_readAgain) {
+        m_source.setEncoding(encoding);
+        next = guessHeaderMapping(m_source.table().titles);
+    } else if (!m_readAgain(m_source, encoding, next)) {
+        // The reading shown stays, and with it the encoding it was read in.
+        const QSignalBlocker quiet(m_encoding);
+        m_encoding->setCurrentIndex(std::max(0, m_encoding->findData(int(m_source.encoding()))));
+        return;
+    }
     m_guessed = next;
     // A column the user sent elsewhere keeps that choice, where the new
     // reading has the same columns.
@@ -195,15 +208,24 @@ void HeaderMappingDialog::fill(const std::vector<int> &mapping)
     m_table->clearContents();
     m_table->setRowCount(int(table.titles.size()));
     m_choices.clear();
-    const std::vector<int> choices = targets();
+    // One list of choices that every row's combo box shows: a file of ten
+    // thousand columns would otherwise build a quarter of a million items
+    // before the dialog appears.
+    if (!m_targets) {
+        m_targets = new QStandardItemModel(this);
+        for (int target : targets()) {
+            auto *item = new QStandardItem(targetText(target));
+            item->setData(target, Qt::UserRole);
+            m_targets->appendRow(item);
+        }
+    }
     for (int row = 0; row < table.titles.size(); ++row) {
         m_table->setItem(row, 0, new QTableWidgetItem(table.titles[row]));
         auto *combo = new QComboBox(m_table);
         combo->setObjectName(QStringLiteral("target%1").arg(row));
         combo->setFocusPolicy(Qt::NoFocus);
         combo->setAccessibleName(table.titles[row] + QStringLiteral(" 导入到"));
-        for (int target : choices)
-            combo->addItem(targetText(target), target);
+        combo->setModel(m_targets);
         const int current = size_t(row) < mapping.size() ? mapping[size_t(row)] : HeaderTarget::Note;
         combo->setCurrentIndex(std::max(0, combo->findData(current)));
         m_table->setCellWidget(row, 1, combo);
@@ -251,9 +273,10 @@ std::vector<int> HeaderMappingDialog::mapping() const
     return result;
 }
 
-bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping)
+bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping,
+                      HeaderMappingDialog::ReadAgain readAgain)
 {
-    HeaderMappingDialog dialog(source, mapping, parent);
+    HeaderMappingDialog dialog(source, mapping, parent, std::move(readAgain));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     mapping = dialog.mapping();

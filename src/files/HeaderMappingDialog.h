@@ -1,13 +1,17 @@
 #pragma once
 
+#include "files/format/TransferEncoding.h"
+
 #include <QDialog>
 
+#include <functional>
 #include <vector>
 
 class HeaderCsvSource;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStandardItemModel;
 class QTableWidget;
 
 // Before a CSV file with a header row is imported: the encoding it is read
@@ -23,7 +27,14 @@ class HeaderMappingDialog : public QDialog
     Q_OBJECT
 
 public:
-    HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent = nullptr);
+    // Reads `source` again in `encoding` and guesses its columns' targets
+    // into `guessed`; false leaves both as they were (the user cancelled).
+    using ReadAgain = std::function<bool(HeaderCsvSource &source, TransferEncoding encoding, std::vector<int> &guessed)>;
+
+    // `mapping` starts as the targets guessed for the reading `source`
+    // holds. Without `readAgain`, another encoding is read right here.
+    HeaderMappingDialog(HeaderCsvSource &source, const std::vector<int> &mapping, QWidget *parent = nullptr,
+                        ReadAgain readAgain = {});
 
     // One target per file column, as the combo boxes show them now.
     std::vector<int> mapping() const;
@@ -41,6 +52,7 @@ private:
     void fitToTable();
 
     HeaderCsvSource &m_source;
+    ReadAgain m_readAgain;
     QComboBox *m_encoding = nullptr;
     QLabel *m_intro = nullptr;
     QLabel *m_invalid = nullptr;
@@ -48,9 +60,11 @@ private:
     QTableWidget *m_table = nullptr;
     QPushButton *m_import = nullptr;
     std::vector<QComboBox *> m_choices;
+    QStandardItemModel *m_targets = nullptr; // the choices, one list every row's combo box shows
     std::vector<int> m_guessed; // the targets guessed for the reading shown
 };
 
 // Shows the dialog modally; true and the chosen mapping on 导入 (the source
 // then read in the encoding chosen), false on 取消.
-bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping);
+bool askHeaderMapping(QWidget *parent, HeaderCsvSource &source, std::vector<int> &mapping,
+                      HeaderMappingDialog::ReadAgain readAgain = {});

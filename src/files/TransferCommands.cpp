@@ -4,6 +4,7 @@
 #include "files/CommandFailure.h"
 #include "files/FileFaults.h"
 #include "files/HeaderMappingDialog.h"
+#include "files/ImportJob.h"
 #include "files/format/HeaderCsvFormat.h"
 #include "files/format/HeaderCsvSource.h"
 #include "files/format/TransferText.h"
@@ -20,6 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -44,6 +48,34 @@ TransferKind importKindOf(const QString &path, const QByteArray &bytes)
     return bytes.left(1024).toUpper().contains("BEGIN:VCARD") ? TransferKind::VCard : TransferKind::HeaderCsv;
 }
 
+// What the first step makes of an import file: the contacts of a vCard
+// file, or a CSV file with a header row read as a table, its columns'
+// targets guessed for the mapping dialog.
+struct FileRead
+{
+    std::optional<VCardRead> cards;
+    std::shared_ptr<HeaderCsvSource> source;
+    std::vector<int> mapping;
+};
+
+// On the worker: reading, decoding and parsing a crafted or huge file take
+// what they take without stopping the window.
+FileRead readImportFile(const QString &path)
+{
+    const QByteArray bytes = readTransferFile(path);
+    passFileStep(FileStep::Read);
+    FileRead read;
+    if (importKindOf(path, bytes) == TransferKind::VCard) {
+        read.cards = readVCards(bytes);
+        return read;
+    }
+    read.source = std::make_shared<HeaderCsvSource>(bytes);
+    if (!read.source->error().isEmpty())
+        throw ProgramError(ProgramError::FileError, read.source->error());
+    read.mapping = guessHeaderMapping(read.source->table().titles);
+    return read;
+}
+
 QString failureText(const QString &prefix, const QString &path, const QString &reason)
 {
     return prefix + QDir::toNativeSeparators(path) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
@@ -60,12 +92,44 @@ TransferCommands::TransferCommands(QWidget &window, ContactList &list, ListHisto
     , m_statusBar(statusBar)
     , m_runtime(runtime)
     , m_settle(std::move(settle))
+    , m_importJob(new ImportJob(window, statusBar, runtime))
 {
 }
 
 bool TransferCommands::chooseHeaderMapping(HeaderCsvSource &source, std::vector<int> &mapping)
 {
-    return m_chooseHeaderMapping ? m_chooseHeaderMapping(source, mapping) : askHeaderMapping(&m_window, source, mapping);
+    if (m_chooseHeaderMapping)
+        return m_chooseHeaderMapping(source, mapping);
+    return askHeaderMapping(&m_window, source, mapping,
+                            [this](HeaderCsvSource &s, TransferEncoding encoding, std::vector<int> &guessed) {
+                                return readAgain(s, encoding, guessed);
+                            });
+}
+
+bool TransferCommands::readAgain(HeaderCsvSource &source, TransferEncoding encoding, std::vector<int> &guessed)
+{
+    struct Reading
+    {
+        HeaderCsvSource source;
+        std::vector<int> guessed;
+    };
+    std::optional<Reading> again;
+    const bool read = trapFailures(
+        [&] {
+            // A copy goes to the worker: after a cancel the dialog goes on
+            // showing the reading it has.
+            again = m_importJob->run([copy = source, encoding]() mutable {
+                copy.setEncoding(encoding);
+                std::vector<int> targets = guessHeaderMapping(copy.table().titles);
+                return Reading{std::move(copy), std::move(targets)};
+            });
+        },
+        [&](const QString &reason) { m_runtime.MsgBox(reason, MsgBoxStyle::Critical); });
+    if (!read || !again)
+        return false;
+    source = std::move(again->source);
+    guessed = std::move(again->guessed);
+    return true;
 }
 
 // Adds the contacts of a vCard file or of a CSV file with a header row after
@@ -88,48 +152,58 @@ void TransferCommands::importContacts()
 
 void TransferCommands::importFile(const QString &path, const std::function<void()> &startNewList)
 {
+    // The steps on the worker turn the event loop: no other command may
+    // change the list meanwhile, whoever called this one.
+    const ListHistory::CommandScope running(m_history);
     WaitCursor waitCursor(m_runtime);
     std::vector<PackedRow> rows;
     int groups = 0; // group cards, which are no contacts
-    bool cancelled = false;
+    bool declined = false;  // at the mapping dialog
+    bool cancelled = false; // while a step ran
     const bool read = trapFailures(
         [&] {
-            const QByteArray bytes = readTransferFile(path);
-            passFileStep(FileStep::Read);
-            if (importKindOf(path, bytes) == TransferKind::VCard) {
-                VCardRead read = [&] {
-                    const ProgressScope progress(m_statusBar, m_runtime);
-                    return readVCards(bytes);
-                }();
-                rows = std::move(read.rows);
-                groups = read.groups;
-                return;
-            }
-            HeaderCsvSource source = [&] {
-                const ProgressScope progress(m_statusBar, m_runtime);
-                return HeaderCsvSource(bytes);
-            }();
-            if (!source.error().isEmpty())
-                throw ProgramError(ProgramError::FileError, source.error());
-            std::vector<int> mapping = guessHeaderMapping(source.table().titles);
-            waitCursor.restore();
-            if (!chooseHeaderMapping(source, mapping)) {
+            std::optional<FileRead> file = m_importJob->run([path] { return readImportFile(path); });
+            if (!file) {
                 cancelled = true;
                 return;
             }
+            if (file->cards) {
+                rows = std::move(file->cards->rows);
+                groups = file->cards->groups;
+                return;
+            }
+            std::shared_ptr<HeaderCsvSource> source = std::move(file->source);
+            std::vector<int> mapping = std::move(file->mapping);
+            waitCursor.restore();
+            if (!chooseHeaderMapping(*source, mapping)) {
+                declined = true;
+                return;
+            }
             // The encoding chosen last may read the file as no table.
-            if (!source.error().isEmpty())
-                throw ProgramError(ProgramError::FileError, source.error());
+            if (!source->error().isEmpty())
+                throw ProgramError(ProgramError::FileError, source->error());
             waitCursor.show();
-            const ProgressScope progress(m_statusBar, m_runtime);
-            rows = mapHeaderRecords(source.table(), mapping);
+            // The table goes with the step, and is let go of on the worker.
+            std::optional<std::vector<PackedRow>> mapped =
+                m_importJob->run([source = std::shared_ptr<const HeaderCsvSource>(std::move(source)),
+                                  mapping = std::move(mapping)] { return mapHeaderRecords(source->table(), mapping); });
+            if (!mapped) {
+                cancelled = true;
+                return;
+            }
+            rows = std::move(*mapped);
         },
         [&](const QString &reason) {
             waitCursor.restore();
             m_runtime.MsgBox(failureText(QStringLiteral("导入失败："), path, reason), MsgBoxStyle::Critical);
         });
-    if (!read || cancelled)
+    if (!read || declined)
         return;
+    if (cancelled) {
+        waitCursor.restore();
+        m_statusBar.setSimpleText(QStringLiteral("导入已取消"));
+        return;
+    }
     const size_t count = rows.size();
     if (startNewList)
         startNewList();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/format/TransferEncoding.h"
 #include "platform/core/PackedRow.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@ class Runtime;
 class StatusBarControl;
 class QWidget;
 class HeaderCsvSource;
+class ImportJob;
 
 // Import and export of contacts: vCard files and CSV files with a header row
 // in and out, Excel workbooks out, beside the list's own file formats. An import adds to the list
@@ -40,7 +42,10 @@ public:
     void importContacts();
     void exportContacts();
 
-    // Imports the file at `path` as Import does. `startNewList`, when set,
+    // Imports the file at `path` as Import does: the file is read and parsed
+    // on a worker while the window paints and shows the progress, and the
+    // call returns once the contacts are in the list, or the user cancelled
+    // (the list and its history then as they were). `startNewList`, when set,
     // runs once the file has been read and its columns chosen, before the
     // contacts are added: Open hands over another program's contacts so.
     void importFile(const QString &path, const std::function<void()> &startNewList = {});
@@ -58,6 +63,13 @@ public:
     // Unset, the mapping dialog asks; tests answer it themselves.
     void setHeaderMappingChoice(HeaderMappingChoice choice) { m_chooseHeaderMapping = std::move(choice); }
 
+    // The mapping dialog's reading in another encoding: on the worker, as
+    // the first reading was; false when cancelled or out of memory (said).
+    bool readAgain(HeaderCsvSource &source, TransferEncoding encoding, std::vector<int> &guessed);
+
+    // The steps an import runs on the worker; tests hold them there.
+    ImportJob &importJob() { return *m_importJob; }
+
 private:
     bool chooseHeaderMapping(HeaderCsvSource &source, std::vector<int> &mapping);
 
@@ -69,6 +81,7 @@ private:
     std::function<void()> m_settle;
     HeaderMappingChoice m_chooseHeaderMapping;
     ImportNote m_importNote;
+    ImportJob *m_importJob; // a child of the window
     QString m_importFileName; // the name the Import dialog starts with: the last one imported
     QString m_exportFileName; // the name the Export dialog starts with: the last one exported
 };

@@ -221,6 +221,7 @@ void writePieces(const QString &path, qsizetype pieceCount, int threads,
     // anything they use goes; they stop before the commit too, so that
     // nothing touches the file once it is closed.
     const qsizetype pieceWorkers = std::max(1, parallelThreads() - (parallelThreads() > 2 ? 2 : 1));
+    const bool writerMakesPieces = pieceWorkers < 2;
     BackgroundWork workers(std::min(pieceWorkers, pieceCount), [&](qsizetype) { work(); });
     BackgroundWork disk(pieceCount > 1 ? 1 : 0, handOver);
     const auto stopOnFailure = qScopeGuard(stopHelpers);
@@ -242,6 +243,17 @@ void writePieces(const QString &path, qsizetype pieceCount, int threads,
             make(written);
         {
             std::unique_lock held(lock);
+            // With a single piece worker (two processors), waiting for its
+            // piece would leave this thread idle for most of the save: it
+            // makes a later piece meanwhile, as far as the slots allow, and
+            // the two make the pieces between them.
+            while (!slot.ready && writerMakesPieces && !stopping && claimed < pieceCount
+                   && claimed < written + ahead) {
+                const qsizetype later = claimed++;
+                held.unlock();
+                make(later);
+                held.lock();
+            }
             pieceMade.wait(held, [&] { return slot.ready; });
         }
         if (slot.error)

@@ -76,6 +76,11 @@ void StatusBarControl::addPermanentWidget(QWidget *widget)
     m_layout->addWidget(widget, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
+void StatusBarControl::addBesideProgress(QWidget *widget)
+{
+    m_layout->insertWidget(m_layout->indexOf(m_progress) + 1, widget, 0, Qt::AlignVCenter);
+}
+
 QString StatusBarControl::SimpleText() const
 {
     return m_label->text();

@@ -26,6 +26,9 @@ public:
     // Puts `widget` at the right end of the bar, beside the text, for as long
     // as it is shown (the find bar).
     void addPermanentWidget(QWidget *widget);
+    // Puts `widget` right after the progress bar (a command's 取消), for as
+    // long as it is shown.
+    void addBesideProgress(QWidget *widget);
 
     // Shows the progress bar at `percent` (0..100) and paints it at once: the
     // command that reports keeps the event loop waiting.

@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -58,28 +59,66 @@ public:
             m_stopping = true;
         }
         m_wake.notify_all();
+        m_spareWake.notify_all();
         for (std::thread &thread : m_threads)
             thread.join();
+        if (m_spare.joinable())
+            m_spare.join();
         // Clean-up that no worker got to is done here.
         for (std::function<void()> &job : m_detached)
             runQuietly(job);
     }
 
-    qsizetype workers() const { return qsizetype(m_threads.size()); }
+    // The workers that may take work now; under the lock.
+    qsizetype workers() const { return qsizetype(m_threads.size()) + (spareServes() ? 1 : 0); }
+
+    // A thread that waits for work it handed over lends its place: the
+    // spare worker, started on the first loan and kept, serves while any
+    // loan lasts.
+    void lend()
+    {
+        bool startSpare = false;
+        {
+            const std::lock_guard held(m_lock);
+            ++m_lent;
+            startSpare = !m_spareStarted && !m_stopping;
+            m_spareStarted = m_spareStarted || startSpare;
+        }
+        if (startSpare) {
+            try {
+                m_spare = std::thread([this] { serve(true); });
+            } catch (...) {
+                // No spare: the loan lends nothing.
+                const std::lock_guard held(m_lock);
+                m_spareStarted = false;
+            }
+        }
+        m_spareWake.notify_one();
+    }
+
+    void giveBack()
+    {
+        const std::lock_guard held(m_lock);
+        --m_lent;
+    }
 
     // Queues the job for up to job.count workers without working on it;
     // false when there is no worker to queue it for.
     bool start(Job &job, qsizetype wanted)
     {
+        bool spare = false;
         {
             const std::lock_guard held(m_lock);
             wanted = std::min(wanted, workers());
             if (wanted <= 0)
                 return false;
             m_jobs.push_back(&job);
+            spare = spareServes();
         }
         for (qsizetype i = 0; i < wanted; ++i)
             m_wake.notify_one();
+        if (spare)
+            m_spareWake.notify_one();
         return true;
     }
 
@@ -100,17 +139,26 @@ public:
 
     void detach(std::function<void()> &job)
     {
+        bool spare = false;
         {
             const std::lock_guard held(m_lock);
+            spare = spareServes();
             if (workers() > 0 && !m_stopping) {
-                m_detached.push_back(std::move(job));
-                job = nullptr;
+                try {
+                    m_detached.push_back(std::move(job));
+                    job = nullptr;
+                } catch (const std::bad_alloc &) {
+                    // The queue could not grow: the job, left as it was, runs here.
+                }
             }
         }
-        if (job)
+        if (job) {
             runQuietly(job);
-        else
-            m_wake.notify_one();
+            return;
+        }
+        m_wake.notify_one();
+        if (spare)
+            m_spareWake.notify_one();
     }
 
 private:
@@ -135,11 +183,18 @@ private:
         }
     }
 
-    void serve()
+    bool spareServes() const { return m_lent > 0 && m_spareStarted; }
+
+    // The spare waits on a wake-up of its own: a notification meant for a
+    // worker must not go to the spare while no loan lets it take work.
+    void serve(bool spare = false)
     {
         std::unique_lock held(m_lock);
         for (;;) {
-            m_wake.wait(held, [this] { return m_stopping || !m_jobs.empty() || !m_detached.empty(); });
+            const auto workWaits = [this, spare] {
+                return m_stopping || ((!spare || m_lent > 0) && (!m_jobs.empty() || !m_detached.empty()));
+            };
+            (spare ? m_spareWake : m_wake).wait(held, workWaits);
             if (m_stopping)
                 return;
             if (m_jobs.empty()) {
@@ -176,10 +231,14 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_wake; // workers wait for jobs
+    std::condition_variable m_spareWake; // the spare waits for jobs and a loan
     std::condition_variable m_left; // callers wait for their job's workers
     std::deque<Job *> m_jobs;
     std::deque<std::function<void()>> m_detached;
     std::vector<std::thread> m_threads;
+    std::thread m_spare;
+    bool m_spareStarted = false; // under the lock
+    int m_lent = 0;              // loans lasting now; under the lock
     bool m_stopping = false;
 };
 
@@ -247,12 +306,16 @@ void runDetached(std::function<void()> job) noexcept
 {
     if (!job)
         return;
-    if (parallelThreads() <= 1) {
-        try {
-            job();
-        } catch (...) {
-        }
-        return;
-    }
+    // With no worker (one processor and no loan) the pool runs it here.
     WorkerPool::shared().detach(job);
+}
+
+ThreadLoan::ThreadLoan()
+{
+    WorkerPool::shared().lend();
+}
+
+ThreadLoan::~ThreadLoan()
+{
+    WorkerPool::shared().giveBack();
 }

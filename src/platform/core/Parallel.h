@@ -49,10 +49,26 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Lets `job` run on a worker and returns at once; with no worker it runs
-// here. For clean-up nobody waits for (letting go of a file); a failure
-// of it is dropped.
+// Lets `job` run on a worker and returns at once; with no worker (or no
+// memory to queue it) it runs here. For clean-up nobody waits for (letting
+// go of a file), and for work whose caller waits in its own way (an import,
+// the event loop turning meanwhile); a failure of it is dropped, so such
+// work keeps its own.
 void runDetached(std::function<void()> job) noexcept;
+
+// While one lives, the calling thread waits for work it handed to the
+// engine (runDetached) instead of doing its part: an event loop turns while
+// an import is read. One more worker may then work in its place, so the
+// engine keeps as many threads busy as the process has processors, one
+// processor included. That worker is started on the first loan and kept.
+class ThreadLoan
+{
+public:
+    ThreadLoan();
+    ~ThreadLoan();
+    ThreadLoan(const ThreadLoan &) = delete;
+    ThreadLoan &operator=(const ThreadLoan &) = delete;
+};
 
 namespace ParallelDetail {
 // The type-erased job: call(context, i) runs item i.

@@ -112,6 +112,11 @@ public:
     // cell, and the sort as a permutation that can be applied backwards.
     // Replaces the scrollable cells of `row` (the handle bodyRow returns).
     void setBodyRow(int row, PackedRow body);
+    // Many rows at once (a paste of a whole list): the body of each of `rows`
+    // (scrollable rows, ascending) is exchanged with the handle at the same
+    // index of `bodies`, which afterwards holds the old ones. Throws for an
+    // impossible row before anything changed; else nothing can fail.
+    void swapBodyRows(std::span<const int> rows, std::span<PackedRow> bodies);
     // The inverse of removeRowKeepingFixedCols with one fixed column: `body`
     // goes in at `row`, the later bodies move down one and the new last row's
     // fixed cell reads `lastFixedText`.

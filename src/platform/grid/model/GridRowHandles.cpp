@@ -14,6 +14,18 @@ void GridModel::setBodyRow(int row, PackedRow body)
     contentsChanged();
 }
 
+void GridModel::swapBodyRows(std::span<const int> rows, std::span<PackedRow> bodies)
+{
+    if (rows.size() != bodies.size())
+        throwGridError(ProgramError::InvalidRowValue);
+    if (rows.empty())
+        return;
+    if (rows.front() < m_fixedRows || rows.back() >= Rows())
+        throwGridError(ProgramError::InvalidRowValue);
+    m_cells.swapBodies(rows, bodies);
+    contentsChanged();
+}
+
 void GridModel::insertRowKeepingFixedCols(int row, PackedRow body, const QString &lastFixedText)
 {
     if (row < 0 || row > Rows() || m_fixedCols != 1)

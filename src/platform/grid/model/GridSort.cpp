@@ -620,6 +620,11 @@ std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastR
     return order;
 }
 
+void prepareCollation()
+{
+    ByteCollator::ordersAsQCollator();
+}
+
 void sortByQCollatorKeysOnlyForTesting(bool only)
 {
     SortKeyColumn::s_qCollatorKeysOnly = only;

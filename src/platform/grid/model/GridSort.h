@@ -19,6 +19,12 @@ class RowStore;
 std::vector<int> genericSortOrder(const RowStore &cells, int firstRow, int lastRow, int firstKey,
                                   int lastKey);
 
+// Opens the collation the sort uses and tries it against QCollator's once,
+// as the first sort of the process otherwise does before it can begin (it
+// loads ICU's Chinese collation data). Safe on any thread: a window starts
+// it on a worker while it is made.
+void prepareCollation();
+
 // Makes texts collate through QCollator's own keys, as on a build of Qt whose
 // collation ICU's keys do not match: the way a sort takes there, tried
 // anywhere.

@@ -65,6 +65,18 @@ public:
             m_observer->rowWritten(*this, row);
     }
 
+    // Exchanges the body of each of `rows` with the handle at the same index
+    // of `bodies`: the store takes the new bodies, `bodies` holds the old
+    // ones. Nothing is allocated; the rows must exist.
+    void swapBodies(std::span<const int> rows, std::span<PackedRow> bodies)
+    {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::swap(m_bodies[size_t(rows[i])], bodies[i]);
+            if (m_observer)
+                m_observer->rowWritten(*this, rows[i]);
+        }
+    }
+
     void appendRow(QStringView head, PackedRow body);
     // Appends rows whose heads are `firstNumber`, `firstNumber` + 1, ... in
     // decimal.
