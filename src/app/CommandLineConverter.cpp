@@ -7,6 +7,7 @@
 #include "files/format/FileKind.h"
 #include "files/format/ParallelRead.h"
 #include "files/format/HeaderCsvFormat.h"
+#include "files/format/HeaderCsvSource.h"
 #include "files/format/TransferText.h"
 #include "files/format/VCardFormat.h"
 #include "files/format/XlsxFormat.h"
@@ -87,9 +88,11 @@ std::vector<PackedRow> readContacts(const QString &path)
         if (suffix == u"csv") {
             const QByteArray bytes = readTransferFile(path);
             try {
-                const HeaderTable table = parseHeaderCsv(bytes);
-                if (hasHeaderRow(table))
-                    return mapHeaderRecords(table, guessHeaderMapping(table.titles));
+                // Read as 导入 reads it: in pieces on every core, never
+                // holding the table of all the file's strings.
+                const HeaderCsvSource source(bytes);
+                if (source.error().isEmpty() && hasHeaderRow(source.table()))
+                    return mapHeaderRecords(source.table(), guessHeaderMapping(source.table().titles));
             } catch (const ProgramError &) {
                 // Not a header-row file an import takes: read as a list of ours.
             }
