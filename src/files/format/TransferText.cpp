@@ -1,6 +1,8 @@
 #include "files/format/TransferText.h"
 
 #include "files/format/ContactFile.h"
+#include "files/format/ReadSource.h"
+#include "platform/core/AllocationPoints.h"
 #include "platform/core/Parallel.h"
 #include "platform/core/ProgramError.h"
 #include "platform/core/TextCodec.h"
@@ -31,41 +33,31 @@ QString valueFromUtf8(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-// A large file is read in pieces at their offsets on every core, as a
-// contact file is opened: one thread alone takes a few hundred milliseconds
-// for the half gigabyte of a million cards. False when the file did not give
-// the bytes its size promised (it changed, or is no plain file): it is then
-// read from its start in order.
-bool readInPieces(QFile &file, qint64 size, QByteArray &bytes)
+// The whole content of `source`, a large file in pieces at their offsets on
+// every core, as a contact file is opened: one thread alone takes a few
+// hundred milliseconds for the half gigabyte of a million cards. Throws
+// FileChangedWhileRead when the file ends before its size; a failed read
+// throws the source's FileError.
+QByteArray readWhole(ReadSource &source)
 {
     constexpr qint64 kPiece = 4 << 20;
-    if (size < 2 * kPiece || parallelThreads() <= 1)
-        return false;
-    const int descriptor = file.handle();
-    if (descriptor < 0)
-        return false;
-    bytes = QByteArray(size, Qt::Uninitialized);
+    if (!source.readsAtOffsets()) {
+        source.takeIntoMemory({});
+        return QByteArray(source.memory(), source.size());
+    }
+    const qint64 size = source.size();
+    allocationPoint();
+    QByteArray bytes(size, Qt::Uninitialized);
     char *const out = bytes.data();
-    std::atomic<bool> whole{true};
+    if (size < 2 * kPiece || parallelThreads() <= 1) {
+        source.readAt(out, 0, size);
+        return bytes;
+    }
     forEachInParallel(qsizetype((size + kPiece - 1) / kPiece), [&](qsizetype k) {
-        qint64 at = k * kPiece;
-        const qint64 end = std::min(size, at + kPiece);
-        while (at < end && whole.load(std::memory_order_relaxed)) {
-            const ssize_t got = ::pread(descriptor, out + at, size_t(end - at), off_t(at));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                whole = false;
-                return;
-            }
-            at += got;
-        }
+        const qint64 at = k * kPiece;
+        source.readAt(out + at, at, std::min(size, at + kPiece) - at);
     });
-    char more = 0;
-    if (whole && ::pread(descriptor, &more, 1, off_t(size)) == 0)
-        return true; // and the file did not grow meanwhile
-    bytes = {};
-    return false;
+    return bytes;
 }
 
 } // namespace
@@ -83,15 +75,20 @@ QByteArray readTransferFile(const QString &path)
         throw failure(QStringLiteral("文件不存在"), qt_error_string(ENOENT));
     if (!info.isFile())
         throw failure(QStringLiteral("不是普通文件"), qt_error_string(info.isDir() ? EISDIR : EINVAL));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw failure(QStringLiteral("无法打开文件（%1）").arg(file.errorString()), file.errorString());
-    QByteArray bytes;
-    if (!readInPieces(file, info.size(), bytes))
-        bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw failure(QStringLiteral("读取文件出错（%1）").arg(file.errorString()), file.errorString());
-    return bytes;
+    // A file written, truncated or grown while it is read is read once more,
+    // then refused: its bytes could be a mix of two contents.
+    const std::unique_ptr<ReadSource> source = ReadSource::openFile(path);
+    for (int attempt = 0;; ++attempt) {
+        source->beginRead();
+        try {
+            QByteArray bytes = readWhole(*source);
+            if (source->unchangedSinceBegin())
+                return bytes;
+        } catch (const FileChangedWhileRead &) {
+        }
+        if (attempt > 0)
+            source->fail(QStringLiteral("文件在读取时被修改"));
+    }
 }
 
 namespace {
