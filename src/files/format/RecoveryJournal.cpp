@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -323,93 +324,129 @@ void JournalRecorder::add(JournalOp op, qsizetype units)
     m_ops.push_back(std::move(op));
 }
 
+// The store has made its change when it tells of it, so recording cannot be
+// allowed to fail halfway through a command: with no memory for the
+// operation the journal overflows, and the next hand-over writes a whole
+// snapshot instead.
 void JournalRecorder::rowsResized(const RowStore &, int rows)
 {
-    JournalOp op;
-    op.kind = JournalOp::Resize;
-    op.count = rows;
-    add(std::move(op), 0);
+    try {
+        JournalOp op;
+        op.kind = JournalOp::Resize;
+        op.count = rows;
+        add(std::move(op), 0);
+    } catch (const std::bad_alloc &) {
+        overflow();
+    }
 }
 
 void JournalRecorder::rowWritten(const RowStore &store, int row)
 {
-    if (m_overflowed) {
-        countChange();
-        return;
+    try {
+        if (m_overflowed) {
+            countChange();
+            return;
+        }
+        JournalOp op;
+        op.kind = JournalOp::WriteRow;
+        op.row = row;
+        op.head = store.head(row).toString();
+        op.body = store.body(row);
+        add(std::move(op), store.body(row).storageSize());
+    } catch (const std::bad_alloc &) {
+        overflow();
     }
-    JournalOp op;
-    op.kind = JournalOp::WriteRow;
-    op.row = row;
-    op.head = store.head(row).toString();
-    op.body = store.body(row);
-    add(std::move(op), store.body(row).storageSize());
 }
 
 void JournalRecorder::rowsAppended(const RowStore &store, int first, int count)
 {
-    if (m_overflowed || qsizetype(count) * 16 > m_budget) {
+    try {
+        if (m_overflowed || qsizetype(count) * 16 > m_budget) {
+            overflow();
+            return;
+        }
+        JournalOp op;
+        op.kind = JournalOp::AppendRows;
+        qsizetype units = 0;
+        op.heads.reserve(size_t(count));
+        op.bodies.reserve(size_t(count));
+        for (int r = first; r < first + count; ++r) {
+            op.heads.push_back(store.head(r).toString());
+            op.bodies.push_back(store.body(r));
+            units += store.body(r).storageSize() + 8;
+        }
+        add(std::move(op), units);
+    } catch (const std::bad_alloc &) {
         overflow();
-        return;
     }
-    JournalOp op;
-    op.kind = JournalOp::AppendRows;
-    qsizetype units = 0;
-    op.heads.reserve(size_t(count));
-    op.bodies.reserve(size_t(count));
-    for (int r = first; r < first + count; ++r) {
-        op.heads.push_back(store.head(r).toString());
-        op.bodies.push_back(store.body(r));
-        units += store.body(r).storageSize() + 8;
-    }
-    add(std::move(op), units);
 }
 
 void JournalRecorder::bodyRemovedKeepingHeads(const RowStore &, int row, int keptBodyCells)
 {
-    JournalOp op;
-    op.kind = JournalOp::RemoveBodyKeepingHeads;
-    op.row = row;
-    op.count = keptBodyCells;
-    add(std::move(op), 0);
+    try {
+        JournalOp op;
+        op.kind = JournalOp::RemoveBodyKeepingHeads;
+        op.row = row;
+        op.count = keptBodyCells;
+        add(std::move(op), 0);
+    } catch (const std::bad_alloc &) {
+        overflow();
+    }
 }
 
 void JournalRecorder::bodyInsertedKeepingHeads(const RowStore &store, int row)
 {
-    JournalOp op;
-    op.kind = JournalOp::InsertBodyKeepingHeads;
-    op.row = row;
-    op.body = store.body(row);
-    op.head = store.head(store.rowCount() - 1).toString();
-    add(std::move(op), store.body(row).storageSize());
+    try {
+        JournalOp op;
+        op.kind = JournalOp::InsertBodyKeepingHeads;
+        op.row = row;
+        op.body = store.body(row);
+        op.head = store.head(store.rowCount() - 1).toString();
+        add(std::move(op), store.body(row).storageSize());
+    } catch (const std::bad_alloc &) {
+        overflow();
+    }
 }
 
 void JournalRecorder::rowRemoved(const RowStore &, int row)
 {
-    JournalOp op;
-    op.kind = JournalOp::RemoveRow;
-    op.row = row;
-    add(std::move(op), 0);
+    try {
+        JournalOp op;
+        op.kind = JournalOp::RemoveRow;
+        op.row = row;
+        add(std::move(op), 0);
+    } catch (const std::bad_alloc &) {
+        overflow();
+    }
 }
 
 void JournalRecorder::bodiesTruncated(const RowStore &, int bodyCells)
 {
-    JournalOp op;
-    op.kind = JournalOp::TruncateBodies;
-    op.count = bodyCells;
-    add(std::move(op), 0);
+    try {
+        JournalOp op;
+        op.kind = JournalOp::TruncateBodies;
+        op.count = bodyCells;
+        add(std::move(op), 0);
+    } catch (const std::bad_alloc &) {
+        overflow();
+    }
 }
 
 void JournalRecorder::rowsPermuted(const RowStore &, int first, const std::vector<int> &order)
 {
-    if (m_overflowed || qsizetype(order.size()) * 2 > m_budget) {
+    try {
+        if (m_overflowed || qsizetype(order.size()) * 2 > m_budget) {
+            overflow();
+            return;
+        }
+        JournalOp op;
+        op.kind = JournalOp::Permute;
+        op.row = first;
+        op.order = order;
+        add(std::move(op), qsizetype(order.size()) * 2);
+    } catch (const std::bad_alloc &) {
         overflow();
-        return;
     }
-    JournalOp op;
-    op.kind = JournalOp::Permute;
-    op.row = first;
-    op.order = order;
-    add(std::move(op), qsizetype(order.size()) * 2);
 }
 
 QByteArray journalHeader()
