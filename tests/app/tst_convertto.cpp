@@ -228,6 +228,24 @@ private Q_SLOTS:
         QVERIFY(widths[19].toDouble() < widths[0].toDouble()); // 私 the narrowest
     }
 
+    // A file with a header row converts as 导入 takes it: each value in the
+    // field its title names, whatever order the titles come in.
+    void headerRowFileAsImportTakesIt()
+    {
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const QString input = m_dir->filePath(QStringLiteral("google.csv"));
+        QCOMPARE(convert({QStringLiteral("--convert-to"), QStringLiteral("tab"), input, QStringLiteral("--outdir"), out})
+                     .status,
+                 0);
+        const std::vector<PackedRow> rows = readContactFile(out + QStringLiteral("/google.tab"), FileKind::Tab, 21);
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].cell(ContactField::FamilyName).toString(), QStringLiteral("王"));
+        QCOMPARE(rows[0].cell(ContactField::GivenName).toString(), QStringLiteral("伟"));
+        QCOMPARE(rows[0].cell(ContactField::Mobile).toString(), QStringLiteral("13700000007"));
+        QCOMPARE(rows[0].cell(ContactField::Email).toString(), QStringLiteral("ww@x.cn"));
+    }
+
     void outdirAndSeveralFiles()
     {
         const QString out = m_dir->filePath(QStringLiteral("out"));

@@ -475,7 +475,8 @@ void tst_SyncPlan::undoneStepsMarkInTurn()
     UndoneSyncStep second(list, {{href, beforeSecond}}); // it then changed its row
     auto markOf = [&] {
         SyncState now;
-        now.load(list, &error);
+        if (!now.load(list, &error)) // never equal to a mark the steps leave
+            return std::make_pair(false, QByteArray("not loaded: ") + error.toUtf8());
         return std::make_pair(now.entries[1].undone, now.entries[1].cellsBeforeStep);
     };
     QVERIFY(second.undo(&error));
